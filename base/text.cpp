@@ -1,0 +1,102 @@
+#include "base/text.h"
+
+#include <windows.h>
+
+namespace vb {
+namespace {
+
+// Shared two-pass conversion: ask for the length, then fill a buffer of it.
+std::wstring MultiToWide(unsigned codePage, std::string_view bytes) {
+  bytes = UpToNul(bytes);
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int need = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  if (need <= 0) return {};
+  std::wstring out(static_cast<size_t>(need), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), size, out.data(), need);
+  return out;
+}
+
+std::string WideToMulti(unsigned codePage, std::wstring_view wide) {
+  if (const size_t nul = wide.find(L'\0'); nul != std::wstring_view::npos) wide = wide.substr(0, nul);
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int need = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (need <= 0) return {};
+  std::string out(static_cast<size_t>(need), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), need, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string_view UpToNul(std::string_view text) {
+  const size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+std::wstring ToWide(std::string_view utf8) { return MultiToWide(CP_UTF8, utf8); }
+
+std::string ToAnsi(std::wstring_view wide) { return WideToMulti(CP_UTF8, wide); }
+
+std::string ToGbk(std::string_view utf8) {
+  const std::wstring wide = ToWide(utf8);
+  // Characters outside the BMP take two UTF-16 units; GBK has none of them,
+  // and a lone "?" per character (not per unit) is what a reader expects.
+  std::wstring cleaned;
+  cleaned.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t c = wide[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      cleaned.push_back(L'?');
+      ++i;
+    } else {
+      cleaned.push_back(c);
+    }
+  }
+  return WideToMulti(kGbkCodePage, cleaned);
+}
+
+std::string FromGbk(std::string_view gbk) { return ToAnsi(MultiToWide(kGbkCodePage, gbk)); }
+
+bool IsSpaceAt(std::string_view s, size_t at, size_t* length) {
+  size_t n = 0;
+  if (at < s.size() && s[at] == ' ') {
+    n = 1;
+  } else if (at + 2 < s.size() && static_cast<unsigned char>(s[at]) == 0xE3 &&
+             static_cast<unsigned char>(s[at + 1]) == 0x80 && static_cast<unsigned char>(s[at + 2]) == 0x80) {
+    n = 3;
+  }
+  if (length) *length = n;
+  return n != 0;
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+  size_t n = 0;
+  while (IsSpaceAt(s, 0, &n)) s.remove_prefix(n);
+  for (;;) {
+    if (!s.empty() && s.back() == ' ') {
+      s.remove_suffix(1);
+    } else if (s.size() >= 3 && IsSpaceAt(s, s.size() - 3)) {
+      s.remove_suffix(3);
+    } else {
+      break;
+    }
+  }
+  return s;
+}
+
+std::string RemoveSpaces(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0, n = 0; i < s.size();) {
+    if (IsSpaceAt(s, i, &n)) {
+      i += n;
+    } else {
+      out.push_back(s[i++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace vb

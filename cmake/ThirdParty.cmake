@@ -1,0 +1,28 @@
+# Header-only dependencies from Debian packages, reached through an include
+# folder of links inside the build tree, so the host's /usr/include never
+# lands on the cross compiler's search path.
+set(VB_THIRD_PARTY_INCLUDE ${CMAKE_BINARY_DIR}/third_party/include)
+file(MAKE_DIRECTORY ${VB_THIRD_PARTY_INCLUDE})
+
+function(vb_link_headers name source)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "${source} is missing: install the Debian package that provides it")
+  endif()
+  file(CREATE_LINK ${source} ${VB_THIRD_PARTY_INCLUDE}/${name} SYMBOLIC)
+endfunction()
+
+vb_link_headers(boost    /usr/include/boost)     # libboost1.81-dev
+vb_link_headers(nlohmann /usr/include/nlohmann)  # nlohmann-json3-dev
+
+file(READ /usr/include/boost/version.hpp _boost_version)
+if(NOT _boost_version MATCHES "BOOST_LIB_VERSION \"1_81\"")
+  message(FATAL_ERROR "Boost 1.81 headers expected (libboost1.81-dev)")
+endif()
+
+add_library(vb_third_party INTERFACE)
+target_include_directories(vb_third_party SYSTEM INTERFACE ${VB_THIRD_PARTY_INCLUDE})
+# Boost.Regex is used header-only.
+target_compile_definitions(vb_third_party INTERFACE BOOST_REGEX_NO_LIB BOOST_ALL_NO_LIB)
+
+# GoogleTest, compiled from Debian's googletest sources with the cross compiler.
+set(VB_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")

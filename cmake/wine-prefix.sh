@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix $1 once (serialised with a lock), using Wine binary $2.
+set -euo pipefail
+prefix=$1 wine_bin=$2
+[[ -f "$prefix/.vellbrook-ready" ]] && exit 0
+mkdir -p "$prefix"
+exec 9>"$prefix.lock"
+flock 9
+[[ -f "$prefix/.vellbrook-ready" ]] && exit 0
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+run() { if [[ -z "${DISPLAY:-}" ]]; then xvfb-run -a "$@"; else "$@"; fi; }
+
+run "$wine_bin" wineboot -i >/dev/null 2>&1 || true
+reg=$(mktemp --suffix=.reg)
+cat >"$reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"宋体"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"=""
+REG
+# regedit reads .reg files as UTF-16 or ANSI; hand it UTF-16 so the Chinese
+# face name survives.
+iconv -f UTF-8 -t UTF-16 "$reg" >"$reg.u16"
+winreg="Z:${reg//\//\\}.u16"
+run "$wine_bin" regedit /S "$winreg" >/dev/null 2>&1 || true
+"${wine_bin%/*}/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
+rm -f "$reg" "$reg.u16"
+touch "$prefix/.vellbrook-ready"
