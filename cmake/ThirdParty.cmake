@@ -26,3 +26,22 @@ target_compile_definitions(vb_third_party INTERFACE BOOST_REGEX_NO_LIB BOOST_ALL
 
 # GoogleTest, compiled from Debian's googletest sources with the cross compiler.
 set(VB_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+
+# vb_subsystem_library(name DIRS d... LIBS l...): a static library of every
+# .cpp in the folders (picked up as files are added).
+function(vb_subsystem_library name)
+  cmake_parse_arguments(L "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(d ${L_DIRS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC vb_base ${L_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE vb_base ${L_LIBS})
+  endif()
+endfunction()
+
