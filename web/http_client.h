@@ -1,0 +1,148 @@
+// HTTP client: one complete, synchronous HTTP exchange per `Fetch` call.
+//
+// `Fetch` builds a request with the five default headers (header_text.h),
+// sends it through WinHTTP and hands back the raw response body bytes (no
+// decoding, no decompression; no Accept-Encoding is sent). On request it also
+// reports the response header text, the status and the cookies the server
+// set, which it merges into a cookie text the caller keeps. The collection
+// jobs pass only a URL and decode the body themselves (response_decoding.h).
+//
+// All requests share one process-wide WinHTTP session (`WebClient::Shared`),
+// so consecutive requests to one host reuse a kept-alive connection. A caller
+// that wants an exchange object of its own hands in a `WebRequest`: it owns
+// a separate session and connection and keeps its time-outs from call to
+// call.
+//
+// Failures are silent: a bad URL, a name that does not resolve, a refused
+// connection, a time-out or a broken response give an empty body, an empty
+// response header text, status 0 and no response cookies. An HTTP error
+// status is no failure: its body, headers and status come back. No exception
+// leaves `Fetch`, and it may be called from any thread.
+//
+// The request target goes out as written, byte for byte (a doubled slash
+// after the host stays, nothing is re-escaped); only bytes outside printable
+// ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "web/header_text.h"
+
+namespace vb {
+
+class WebRequest;
+
+// Verbs of `FetchArgs::method`; any other value sends a GET.
+inline constexpr int kMethodGet = 0;
+inline constexpr int kMethodPost = 1;
+inline constexpr int kMethodHead = 2;
+
+// The arguments of `Fetch`, in their fixed order; only `url` is required.
+// Texts are UTF-8, bytes may hold zeros. Pointers are the caller's variables
+// (not owned) and may be null; in/out ones are read and then overwritten.
+//   Fetch({.url = u});
+//   Fetch({.url = u, .cookies = &jar, .status = &status});
+struct FetchArgs {
+  std::string url;                       // also the value of the default Referer
+  std::optional<int> method;             // kMethodGet (default), kMethodPost, kMethodHead
+  std::optional<std::string> postText;   // request body when postBytes is empty
+  std::string* cookies = nullptr;        // in/out: sent as "Cookie" when not empty; becomes the merged text
+  std::string* responseCookies = nullptr;  // out: "a=1;b=2" pairs this response set
+  std::string* headers = nullptr;        // in/out: extra header lines; becomes the completed text
+  std::string* responseHeaders = nullptr;  // out: response header lines, "Set-Cookie" normalised
+  int* status = nullptr;                 // out: HTTP status, 0 when there was no response
+  std::optional<bool> noRedirect;        // true: redirects are not followed (default false)
+  std::optional<std::string> postBytes;  // when not empty, sent instead of postText
+  std::optional<std::string> proxy;      // "host:port" of a named proxy; empty: none
+  std::optional<int> timeout;            // seconds for each phase; -1 keeps the request's own; <1 means 15
+  std::optional<std::string> proxyUser;  // proxy credentials are set only when not empty
+  std::optional<std::string> proxyPassword;
+  std::optional<int> proxyCredentialFlags;  // 1 (default): credentials for the proxy; 0: for the server
+  WebRequest* reusedRequest = nullptr;   // not owned; null: a fresh request on the shared session
+};
+
+// The four WinHTTP time-outs (name resolution, connect, send, receive) in
+// milliseconds for a `FetchArgs::timeout`: nullopt for -1 (leave them),
+// seconds x 1000 for 1 and more, 15000 otherwise.
+std::optional<int> TimeoutMilliseconds(std::optional<int> seconds);
+
+// The parts of a request URL that WinHTTP needs. `target` is the path and
+// query exactly as written (the fragment is dropped), with bytes outside
+// printable ASCII percent-encoded; an empty path becomes "/".
+struct RequestUrl {
+  bool secure = false;      // https
+  std::string host;         // without brackets for an IPv6 literal
+  int port = 0;             // 80 / 443 unless given
+  std::string target;
+};
+// nullopt for anything but an absolute http or https URL with a host.
+std::optional<RequestUrl> ParseRequestUrl(std::string_view url);
+
+// Owning wrapper of a WinHTTP handle (HINTERNET); closes it on destruction.
+class WinHttpHandle {
+ public:
+  WinHttpHandle() = default;
+  explicit WinHttpHandle(void* handle) : handle_(handle) {}
+  ~WinHttpHandle() { Reset(); }
+  WinHttpHandle(WinHttpHandle&& other) noexcept : handle_(other.Release()) {}
+  WinHttpHandle& operator=(WinHttpHandle&& other) noexcept;
+  WinHttpHandle(const WinHttpHandle&) = delete;
+  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
+
+  void* Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void* Release();
+  void Reset(void* handle = nullptr);
+
+ private:
+  void* handle_ = nullptr;  // owned
+};
+
+// A caller-kept exchange object: its own WinHTTP session, the connection to
+// the host it talked to last, and the time-outs last set on it (which a
+// time-out of -1 keeps). Not for use by two threads at once.
+class WebRequest {
+ public:
+  WebRequest();
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // False when WinHTTP could not open a session; `Fetch` then fails at once.
+  bool IsOpen() const { return static_cast<bool>(session_); }
+
+ private:
+  friend class WebClient;
+
+  WinHttpHandle session_;     // owned
+  WinHttpHandle connection_;  // owned; to `host_`:`port_`
+  std::string host_;
+  int port_ = 0;
+  std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
+};
+
+// Performs `Fetch` on a WinHTTP session. `Shared()` is the process-wide one
+// that the free `Fetch` uses; WinHTTP sessions are thread-safe.
+class WebClient {
+ public:
+  WebClient();
+  ~WebClient();
+  WebClient(const WebClient&) = delete;
+  WebClient& operator=(const WebClient&) = delete;
+
+  static WebClient& Shared();
+
+  // Returns the response body bytes; see the top of this file.
+  std::string Fetch(const FetchArgs& args);
+
+ private:
+  WinHttpHandle session_;  // owned
+};
+
+// WebClient::Shared().Fetch(args).
+std::string Fetch(const FetchArgs& args);
+
+}  // namespace vb
