@@ -1,0 +1,93 @@
+// Regex object: one regular expression run over one subject text, with the
+// matches kept for later reading.
+//
+// The collection jobs scrape with it: a job calls `Search` with a pattern and
+// a page text, reads `MatchCount`, and reads captured groups with
+// `GetSubMatch`. Patterns are written in ECMAScript syntax (regex_translate.h
+// turns them into the engine's own syntax); matching works on whole
+// characters, so "." takes one whole Chinese character. Matches and groups
+// are counted from 1; any index outside gives the empty text.
+//
+// Texts in and out are UTF-8. The subject is first brought into the GBK
+// repertoire (characters GBK lacks become "?"), as a GBK page would be, and
+// positions are 0-based byte offsets in the GBK form of the subject.
+//
+// Nothing is reported: an invalid pattern, or a match that hits an engine
+// limit, makes `Search` return false, after which `MatchCount` is 0 and every
+// text is empty. No exception leaves the object.
+//
+// Copying gives a second object that shares the compiled engine and the
+// matches of the last `Search` and has its own copy of the subject; a later
+// `Search` on either object replaces only that object's engine and matches.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+// Options of `RegexObject::Search`; a field left empty takes its default.
+//   regex.Search(pattern, page);
+//   regex.Search(pattern, page, {.caseSensitive = true, .global = false});
+//   regex.Search("tag=#引号(.*?)#引号", page, {.quoteMarker = true});
+struct SearchOptions {
+  std::optional<bool> caseSensitive;  // default false: letter case is ignored
+  std::optional<bool> multiline;      // default true: "^" and "$" match at every line start and end
+  std::optional<bool> global;         // default true: all matches, else the first only
+  bool quoteMarker = false;           // true: every "#引号" in the pattern becomes a double quote
+};
+
+class RegexObject {
+ public:
+  RegexObject();
+  ~RegexObject();
+  RegexObject(const RegexObject& other);  // shares engine and matches, copies the subject
+  RegexObject& operator=(const RegexObject& other);
+  RegexObject(RegexObject&& other) noexcept;
+  RegexObject& operator=(RegexObject&& other) noexcept;
+
+  // Compiles the pattern and runs it over the subject, keeping the subject
+  // and the matches. True when the pattern compiled and the run finished,
+  // also with no match at all.
+  bool Search(std::string_view pattern, std::string_view subject, const SearchOptions& options = {});
+
+  // The pattern of the last `Search` as the caller gave it (quote markers
+  // replaced), also when the engine rejected it; empty before the first.
+  std::string GetPattern() const;
+
+  // The subject with the matches of the current pattern replaced (all of
+  // them after a global search, else the first). The replacement text
+  // understands $1 to $99, $& (the match), $` and $' (the text before and
+  // after it) and $$ (a dollar sign). The stored subject is not changed.
+  // The subject itself when there is no engine.
+  std::string Replace(std::string_view replacement) const;
+
+  // Number of matches of the last `Search`; 0 when there are none.
+  int MatchCount() const;
+
+  // The text of match `matchIndex` (from 1). `position`, when given,
+  // receives its 0-based byte offset in the GBK subject, or -1 when there
+  // is no such match.
+  std::string GetMatch(int matchIndex, int* position = nullptr) const;
+
+  // The text that group `groupIndex` (from 1) captured in match `matchIndex`
+  // (from 1); empty for a group that took part in no match. `position`, when
+  // given, receives its 0-based byte offset in the GBK subject, or -1 when
+  // the group captured nothing.
+  std::string GetSubMatch(int matchIndex, int groupIndex, int* position = nullptr) const;
+
+  // Number of capture groups in the first match; 0 when there are no matches.
+  int SubMatchCount() const;
+
+  struct Engine;   // compiled pattern and options
+  struct Matches;  // the match list of one run
+
+ private:
+  std::shared_ptr<const Engine> engine_;    // shared with copies; null before the first Search
+  std::shared_ptr<const Matches> matches_;  // shared with copies; null when there are none
+  std::wstring subject_;                    // owned: the subject of the last Search, GBK repertoire, UTF-16
+};
+
+}  // namespace vb
