@@ -1,21 +1,186 @@
 // vellbrook-cli: the console twin of the window program.
+//
+// `collect` runs the job of one collection kind exactly as the window's
+// start button does (same requests, rows, checks and rests), then exports
+// the rows as the window's export button does, into the --out folder.
 #include <windows.h>
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_version.h"
+#include "app/controller.h"
 #include "base/text.h"
 #include "cli/console.h"
+#include "cli/console_display.h"
+#include "collect/memory_table.h"
+#include "collect/settings.h"
 
 namespace {
 
 using vb::cli::Stream;
 
-constexpr char kUsage[] =
-    "Usage:\n"
-    "  vellbrook-cli --help      show this text\n"
-    "  vellbrook-cli --version   show the program version\n";
+constexpr int kExitDone = 0;
+constexpr int kExitCollectionFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitExportFailed = 3;
+
+std::string UsageText() {
+  const vb::Settings defaults;
+  std::string text =
+      "Usage:\n"
+      "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
+      "                [--quote-host H] [--quote-token T] [--page-host H]\n"
+      "                [--datacenter-host H] [--datacenter-token T]\n"
+      "  vellbrook-cli --help      show this text\n"
+      "  vellbrook-cli --version   show the program version\n"
+      "\n"
+      "collect runs one collection job, as the window's start button does, and\n"
+      "then exports its rows into DIR, as the window's export button does.\n"
+      "\n"
+      "  --kind K          the data kind, 1 to 4:\n"
+      "                      1 同花顺 - 主营概念 -> 主营业务＋概念题材.txt (data numbers 2 and 3)\n"
+      "                      2 同花顺 - 主营业务 -> 主营业务.txt\n"
+      "                      3 同花顺 - 概念题材 -> 概念题材.txt\n"
+      "                      4 东  财 - 主控成本 -> 主控成本.txt\n"
+      "  --data-number N   1 to 20, default 1 (1: the lines carry no data number);\n"
+      "                    kind 1 writes its fixed 2 and 3 and takes no other value\n"
+      "  --out DIR         an existing folder; the file is replaced when complete\n";
+  for (const vb::SettingName& name : vb::SettingNames()) {
+    std::string left = "  " + std::string(name.option) + (name.option == "--rest-ms" ? " MS" : " H");
+    if (name.option.ends_with("token")) left.back() = 'T';
+    left.resize(20, ' ');
+    text += left + std::string(name.help) + "\n";
+    text += std::string(20, ' ') + "default " + vb::SettingValue(defaults, name.option) + "; environment " +
+            std::string(name.environment) + "\n";
+  }
+  text +=
+      "\n"
+      "An option given on the command line wins over its environment variable,\n"
+      "which wins over the default. A host may carry a port: 127.0.0.1:8080.\n"
+      "\n"
+      "Progress ([done/total] 已完成：p%) goes to standard error, a few lines a\n"
+      "second. Messages are UTF-8 when redirected and Unicode on a console.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the run completed and the file was written; the completion message\n"
+      "     is on standard output\n"
+      "  1  the collection failed or did not complete; the message is on\n"
+      "     standard error, no file is written and an existing one is untouched\n"
+      "  2  usage error\n"
+      "  3  the export failed (message on standard error)\n";
+  return text;
+}
+
+int UsageError(const std::string& problem) {
+  vb::cli::WriteLine(Stream::Err, "vellbrook-cli: " + problem);
+  vb::cli::Write(Stream::Err, UsageText());
+  return kExitUsage;
+}
+
+std::optional<int> ReadInteger(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The full path of an existing folder, without a trailing backslash unless
+// it is a drive root; empty when there is no such folder.
+std::string ExistingFolder(const std::string& folder) {
+  const std::wstring wide = vb::ToWide(folder);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return vb::ToAnsi(full);
+}
+
+struct CollectCommand {
+  int kind = 0;
+  int dataNumber = 1;
+  std::string folder;
+  vb::Settings settings;
+};
+
+// Parses "collect ..." after the command word. Returns an empty text or the
+// problem.
+std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& command) {
+  if (std::string problem = vb::ApplyEnvironment(command.settings); !problem.empty()) {
+    return "bad environment variable " + problem;
+  }
+  std::optional<int> dataNumber;
+  std::string out;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string option = args[i];
+    std::string value;
+    if (!option.starts_with("--")) return "unexpected argument \"" + option + "\"";
+    if (const size_t equals = option.find('='); equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option.resize(equals);
+    } else {
+      if (i + 1 >= args.size()) return option + " needs a value";
+      value = args[++i];
+    }
+    if (option == "--kind") {
+      const std::optional<int> kind = ReadInteger(value, 1, 4);
+      if (!kind) return "--kind: 1 to 4, not \"" + value + "\"";
+      command.kind = *kind;
+    } else if (option == "--data-number") {
+      dataNumber = ReadInteger(value, 1, 20);
+      if (!dataNumber) return "--data-number: 1 to 20, not \"" + value + "\"";
+    } else if (option == "--out") {
+      if (value.empty()) return "--out needs a folder";
+      out = value;
+    } else if (std::string problem = vb::ApplySetting(command.settings, option, value); !problem.empty()) {
+      return problem.starts_with("unknown setting") ? "unknown option " + option : problem;
+    }
+  }
+  if (command.kind == 0) return "--kind is required";
+  if (out.empty()) return "--out is required";
+  command.dataNumber = dataNumber.value_or(1);
+  if (command.kind == vb::kKindMainConcept && command.dataNumber != 1) {
+    return "--data-number: kind 1 writes its fixed data numbers 2 and 3";
+  }
+  command.folder = ExistingFolder(out);
+  if (command.folder.empty()) return "--out: no such folder: " + out;
+  return {};
+}
+
+int Collect(const CollectCommand& command) {
+  vb::MemoryTable table;
+  vb::cli::ConsoleDisplay display(command.kind, command.dataNumber, command.folder);
+  vb::CollectionController controller(command.settings, table, display);
+
+  controller.RunSelectedJob();
+  const vb::RunOutcome& run = controller.LastRun();
+  if (run.result != vb::RunResult::Completed) {
+    vb::cli::WriteLine(Stream::Err, run.message);
+    return kExitCollectionFailed;
+  }
+
+  controller.ExportResults();
+  const vb::ExportOutcome& exported = controller.LastExport();
+  if (exported.result != vb::ExportResult::Written) {
+    vb::cli::WriteLine(Stream::Err, run.message);
+    vb::cli::WriteLine(Stream::Err, exported.message);
+    return kExitExportFailed;
+  }
+  vb::cli::WriteLine(Stream::Out, run.message);
+  vb::cli::WriteLine(Stream::Err, exported.message + " " + exported.path);
+  return kExitDone;
+}
 
 }  // namespace
 
@@ -24,13 +189,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(vb::ToAnsi(argv[i]));
 
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
-    vb::cli::Write(Stream::Out, kUsage);
-    return 0;
+    vb::cli::Write(Stream::Out, UsageText());
+    return kExitDone;
   }
   if (args.size() == 1 && args[0] == "--version") {
     vb::cli::WriteLine(Stream::Out, std::string("vellbrook-cli ") + vb::ProgramVersion());
-    return 0;
+    return kExitDone;
   }
-  vb::cli::Write(Stream::Err, kUsage);
-  return 2;
+  if (args.empty()) return UsageError("no command");
+  if (args[0] != "collect") return UsageError("unknown command \"" + args[0] + "\"");
+
+  CollectCommand command;
+  if (std::string problem = ParseCollect(args, command); !problem.empty()) return UsageError(problem);
+  return Collect(command);
 }

@@ -1,0 +1,50 @@
+// CollectionController: what the start button, the kind selector and the
+// export button do.
+//
+// `RunSelectedJob` reads the selected kind once and runs its job (kind 1
+// main concept, 2 main business, 3 concept theme, 4 main-force cost) inside
+// the frame of collect/run_frame.h. One job at a time: because a job keeps
+// the window alive by processing messages between records, a second click
+// on the start button can arrive in the middle of a run; it is ignored.
+// `OnKindChanged` disables the data-number selector for kind 1, which
+// writes its own data numbers. `ExportResults` writes the table's rows.
+//
+// The window and vellbrook-cli each own one controller over their own
+// result table and display.
+#pragma once
+
+#include "collect/export.h"
+#include "collect/job_context.h"
+
+namespace vb {
+
+class CollectionController {
+ public:
+  // None of the three is owned; all must outlive the controller.
+  CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display);
+
+  // Runs the job of the selected kind; does nothing while a job runs or for
+  // a kind outside 1 to 4. Returns when the job has ended.
+  void RunSelectedJob();
+  // Handler of a change of the kind selector (the new 1-based index).
+  void OnKindChanged(int kind);
+  // Handler of the export button.
+  void ExportResults();
+
+  bool IsRunning() const { return running_; }
+  // How the last run and the last export ended.
+  const RunOutcome& LastRun() const { return lastRun_; }
+  const ExportOutcome& LastExport() const { return lastExport_; }
+
+  // The state the jobs share; its `ProcessedCount` drives the progress.
+  const JobContext& Context() const { return context_; }
+  int ProcessedCount() const { return context_.ProcessedCount; }
+
+ private:
+  JobContext context_;
+  bool running_ = false;
+  RunOutcome lastRun_;
+  ExportOutcome lastExport_;
+};
+
+}  // namespace vb

@@ -1,0 +1,53 @@
+// ConsoleDisplay: the run display of vellbrook-cli.
+//
+// The selectors are fixed by the command line (kind, data number) and the
+// export folder is the --out folder, so nothing is ever asked. Progress is
+// written to standard error as the count and percentage texts of the window
+// ("[1200/5000] 已完成：24%"), at most two lines a second plus the last one
+// of each run. Messages are kept for the caller, which knows whether they
+// belong on standard output or standard error. Pauses sleep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collect/run_display.h"
+
+namespace vb::cli {
+
+class ConsoleDisplay final : public RunDisplay {
+ public:
+  ConsoleDisplay(int kind, int dataNumber, std::string folder);
+
+  void SetStartCaption(std::string_view caption) override {}
+  void ShowProgress(bool visible) override;
+  void ShowNotes(bool visible) override {}
+  int SelectedKind() const override { return kind_; }
+  int SelectedDataNumber() const override { return dataNumber_; }
+  void EnableDataNumber(bool enabled) override {}
+  void SetProgressValue(int value) override {}
+  void SetCountText(std::string_view text) override { countText_ = text; }
+  void SetPercentText(std::string_view text) override;
+  void ShowInfo(std::string_view message) override { messages_.emplace_back(message); }
+  void ProcessPendingMessages() override {}
+  void Pause(int milliseconds) override;
+  std::string ChooseExportFolder() override { return folder_; }
+  void SetExportPath(std::string_view path) override {}
+
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  void PrintProgress();
+
+  int kind_ = 1;
+  int dataNumber_ = 1;
+  std::string folder_;       // the export folder, full path (UTF-8)
+  std::string countText_;    // latest count text
+  std::string percentText_;  // latest percentage text
+  bool printed_ = true;      // the latest texts are on the console
+  uint64_t lastPrint_ = 0;   // GetTickCount64 of the last progress line; 0: none yet
+  std::vector<std::string> messages_;
+};
+
+}  // namespace vb::cli

@@ -1,0 +1,96 @@
+#include "collect/cost_job.h"
+
+#include "collect/number_text.h"
+#include "collect/progress.h"
+#include "collect/run_frame.h"
+#include "web/http_client.h"
+#include "web/response_decoding.h"
+
+namespace vb {
+
+std::string CostUrl(const Settings& settings) {
+  return "http://" + settings.datacenterHost + "/em_mutisvcexpandinterface/api/js/get?type=QGQP_LB&token=" +
+         settings.datacenterToken + "&cmd=&st=Code&sr=1&p=1&ps=100000&filter=&rt=10248570";
+}
+
+std::string CostText(const CostMembers& members) {
+  std::string text;
+  text.reserve(200);
+  text += "行业内:";
+  text += members.totalScore;
+  text += "分, 机构参与度为:";
+  text += NumberText(RoundHalfAway(LeadingNumber(members.jgcyd) * 100, 2));
+  text += "%, 属于[";
+  text += members.jgcydType;
+  text += "], 最近1日主力成本:";
+  text += FixedText(LeadingNumber(members.zlcb), 2);
+  text += "元, 最近20日成本";
+  text += FixedText(LeadingNumber(members.zlcb20r), 2);
+  text += "元, 最近60日成本";
+  text += FixedText(LeadingNumber(members.zlcb60r), 2);
+  text += "元";
+  return text;
+}
+
+RunOutcome MainForceCostJob(JobContext& context) {
+  RunDisplay& display = *context.display;
+  ResultTable& table = *context.table;
+
+  context.ProcessedCount = 0;
+  context.unreachablePages.clear();
+  BeginRun(context, true);
+
+  int status = 0;
+  const std::string body = Fetch({.url = CostUrl(*context.settings), .status = &status});
+  const bool answered = status >= 200 && status <= 299;
+  if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
+    context.CostJson.Clear();
+    context.JsonKeyList.clear();
+    return FailRun(context, kCostDataFailed);
+  }
+  table.Clear();
+
+  const int count = context.CostJson.Keys(context.JsonKeyList);
+  const std::string countText = std::to_string(count);
+  std::string prefix;
+  auto member = [&](std::string_view name) {
+    std::string path = prefix;
+    path += name;
+    return context.CostJson.GetText(path);
+  };
+
+  for (int i = 1; i <= count; ++i) {
+    display.ProcessPendingMessages();
+    ++context.ProcessedCount;
+    const int row = table.AddRow();  // the current row; equals i
+    prefix = "['" + context.JsonKeyList[row - 1] + "'].";
+
+    const std::string code = member("Code");
+    table.SetCellText(row, kColumnMarket, CodeMarketFlag(code));
+    table.SetCellText(row, kColumnCode, code);
+    table.SetCellText(row, kColumnDataNumber, DataNumberCell(display.SelectedDataNumber()));
+    const std::string score = member("TotalScore");
+    const std::string share = member("JGCYD");
+    const std::string shareClass = member("JGCYDType");
+    const std::string cost1 = member("ZLCB");
+    const std::string cost20 = member("ZLCB20R");
+    const std::string cost60 = member("ZLCB60R");
+    table.SetCellText(row, kColumnText,
+                      CostText({.totalScore = score,
+                                .jgcyd = share,
+                                .jgcydType = shareClass,
+                                .zlcb = cost1,
+                                .zlcb20r = cost20,
+                                .zlcb60r = cost60}));
+    table.SetCellText(row, kColumnValue, "0.000");
+
+    UpdateProgress(display, context.ProcessedCount, count, countText);
+    table.EnsureVisible(row);
+  }
+  table.Redraw();
+
+  if (!CompletionCheck(context.ProcessedCount, count)) return IncompleteRun(context, count);
+  return CompleteRun(context, kKindMainForceCost);
+}
+
+}  // namespace vb

@@ -1,0 +1,132 @@
+#include "collect/export.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace vb {
+namespace {
+
+constexpr size_t kFlushBytes = 64 * 1024;
+
+// Owns a file handle; closes it on destruction.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  bool Close() {
+    if (!IsOpen()) return true;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;  // owned
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Writes every row into `path` through a temporary file beside it.
+bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path) {
+  const std::wstring target = ToWide(path);
+  const std::wstring partial = target + L".partial";
+  bool written = false;
+  {
+    FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return false;
+    std::string buffer;
+    buffer.reserve(kFlushBytes + 4096);
+    written = true;
+    const int rows = table.RowCount();
+    for (int row = 1; row <= rows && written; ++row) {
+      // The format follows the selectors as they stand at each line.
+      buffer += ToGbk(ExportLine(table, row, display.SelectedKind(), display.SelectedDataNumber()));
+      buffer += "\r\n";
+      if (buffer.size() >= kFlushBytes) {
+        written = WriteAll(file.Get(), buffer);
+        buffer.clear();
+      }
+      display.ProcessPendingMessages();
+    }
+    written = written && WriteAll(file.Get(), buffer) && file.Close();
+  }
+  if (written) {
+    written = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!written) DeleteFileW(partial.c_str());
+  return written;
+}
+
+}  // namespace
+
+std::string_view ExportFileName(int kind) {
+  switch (kind) {
+    case 1: return "主营业务＋概念题材.txt";
+    case 2: return "主营业务.txt";
+    case 3: return "概念题材.txt";
+    case 4: return "主控成本.txt";
+    default: return {};
+  }
+}
+
+std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber) {
+  const bool withDataNumber = kind == 1 || dataNumber != 1;
+  std::string line = table.GetCellText(row, kColumnMarket);
+  line += '|';
+  line += table.GetCellText(row, kColumnCode);
+  line += '|';
+  if (withDataNumber) {
+    line += table.GetCellText(row, kColumnDataNumber);
+    line += '|';
+  }
+  line += table.GetCellText(row, kColumnText);
+  line += '|';
+  line += table.GetCellText(row, kColumnValue);
+  return line;
+}
+
+ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
+  ExportOutcome outcome;
+  if (table.RowCount() == 0) {
+    outcome.result = ExportResult::NoRows;
+    outcome.message = kExportNoRows;
+    display.ShowInfo(outcome.message);
+    return outcome;
+  }
+  const std::string folder = display.ChooseExportFolder();
+  const std::string_view name = ExportFileName(display.SelectedKind());
+  if (folder.empty() || name.empty()) return outcome;  // cancelled: nothing written, nothing shown
+
+  // The name is appended with a backslash, so a drive root gives "D:\\name",
+  // which Windows accepts.
+  outcome.path = folder + "\\" + std::string(name);
+  display.SetExportPath(outcome.path);
+  if (WriteExportFile(table, display, outcome.path)) {
+    outcome.result = ExportResult::Written;
+    outcome.message = kExportDone;
+  } else {
+    outcome.result = ExportResult::Failed;
+    outcome.message = kExportFailed + outcome.path;
+  }
+  display.ShowInfo(outcome.message);
+  return outcome;
+}
+
+}  // namespace vb

@@ -1,0 +1,60 @@
+// JobContext: what the four collection jobs share during and between runs.
+//
+// The controller owns one and hands it to the job of the selected kind. It
+// points at the settings, the result table and the display (none owned),
+// and holds the objects the jobs keep from one step to the next: the
+// processed count, the three regex objects (quote-list total, quote-list
+// rows for the whole run, the current page), the data-centre document and
+// its record names, and the stocks whose page got no answer at all.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "collect/result_table.h"
+#include "collect/run_display.h"
+#include "collect/settings.h"
+#include "web/json_object.h"
+#include "web/regex_object.h"
+
+namespace vb {
+
+// The collection kinds, as the 1-based entries of the kind selector.
+enum CollectionKind : int {
+  kKindMainConcept = 1,    // "同花顺 - 主营概念": main business and concepts, two rows per stock
+  kKindMainBusiness = 2,   // "同花顺 - 主营业务"
+  kKindConceptTheme = 3,   // "同花顺 - 概念题材"
+  kKindMainForceCost = 4,  // "东  财 - 主控成本"
+};
+
+struct JobContext {
+  const Settings* settings = nullptr;  // not owned
+  ResultTable* table = nullptr;        // not owned
+  RunDisplay* display = nullptr;       // not owned
+
+  int ProcessedCount = 0;  // records processed by the current run
+  RegexObject TotalRegex;  // the total of the quote list
+  RegexObject QuoteRegex;  // the rows of the quote list; the stock universe of a pass
+  RegexObject PageRegex;   // the company or concept page of the current stock
+  JsonObject CostJson;     // the data-centre document, until the next kind-4 run
+  std::vector<std::string> JsonKeyList;  // its record names
+  std::string quoteListText;             // text of the last quote-list answer (UTF-8)
+
+  // Codes of the stocks whose page got no answer at all in this run.
+  std::set<std::string> unreachablePages;
+};
+
+// How a run ended.
+enum class RunResult {
+  Completed,     // the completion check passed; the completion message was shown
+  SourceFailed,  // the stock list or the cost data could not be had
+  Incomplete,    // the completion check failed
+};
+
+struct RunOutcome {
+  RunResult result = RunResult::Completed;
+  std::string message;  // the message shown at the end (UTF-8)
+};
+
+}  // namespace vb

@@ -1,0 +1,23 @@
+// Numbers to text and back, as every collected cell and progress text
+// writes them.
+//
+//  - A text becomes a number by its leading number (as atof reads it), 0
+//    when there is none.
+//  - Rounding to n decimals rounds halves away from zero after adding 1e-12
+//    to the magnitude, so 7.125 -> 7.13 and 0.12345 x 100 -> 12.35.
+//  - A floating-point number becomes the shortest text of at most 13
+//    significant digits ("%.13g"): 45.38, 45, 3700.
+//  - A fixed-decimal text is padded with zeros: 12.30, 8.00.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+double LeadingNumber(std::string_view text);
+double RoundHalfAway(double value, int decimals);
+std::string NumberText(double value);                     // "%.13g"
+std::string FixedText(double value, int decimals);        // rounded, exactly `decimals` decimals
+
+}  // namespace vb

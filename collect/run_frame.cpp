@@ -1,0 +1,72 @@
+#include "collect/run_frame.h"
+
+#include <cmath>
+
+namespace vb {
+namespace {
+
+constexpr char kIdleCaption[] = "开 始";
+constexpr char kBusyCaption[] = "运 行";
+
+RunOutcome EndRun(JobContext& context, RunResult result, std::string message) {
+  FinishRun(context, message);
+  return {.result = result, .message = std::move(message)};
+}
+
+// An expected number as a plain integer ("3700", never "3700.0").
+std::string IntegerText(double value) {
+  if (!std::isfinite(value)) return "0";
+  return std::to_string(static_cast<long long>(std::trunc(value)));
+}
+
+}  // namespace
+
+std::string_view CompletionMessage(int kind) {
+  switch (kind) {
+    case kKindMainConcept: return "［主营业务＋主题投资］数据更新完毕！";
+    case kKindMainBusiness: return "主营业务数据更新完毕！";
+    case kKindConceptTheme: return "概念题材数据更新完毕！";
+    case kKindMainForceCost: return "主控成本数据更新完毕！";
+    default: return {};
+  }
+}
+
+void BeginRun(JobContext& context, bool clearTable) {
+  RunDisplay& display = *context.display;
+  display.SetStartCaption(kBusyCaption);
+  if (clearTable) context.table->Clear();
+  display.ShowProgress(true);
+  display.ShowNotes(false);
+}
+
+void FinishRun(JobContext& context, std::string_view message) {
+  RunDisplay& display = *context.display;
+  display.ProcessPendingMessages();
+  display.SetStartCaption(kIdleCaption);
+  display.ShowProgress(false);
+  display.ShowNotes(true);
+  display.ShowInfo(message);
+}
+
+bool CompletionCheck(int processed, double expected) { return std::fabs(processed - expected) <= 1e-7; }
+
+RunOutcome CompleteRun(JobContext& context, int kind) {
+  std::string message(CompletionMessage(kind));
+  if (!context.unreachablePages.empty()) {
+    message += "（其中" + std::to_string(context.unreachablePages.size()) + "只股票的页面获取失败）";
+  }
+  return EndRun(context, RunResult::Completed, std::move(message));
+}
+
+RunOutcome FailRun(JobContext& context, std::string_view message) {
+  context.table->Clear();
+  return EndRun(context, RunResult::SourceFailed, std::string(message));
+}
+
+RunOutcome IncompleteRun(JobContext& context, double expected) {
+  return EndRun(context, RunResult::Incomplete,
+                "数据采集未完成：已处理" + std::to_string(context.ProcessedCount) + "条，应为" +
+                    IntegerText(expected) + "条，请重试！");
+}
+
+}  // namespace vb

@@ -1,0 +1,40 @@
+// The frame around every collection job: the busy display at the start,
+// the completion check at the end and the messages that close a run.
+//
+// Busy: caption "运 行", progress shown, notes hidden. Idle: caption
+// "开 始", progress hidden, notes shown. Every way a run ends returns to
+// idle and shows one message: the kind's completion message (with the
+// number of stocks whose page got no answer, when there were any), the
+// failure to get the stock list or cost data (the table is emptied), or
+// the processed and expected counts of a run that did not complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "collect/job_context.h"
+
+namespace vb {
+
+inline constexpr char kStockListFailed[] = "获取股票列表失败，请检查网络后重试！";
+inline constexpr char kCostDataFailed[] = "获取主控成本数据失败，请检查网络后重试！";
+
+// The completion message of a kind; empty for any other value.
+std::string_view CompletionMessage(int kind);
+
+// Switches the display to busy; clears the table when asked.
+void BeginRun(JobContext& context, bool clearTable);
+
+// Returns to idle, then shows the message.
+void FinishRun(JobContext& context, std::string_view message);
+
+// True when the processed count equals the expected number (within 1e-7).
+bool CompletionCheck(int processed, double expected);
+
+// The three ends of a run; each returns to idle, shows its message and
+// tells how the run ended.
+RunOutcome CompleteRun(JobContext& context, int kind);           // the completion message
+RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: no rows
+RunOutcome IncompleteRun(JobContext& context, double expected);  // the check failed
+
+}  // namespace vb

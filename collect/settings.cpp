@@ -1,0 +1,171 @@
+#include "collect/settings.h"
+
+#include <windows.h>
+
+#include <array>
+#include <charconv>
+
+#include "base/text.h"
+
+namespace vb {
+namespace {
+
+enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs };
+
+struct SettingEntry {
+  SettingName name;
+  Field field;
+};
+
+constexpr std::array<SettingEntry, 6> kEntries{{
+    {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service"}, Field::QuoteHost},
+    {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service"}, Field::QuoteToken},
+    {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages"}, Field::PageHost},
+    {{"--datacenter-host", "VELLBROOK_DATACENTER_HOST", "host[:port] of the data-centre service"},
+     Field::DatacenterHost},
+    {{"--datacenter-token", "VELLBROOK_DATACENTER_TOKEN", "access token of the data-centre service"},
+     Field::DatacenterToken},
+    {{"--rest-ms", "VELLBROOK_REST_MS", "milliseconds of each rest at every 1000 records"}, Field::RestMs},
+}};
+
+constexpr std::array<SettingName, 6> kNames{
+    kEntries[0].name, kEntries[1].name, kEntries[2].name,
+    kEntries[3].name, kEntries[4].name, kEntries[5].name,
+};
+
+constexpr int kMaxRestMs = 600000;  // ten minutes
+
+const SettingEntry* FindEntry(std::string_view option) {
+  for (const SettingEntry& entry : kEntries) {
+    if (entry.name.option == option) return &entry;
+  }
+  return nullptr;
+}
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+bool IsValidPort(std::string_view port) {
+  if (port.empty() || port.size() > 5) return false;
+  int value = 0;
+  auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  return error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+std::string EnvironmentValue(std::string_view name) {
+  const std::wstring wide_name = ToWide(name);
+  wchar_t buffer[512];
+  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), buffer, static_cast<DWORD>(std::size(buffer)));
+  if (length == 0) return {};
+  if (length < std::size(buffer)) return ToAnsi(std::wstring_view(buffer, length));
+  std::wstring value(length, L'\0');
+  length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), length);
+  value.resize(length);
+  return ToAnsi(value);
+}
+
+}  // namespace
+
+std::span<const SettingName> SettingNames() { return kNames; }
+
+bool IsValidHost(std::string_view host) {
+  std::string_view name = host;
+  std::string_view port;
+  if (!host.empty() && host.front() == '[') {  // IPv6 literal, "[::1]" or "[::1]:8080"
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : host.substr(1, close - 1)) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+            c == '.')) {
+        return false;
+      }
+    }
+    std::string_view rest = host.substr(close + 1);
+    if (rest.empty()) return true;
+    return rest.front() == ':' && IsValidPort(rest.substr(1));
+  }
+  const size_t colon = host.find(':');
+  if (colon != std::string_view::npos) {
+    name = host.substr(0, colon);
+    port = host.substr(colon + 1);
+    if (!IsValidPort(port)) return false;
+  }
+  if (name.empty() || name.size() > 253) return false;
+  for (char c : name) {
+    if (!IsHostChar(c)) return false;
+  }
+  return true;
+}
+
+bool IsValidToken(std::string_view token) {
+  if (token.empty() || token.size() > 256) return false;
+  for (char c : token) {
+    if (!(IsHostChar(c) || c == '~')) return false;
+  }
+  return true;
+}
+
+std::string ApplySetting(Settings& settings, std::string_view option, std::string_view value) {
+  const SettingEntry* entry = FindEntry(option);
+  if (entry == nullptr) return "unknown setting " + std::string(option);
+  const std::string quoted = "\"" + std::string(value) + "\"";
+  switch (entry->field) {
+    case Field::QuoteHost:
+    case Field::PageHost:
+    case Field::DatacenterHost: {
+      if (!IsValidHost(value)) return std::string(option) + ": not a host or host:port: " + quoted;
+      std::string& host = entry->field == Field::QuoteHost  ? settings.quoteHost
+                          : entry->field == Field::PageHost ? settings.pageHost
+                                                            : settings.datacenterHost;
+      host = value;
+      return {};
+    }
+    case Field::QuoteToken:
+    case Field::DatacenterToken: {
+      if (!IsValidToken(value)) {
+        return std::string(option) + ": a token holds only letters, digits and - _ . ~: " + quoted;
+      }
+      (entry->field == Field::QuoteToken ? settings.quoteToken : settings.datacenterToken) = value;
+      return {};
+    }
+    case Field::RestMs: {
+      int ms = -1;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || ms < 0 ||
+          ms > kMaxRestMs) {
+        return std::string(option) + ": milliseconds from 0 to " + std::to_string(kMaxRestMs) + ": " + quoted;
+      }
+      settings.restMs = ms;
+      return {};
+    }
+  }
+  return {};
+}
+
+std::string ApplyEnvironment(Settings& settings) {
+  for (const SettingEntry& entry : kEntries) {
+    const std::string value = EnvironmentValue(entry.name.environment);
+    if (value.empty()) continue;
+    std::string problem = ApplySetting(settings, entry.name.option, value);
+    if (!problem.empty()) return std::string(entry.name.environment) + " (" + problem + ")";
+  }
+  return {};
+}
+
+std::string SettingValue(const Settings& settings, std::string_view option) {
+  const SettingEntry* entry = FindEntry(option);
+  if (entry == nullptr) return {};
+  switch (entry->field) {
+    case Field::QuoteHost: return settings.quoteHost;
+    case Field::QuoteToken: return settings.quoteToken;
+    case Field::PageHost: return settings.pageHost;
+    case Field::DatacenterHost: return settings.datacenterHost;
+    case Field::DatacenterToken: return settings.datacenterToken;
+    case Field::RestMs: return std::to_string(settings.restMs);
+  }
+  return {};
+}
+
+}  // namespace vb

@@ -1,0 +1,56 @@
+// Settings of a collection run: where the three services live, the two
+// access tokens, and how long the jobs rest at their 1000-record steps.
+//
+// The window and vellbrook-cli share them. Every setting has a built-in
+// default, which an environment variable (VELLBROOK_*) replaces, which in
+// turn a command-line option (--quote-host and so on) replaces. The jobs
+// only read a finished `Settings`; nothing here talks to the network.
+//
+// A host is a name or address with an optional port ("127.0.0.1:8080",
+// "[::1]:8080"); it is put into request URLs as it is, so only characters
+// that can stand in the authority of a URL are accepted. A token goes into a
+// query string, so it is limited to the unreserved URL characters.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+struct Settings {
+  std::string quoteHost = "nufm.dfcfw.com";                   // quote-list service
+  std::string quoteToken = "e1a94f3b8d27c06e5b9a1f48d3c72e0b";
+  std::string pageHost = "basic.10jqka.com.cn";               // company and concept pages
+  std::string datacenterHost = "dcfm.eastmoney.com";          // main-force cost data
+  std::string datacenterToken = "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97";
+  int restMs = 5000;  // milliseconds of each rest at 1000, 2000, ... records
+};
+
+// One setting as the outside world names it.
+struct SettingName {
+  std::string_view option;       // "--quote-host"
+  std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
+  std::string_view help;         // one line for --help
+};
+
+// The six settings in a fixed order (hosts, tokens, rest).
+std::span<const SettingName> SettingNames();
+
+// Sets the setting named by `option` ("--quote-host", ...) from `value`.
+// Returns an empty text on success, otherwise what is wrong (English, for a
+// usage message); `settings` is unchanged then. An unknown option is an error.
+std::string ApplySetting(Settings& settings, std::string_view option, std::string_view value);
+
+// Applies every VELLBROOK_* variable that is set and not empty. Returns the
+// first problem found (naming the variable), or an empty text.
+std::string ApplyEnvironment(Settings& settings);
+
+// The value of a setting as text, for --help and messages.
+std::string SettingValue(const Settings& settings, std::string_view option);
+
+// Checks for one value; exposed for the tests.
+bool IsValidHost(std::string_view host);
+bool IsValidToken(std::string_view token);
+
+}  // namespace vb

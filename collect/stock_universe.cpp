@@ -1,0 +1,59 @@
+#include "collect/stock_universe.h"
+
+#include "collect/number_text.h"
+#include "web/http_client.h"
+#include "web/response_decoding.h"
+
+namespace vb {
+namespace {
+
+constexpr char kQuotePath[] =
+    "//EM_Finance2014NumericApplication/JS.aspx?type=CT&cmd=C._A&sty=FCOIATA&sortType=(Code)&sortRule=1"
+    "&page=1&pageSize=";
+
+constexpr char kTotalPattern[] = "total:(.*?)}";
+
+// A double quote, 25 lazy fields each followed by a comma, a 26th field and
+// the closing quote: one row text of the list.
+constexpr char kRowPattern[] =
+    "\"(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),"
+    "(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?)\"";
+
+}  // namespace
+
+std::string QuoteTotalUrl(const Settings& settings) {
+  return "http://" + settings.quoteHost + kQuotePath +
+         "1&&js=var%20FypozwIg={rank:[(x)]，total:(tot)}&token=" + settings.quoteToken +
+         "&jsName=quote_123&_g=0.628606915911589&_=1517381191240";
+}
+
+std::string QuoteListUrl(const Settings& settings, std::string_view totalText) {
+  return "http://" + settings.quoteHost + kQuotePath + std::string(totalText) + "&token=" + settings.quoteToken;
+}
+
+StockUniverse FetchStockUniverse(JobContext& context) {
+  StockUniverse universe;
+  int status = 0;
+  const std::string first = Utf8ToGbk(Fetch({.url = QuoteTotalUrl(*context.settings), .status = &status}));
+  context.TotalRegex.Search(kTotalPattern, first);
+  universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
+  // Without an answer or a total there is nothing to ask the second time.
+  if (status == 0 || context.TotalRegex.MatchCount() == 0) {
+    context.QuoteRegex = RegexObject();
+    context.quoteListText.clear();
+    return universe;
+  }
+
+  status = 0;
+  context.quoteListText =
+      Utf8ToGbk(Fetch({.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status}));
+  context.QuoteRegex.Search(kRowPattern, context.quoteListText);
+  universe.count = context.QuoteRegex.MatchCount();
+  universe.available = status != 0 && !(universe.count == 0 && LeadingNumber(universe.totalText) > 0);
+  return universe;
+}
+
+std::string StockMarket(const JobContext& context, int i) { return context.QuoteRegex.GetSubMatch(i, 1); }
+std::string StockCode(const JobContext& context, int i) { return context.QuoteRegex.GetSubMatch(i, 2); }
+
+}  // namespace vb

@@ -1,0 +1,37 @@
+// The stock universe: market and code of every A-share, from the quote list.
+//
+// Two requests: the first asks for one row only and serves to learn the
+// total (its answer fills the request's `js` template, "...，total:NNNN}");
+// the second asks for a page exactly that large. The universe is not copied
+// anywhere: it stays as the row matches of `JobContext::QuoteRegex`, and
+// stock i is match i (market = group 1, code = group 2).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "collect/job_context.h"
+
+namespace vb {
+
+struct StockUniverse {
+  bool available = false;  // false: the list could not be had (see below)
+  std::string totalText;   // the total as the quote list wrote it
+  int count = 0;           // row matches: the stocks the job walks
+};
+
+// The two request URLs (UTF-8; the template holds a full-width comma).
+std::string QuoteTotalUrl(const Settings& settings);
+std::string QuoteListUrl(const Settings& settings, std::string_view totalText);
+
+// Fetches both pages of the quote list and matches their rows. Not
+// available when a request got no answer at all, when the first answer
+// holds no "total:", or when the second holds no row although the total is
+// above 0.
+StockUniverse FetchStockUniverse(JobContext& context);
+
+// Market and code of stock i (from 1) of the last fetch.
+std::string StockMarket(const JobContext& context, int i);
+std::string StockCode(const JobContext& context, int i);
+
+}  // namespace vb

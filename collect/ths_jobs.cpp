@@ -1,0 +1,161 @@
+#include "collect/ths_jobs.h"
+
+#include <cmath>
+
+#include "base/text.h"
+#include "collect/number_text.h"
+#include "collect/progress.h"
+#include "collect/run_frame.h"
+#include "collect/stock_universe.h"
+#include "web/http_client.h"
+
+namespace vb {
+namespace {
+
+constexpr char kCompanyPage[] = "company.html";
+constexpr char kConceptPage[] = "concept.html";
+
+// The text between a <span> without attributes and the next </span>, on
+// one line; the sixth is the main business.
+constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
+constexpr int kMainBusinessSpan = 6;
+// One concept entry: group 1 is the concept name.
+constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a></li>";
+
+// What one pass over the stock list does differently.
+struct PassSpec {
+  const char* page = kCompanyPage;
+  bool concepts = false;                // collect concept names, else the sixth span
+  const char* fixedDataNumber = nullptr;  // kind 1: "2" or "3"; null: the data-number cell
+  bool doubledScale = false;            // kind 1: progress against twice the total
+  int lastRest = 5000;                  // the highest processed count that rests
+};
+
+enum class PassEnd { ListFailed, Walked };
+
+struct PassResult {
+  PassEnd end = PassEnd::Walked;
+  double total = 0;  // the quote-list total read as a number
+};
+
+// The cell of one page.
+std::string PageText(JobContext& context, const PassSpec& spec, const std::string& page) {
+  RegexObject& regex = context.PageRegex;
+  if (!spec.concepts) {
+    regex.Search(kSpanPattern, page);
+    return regex.GetSubMatch(kMainBusinessSpan, 1);
+  }
+  std::string text;
+  regex.Search(kConceptPattern, page);
+  const int count = regex.MatchCount();
+  for (int j = 1; j <= count; ++j) {
+    text += regex.GetSubMatch(j, 1);
+    text += ',';
+  }
+  return text;
+}
+
+PassResult RunPass(JobContext& context, const PassSpec& spec) {
+  RunDisplay& display = *context.display;
+  ResultTable& table = *context.table;
+  const Settings& settings = *context.settings;
+
+  const StockUniverse universe = FetchStockUniverse(context);
+  PassResult result{.total = LeadingNumber(universe.totalText)};
+  if (!universe.available) {
+    result.end = PassEnd::ListFailed;
+    return result;
+  }
+
+  double scale = result.total;
+  std::string scaleText = universe.totalText;
+  if (spec.doubledScale) {
+    scale = 2 * std::trunc(result.total);
+    scaleText = NumberText(scale);
+  }
+
+  for (int i = 1; i <= universe.count; ++i) {
+    display.ProcessPendingMessages();
+    ++context.ProcessedCount;
+    const std::string code = StockCode(context, i);
+
+    int status = 0;
+    const std::string body = Fetch({.url = PageUrl(settings, code, spec.page), .status = &status});
+    if (body.empty() && status == 0) context.unreachablePages.insert(code);
+    const std::string text = PageText(context, spec, FromGbk(UpToNul(body)));
+
+    const int row = table.AddRow();  // the current row
+    table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
+    table.SetCellText(row, kColumnCode, code);
+    table.SetCellText(row, kColumnDataNumber,
+                      spec.fixedDataNumber ? std::string(spec.fixedDataNumber)
+                                           : DataNumberCell(display.SelectedDataNumber()));
+    table.SetCellText(row, kColumnText, text);
+    table.SetCellText(row, kColumnValue, "0.000");
+
+    UpdateProgress(display, context.ProcessedCount, scale, scaleText);
+    if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= spec.lastRest) {
+      display.Pause(settings.restMs);
+      display.ProcessPendingMessages();
+    }
+    table.EnsureVisible(row);
+  }
+  table.Redraw();
+  return result;
+}
+
+// Kinds 2 and 3: one pass, checked against the quote-list total.
+RunOutcome SinglePassJob(JobContext& context, int kind, const PassSpec& spec) {
+  context.ProcessedCount = 0;
+  context.unreachablePages.clear();
+  BeginRun(context, true);
+  const PassResult pass = RunPass(context, spec);
+  if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (!CompletionCheck(context.ProcessedCount, pass.total)) return IncompleteRun(context, pass.total);
+  return CompleteRun(context, kind);
+}
+
+}  // namespace
+
+std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {
+  std::string url = "http://" + settings.pageHost + "/" + code + "/";
+  url += page;
+  return url;
+}
+
+RunOutcome MainBusinessJob(JobContext& context) {
+  return SinglePassJob(context, kKindMainBusiness, {.page = kCompanyPage});
+}
+
+RunOutcome ConceptThemeJob(JobContext& context) {
+  return SinglePassJob(context, kKindConceptTheme, {.page = kConceptPage, .concepts = true});
+}
+
+RunOutcome MainConceptJob(JobContext& context) {
+  // Kind 1 always writes its own data numbers, whatever entry the (disabled)
+  // data-number selector kept, so its lines always carry 2 and 3.
+  context.display->ProcessPendingMessages();
+  context.ProcessedCount = 0;
+  context.unreachablePages.clear();
+
+  BeginRun(context, true);
+  const PassResult company = RunPass(context, {.page = kCompanyPage,
+                                               .fixedDataNumber = "2",
+                                               .doubledScale = true,
+                                               .lastRest = 8000});
+  if (company.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (!CompletionCheck(context.ProcessedCount, company.total)) return IncompleteRun(context, company.total);
+
+  BeginRun(context, false);
+  const PassResult concepts = RunPass(context, {.page = kConceptPage,
+                                               .concepts = true,
+                                               .fixedDataNumber = "3",
+                                               .doubledScale = true,
+                                               .lastRest = 8000});
+  if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  const double expected = 2 * std::trunc(concepts.total);
+  if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
+  return CompleteRun(context, kKindMainConcept);
+}
+
+}  // namespace vb

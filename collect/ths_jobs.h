@@ -1,0 +1,30 @@
+// The three jobs that read the THS basic-data pages, one page per stock.
+//
+//  - `MainBusinessJob` (kind 2): the company page of every stock; the cell
+//    is the content of the sixth plain <span>.
+//  - `ConceptThemeJob` (kind 3): the concept page of every stock; the cell
+//    is every concept name followed by ",".
+//  - `MainConceptJob` (kind 1): a company pass and then a concept pass over
+//    a freshly fetched list, two rows per stock with the data numbers "2"
+//    and "3", counted on one scale of twice the total.
+//
+// Each walks the stock universe (stock_universe.h) one page after the
+// other, processing window messages before each stock and resting
+// `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
+// 8000). A page that fails still gets its row with an empty text.
+#pragma once
+
+#include <string>
+
+#include "collect/job_context.h"
+
+namespace vb {
+
+RunOutcome MainBusinessJob(JobContext& context);
+RunOutcome ConceptThemeJob(JobContext& context);
+RunOutcome MainConceptJob(JobContext& context);
+
+// The page URL of a code: "http://" + host + "/" + code + "/" + page.
+std::string PageUrl(const Settings& settings, const std::string& code, const char* page);
+
+}  // namespace vb
