@@ -1,0 +1,598 @@
+#!/usr/bin/env python3
+"""Vellbrook artwork generator.
+
+Draws every picture that the program embeds and writes them into assets/:
+
+  system-buttons.png  729 x 20 RGBA strip of title-bar button cells
+  glow.png            41 x 28 RGBA, three 13 x 28 faces of the message-box button
+  vellbrook.ico       program icon, 16, 24, 32, 48 and 256 pixels
+  small-icon.png      16 x 16 RGBA program icon (tray and title bar)
+
+Run from anywhere, with nothing but a Python 3 interpreter:
+
+  python3 tools/artwork/generate.py            # writes into <repo>/assets
+  python3 tools/artwork/generate.py --out DIR  # writes into DIR instead
+
+The output is deterministic: the same script always produces the same bytes.
+
+Shapes are signed distance functions (negative inside). A pixel whose centre
+lies well inside or outside a shape is decided from one evaluation; pixels
+near an edge are supersampled on an 8 x 8 grid, which gives exact-looking
+anti-aliasing for strokes that are placed on the pixel grid.
+"""
+
+import argparse
+import math
+import os
+import struct
+import zlib
+
+SUPERSAMPLE = 8
+_SUB = [((i + 0.5) / SUPERSAMPLE, (j + 0.5) / SUPERSAMPLE)
+        for j in range(SUPERSAMPLE) for i in range(SUPERSAMPLE)]
+_EDGE = 0.75  # beyond this distance from an edge a pixel is fully in or out
+
+
+# ---------------------------------------------------------------------------
+# Shapes: an sdf(x, y) and a bounding box (x0, y0, x1, y1).
+
+class Shape:
+    def __init__(self, sdf, box):
+        self.sdf = sdf
+        self.box = box
+
+    def __or__(self, other):
+        a, b = self.sdf, other.sdf
+        return Shape(lambda x, y: min(a(x, y), b(x, y)), _box_union(self.box, other.box))
+
+    def __and__(self, other):
+        a, b = self.sdf, other.sdf
+        return Shape(lambda x, y: max(a(x, y), b(x, y)), _box_meet(self.box, other.box))
+
+    def __sub__(self, other):
+        a, b = self.sdf, other.sdf
+        return Shape(lambda x, y: max(a(x, y), -b(x, y)), self.box)
+
+
+def _box_union(p, q):
+    return (min(p[0], q[0]), min(p[1], q[1]), max(p[2], q[2]), max(p[3], q[3]))
+
+
+def _box_meet(p, q):
+    return (max(p[0], q[0]), max(p[1], q[1]), min(p[2], q[2]), min(p[3], q[3]))
+
+
+def union(*shapes):
+    out = shapes[0]
+    for s in shapes[1:]:
+        out = out | s
+    return out
+
+
+def round_rect(x0, y0, x1, y1, r=0.0):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def sdf(x, y):
+        qx = abs(x - cx) - hx
+        qy = abs(y - cy) - hy
+        outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+        return outside + min(max(qx, qy), 0.0) - r
+    return Shape(sdf, (x0, y0, x1, y1))
+
+
+def rect(x0, y0, x1, y1):
+    return round_rect(x0, y0, x1, y1, 0.0)
+
+
+def rect_outline(x0, y0, x1, y1, width=1.0):
+    """A rectangular frame whose outer edge is (x0, y0, x1, y1)."""
+    return rect(x0, y0, x1, y1) - rect(x0 + width, y0 + width, x1 - width, y1 - width)
+
+
+def circle(cx, cy, r):
+    return Shape(lambda x, y: math.hypot(x - cx, y - cy) - r, (cx - r, cy - r, cx + r, cy + r))
+
+
+def segment(ax, ay, bx, by, width, cap="round"):
+    """A stroke from a to b; cap is "round", "butt" or "square"."""
+    h = width / 2
+    dx, dy = bx - ax, by - ay
+    length = math.hypot(dx, dy)
+    ux, uy = dx / length, dy / length
+    box = (min(ax, bx) - h, min(ay, by) - h, max(ax, bx) + h, max(ay, by) + h)
+    if cap == "round":
+        def sdf(x, y):
+            t = max(0.0, min(length, (x - ax) * ux + (y - ay) * uy))
+            return math.hypot(x - ax - ux * t, y - ay - uy * t) - h
+        return Shape(sdf, box)
+    ext = h if cap == "square" else 0.0
+    mx, my = (ax + bx) / 2, (ay + by) / 2
+    hl = length / 2 + ext
+
+    def sdf(x, y):
+        px, py = x - mx, y - my
+        qx = abs(px * ux + py * uy) - hl
+        qy = abs(-px * uy + py * ux) - h
+        return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0)
+    return Shape(sdf, box)
+
+
+def polyline(points, width, closed=False):
+    """A stroked path with round joins and round ends."""
+    pts = list(points) + ([points[0]] if closed else [])
+    return union(*[segment(*pts[i], *pts[i + 1], width) for i in range(len(pts) - 1)])
+
+
+def polygon(points):
+    """A filled polygon (even-odd rule)."""
+    pts = list(points)
+    n = len(pts)
+    edges = [(pts[i], pts[(i + 1) % n]) for i in range(n)]
+
+    def sdf(x, y):
+        best = float("inf")
+        inside = False
+        for (ax, ay), (bx, by) in edges:
+            ex, ey = bx - ax, by - ay
+            wx, wy = x - ax, y - ay
+            ee = ex * ex + ey * ey
+            t = 0.0 if ee == 0 else max(0.0, min(1.0, (wx * ex + wy * ey) / ee))
+            d = (wx - ex * t) ** 2 + (wy - ey * t) ** 2
+            if d < best:
+                best = d
+            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+                inside = not inside
+        d = math.sqrt(best)
+        return -d if inside else d
+    xs = [p[0] for p in pts]
+    ys = [p[1] for p in pts]
+    return Shape(sdf, (min(xs), min(ys), max(xs), max(ys)))
+
+
+def arc_points(cx, cy, r, a0, a1, steps):
+    """Points on a circle from angle a0 to a1 (degrees, y down, 0 = east)."""
+    return [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / steps)),
+             cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / steps))) for i in range(steps + 1)]
+
+
+def translate(shape, dx, dy):
+    f = shape.sdf
+    b = shape.box
+    return Shape(lambda x, y: f(x - dx, y - dy), (b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy))
+
+
+def scale(shape, k):
+    """Scales a shape about the origin by k."""
+    f = shape.sdf
+    b = shape.box
+    return Shape(lambda x, y: f(x / k, y / k) * k, (b[0] * k, b[1] * k, b[2] * k, b[3] * k))
+
+
+# ---------------------------------------------------------------------------
+# Canvas: premultiplied RGBA floats.
+
+def rgba(hex_colour, alpha=1.0):
+    v = int(hex_colour.lstrip("#"), 16)
+    return ((v >> 16 & 255) / 255, (v >> 8 & 255) / 255, (v & 255) / 255, alpha)
+
+
+def vertical_gradient(y0, y1, stops):
+    """A paint that blends a list of (position 0..1, colour) stops from y0 to y1."""
+    def paint(x, y):
+        t = min(1.0, max(0.0, (y - y0) / (y1 - y0)))
+        for (p0, c0), (p1, c1) in zip(stops, stops[1:]):
+            if t <= p1:
+                u = 0.0 if p1 == p0 else (t - p0) / (p1 - p0)
+                return tuple(a + (b - a) * u for a, b in zip(c0, c1))
+        return stops[-1][1]
+    return paint
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.w = width
+        self.h = height
+        self.px = [0.0] * (width * height * 4)
+
+    def coverage(self, shape):
+        """Yields (x, y, coverage) for every pixel the shape touches."""
+        x0, y0, x1, y1 = shape.box
+        ix0 = max(0, int(math.floor(x0)) - 1)
+        iy0 = max(0, int(math.floor(y0)) - 1)
+        ix1 = min(self.w, int(math.ceil(x1)) + 1)
+        iy1 = min(self.h, int(math.ceil(y1)) + 1)
+        sdf = shape.sdf
+        for py in range(iy0, iy1):
+            for px in range(ix0, ix1):
+                d = sdf(px + 0.5, py + 0.5)
+                if d >= _EDGE:
+                    continue
+                if d <= -_EDGE:
+                    cov = 1.0
+                else:
+                    hits = 0
+                    for sx, sy in _SUB:
+                        if sdf(px + sx, py + sy) < 0:
+                            hits += 1
+                    if not hits:
+                        continue
+                    cov = hits / len(_SUB)
+                yield px, py, cov
+
+    def blend(self, px, py, colour, amount):
+        r, g, b, a = colour
+        a *= amount
+        if a <= 0:
+            return
+        i = (py * self.w + px) * 4
+        p = self.px
+        k = 1.0 - a
+        p[i] = r * a + p[i] * k
+        p[i + 1] = g * a + p[i + 1] * k
+        p[i + 2] = b * a + p[i + 2] * k
+        p[i + 3] = a + p[i + 3] * k
+
+    def fill(self, shape, paint, opacity=1.0):
+        solid = None if callable(paint) else paint
+        for px, py, cov in self.coverage(shape):
+            colour = solid or paint(px + 0.5, py + 0.5)
+            self.blend(px, py, colour, cov * opacity)
+
+    def mask(self, shape):
+        """The shape's coverage as a list of floats, one per pixel."""
+        m = [0.0] * (self.w * self.h)
+        for px, py, cov in self.coverage(shape):
+            m[py * self.w + px] = cov
+        return m
+
+    def fill_mask(self, m, colour, opacity=1.0):
+        for i, cov in enumerate(m):
+            if cov > 0:
+                self.blend(i % self.w, i // self.w, colour, cov * opacity)
+
+    def blit(self, src, dx, dy):
+        """Composites another canvas at (dx, dy)."""
+        for y in range(src.h):
+            for x in range(src.w):
+                i = (y * src.w + x) * 4
+                a = src.px[i + 3]
+                if a <= 0:
+                    continue
+                j = ((y + dy) * self.w + x + dx) * 4
+                k = 1.0 - a
+                for c in range(4):
+                    self.px[j + c] = src.px[i + c] + self.px[j + c] * k
+
+    def rgba8(self):
+        """Straight (not premultiplied) 8-bit RGBA rows; transparent pixels are all zero."""
+        rows = []
+        p = self.px
+        for y in range(self.h):
+            row = bytearray()
+            for x in range(self.w):
+                i = (y * self.w + x) * 4
+                a = p[i + 3]
+                a8 = int(round(min(1.0, a) * 255))
+                if a8 == 0:
+                    row += b"\0\0\0\0"
+                    continue
+                row += bytes(int(round(min(1.0, max(0.0, p[i + c] / a)) * 255)) for c in range(3))
+                row.append(a8)
+            rows.append(bytes(row))
+        return rows
+
+
+def blur(m, w, h, radius):
+    """Box blur of a coverage mask, applied twice for a soft, tent-shaped falloff."""
+    def one_pass(src):
+        tmp = [0.0] * (w * h)
+        n = 2 * radius + 1
+        for y in range(h):
+            for x in range(w):
+                s = 0.0
+                for k in range(-radius, radius + 1):
+                    if 0 <= x + k < w:
+                        s += src[y * w + x + k]
+                tmp[y * w + x] = s / n
+        out = [0.0] * (w * h)
+        for y in range(h):
+            for x in range(w):
+                s = 0.0
+                for k in range(-radius, radius + 1):
+                    if 0 <= y + k < h:
+                        s += tmp[(y + k) * w + x]
+                out[y * w + x] = s / n
+        return out
+    return one_pass(one_pass(m))
+
+
+# ---------------------------------------------------------------------------
+# File formats.
+
+def png_bytes(width, rows):
+    """An RGBA PNG; each row is filtered with the filter giving the smallest sum (a common heuristic)."""
+    bpp = 4
+    prev = bytes(width * bpp)
+    raw = bytearray()
+    for row in rows:
+        best = None
+        for ftype in range(5):
+            out = bytearray(len(row))
+            for i, v in enumerate(row):
+                left = row[i - bpp] if i >= bpp else 0
+                up = prev[i]
+                ul = prev[i - bpp] if i >= bpp else 0
+                if ftype == 0:
+                    pred = 0
+                elif ftype == 1:
+                    pred = left
+                elif ftype == 2:
+                    pred = up
+                elif ftype == 3:
+                    pred = (left + up) // 2
+                else:
+                    pa, pb, pc = abs(up - ul), abs(left - ul), abs(left + up - 2 * ul)
+                    pred = left if pa <= pb and pa <= pc else (up if pb <= pc else ul)
+                out[i] = (v - pred) & 255
+            score = sum(v if v < 128 else 256 - v for v in out)
+            if best is None or score < best[0]:
+                best = (score, ftype, out)
+        raw.append(best[1])
+        raw += best[2]
+        prev = row
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def dib_icon_bytes(size, rows):
+    """A classic icon image: BITMAPINFOHEADER, bottom-up BGRA pixels and an AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = bytearray()
+    for row in reversed(rows):
+        for x in range(size):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            pixels += bytes((b, g, r, a))
+    stride = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        bits = bytearray(stride)
+        for x in range(size):
+            if row[4 * x + 3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return header + bytes(pixels) + bytes(mask)
+
+
+def ico_bytes(images):
+    """An icon file from (size, rows) pairs; 256-pixel images are stored as PNG."""
+    entries = []
+    blobs = []
+    offset = 6 + 16 * len(images)
+    for size, rows in images:
+        blob = png_bytes(size, rows) if size >= 256 else dib_icon_bytes(size, rows)
+        dim = 0 if size >= 256 else size
+        entries.append(struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(blob), offset))
+        blobs.append(blob)
+        offset += len(blob)
+    return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(blobs)
+
+
+# ---------------------------------------------------------------------------
+# Title-bar buttons.
+
+SPRITE_WIDTH, SPRITE_HEIGHT = 729, 20
+# Kind name and the left edge of its normal, hot and pressed cells.
+SPRITE_CELLS = [
+    ("close", (0, 40, 80)),
+    ("maximise", (120, 149, 178)),
+    ("restore", (207, 236, 265)),
+    ("minimise", (294, 323, 352)),
+    ("menu", (381, 410, 439)),
+    ("skin", (468, 497, 526)),
+    ("help", (555, 584, 613)),
+    ("settings", (642, 671, 700)),
+]
+CLOSE_WIDTH, BUTTON_WIDTH = 39, 28
+# The button shows sprite rows 2 to 20; the last row lies past the strip and
+# stays empty, so the drawn cell is rows 3 to 18 with its centre at y = 11.
+HIGHLIGHT_TOP, HIGHLIGHT_BOTTOM = 3, 19
+CENTRE_Y = 11.0
+STROKE = 1.0    # width of straight glyph lines, on the pixel grid
+DIAGONAL = 1.4  # width of slanted glyph lines, which anti-aliasing thins out
+
+WHITE = rgba("#FFFFFF")
+HOT = rgba("#FFFFFF", 0.22)
+PRESSED = rgba("#000000", 0.22)
+CLOSE_HOT = rgba("#E81123", 0.92)
+CLOSE_PRESSED = rgba("#A50D18", 0.92)
+GLYPH_SHADOW = rgba("#000000", 0.28)
+
+
+def glyph(kind, cx, cy):
+    """The glyph of one button kind centred on (cx, cy); cx and cy lie on pixel edges."""
+    if kind == "close":
+        r = 5.0
+        return (segment(cx - r, cy - r, cx + r, cy + r, DIAGONAL, "butt")
+                | segment(cx - r, cy + r, cx + r, cy - r, DIAGONAL, "butt"))
+    if kind == "maximise":
+        return rect_outline(cx - 5, cy - 5, cx + 5, cy + 5, STROKE)
+    if kind == "restore":
+        front = rect_outline(cx - 5, cy - 3, cx + 3, cy + 5, STROKE)
+        back = rect_outline(cx - 3, cy - 5, cx + 5, cy + 3, STROKE) - rect(cx - 5, cy - 3, cx + 3 + STROKE, cy + 5)
+        return front | back
+    if kind == "minimise":
+        return rect(cx - 5, cy, cx + 5, cy + STROKE)
+    if kind == "menu":
+        return polyline([(cx - 5.0, cy - 2.5), (cx, cy + 2.5), (cx + 5.0, cy - 2.5)], DIAGONAL)
+    if kind == "skin":
+        # A shirt: collar, shoulders, short sleeves, body.
+        collar = arc_points(cx, cy - 5.2, 2.0, 0, 180, 8)
+        outline = ([(cx + 2.0, cy - 5.2), (cx + 5.6, cy - 3.6), (cx + 4.4, cy - 0.8), (cx + 3.4, cy - 1.3),
+                    (cx + 3.4, cy + 4.8), (cx - 3.4, cy + 4.8), (cx - 3.4, cy - 1.3), (cx - 4.4, cy - 0.8),
+                    (cx - 5.6, cy - 3.6), (cx - 2.0, cy - 5.2)] + collar[::-1][1:-1])
+        return polyline(outline, STROKE * 1.15, closed=True)
+    if kind == "help":
+        hook = arc_points(cx, cy - 2.2, 2.9, 180, 405, 18)
+        end = hook[-1]
+        stem = [(cx + 0.0, cy + 0.6), (cx + 0.0, cy + 1.6)]
+        return (polyline(hook + [(cx + 0.0, end[1] + 1.2)] + stem, DIAGONAL)
+                | circle(cx, cy + 4.3, 1.0))
+    if kind == "settings":
+        teeth = []
+        for i in range(8):
+            a = math.radians(22.5 + 45 * i)
+            teeth.append(segment(cx + 3.0 * math.cos(a), cy + 3.0 * math.sin(a),
+                                 cx + 5.4 * math.cos(a), cy + 5.4 * math.sin(a), 2.0, "butt"))
+        return union(circle(cx, cy, 3.6), *teeth) - circle(cx, cy, 2.1)
+    raise ValueError(kind)
+
+
+def draw_system_buttons():
+    canvas = Canvas(SPRITE_WIDTH, SPRITE_HEIGHT)
+    for kind, cells in SPRITE_CELLS:
+        width = CLOSE_WIDTH if kind == "close" else BUTTON_WIDTH
+        for state, x0 in enumerate(cells):
+            if state:
+                if kind == "close":
+                    colour = CLOSE_HOT if state == 1 else CLOSE_PRESSED
+                    plate = round_rect(x0 + 1, HIGHLIGHT_TOP, x0 + width - 1, HIGHLIGHT_BOTTOM, 3.0)
+                else:
+                    colour = HOT if state == 1 else PRESSED
+                    plate = round_rect(x0 + 2, HIGHLIGHT_TOP, x0 + width - 2, HIGHLIGHT_BOTTOM, 3.0)
+                canvas.fill(plate, colour)
+            # Glyphs are centred on a pixel edge; the close cell is odd, so its
+            # centre moves half a pixel right to keep the strokes on the grid.
+            cx = x0 + math.ceil(width / 2)
+            shape = glyph(kind, cx, CENTRE_Y)
+            shadow = blur(canvas.mask(translate(shape, 0, 0.5)), canvas.w, canvas.h, 1)
+            canvas.fill_mask(shadow, GLYPH_SHADOW)
+            canvas.fill(shape, WHITE)
+    return canvas
+
+
+# ---------------------------------------------------------------------------
+# Message-box button faces.
+
+GLOW_CELL_W, GLOW_CELL_H = 13, 28
+GLOW_CELLS = [0, 14, 28]  # normal, hot, pressed
+GLOW_FACE_BOTTOM = 25     # the face covers rows 0 to 24, a soft shadow the three below
+
+GLOW_STATES = [
+    {   # normal: white glass on a light grey bottom half
+        "border": rgba("#8E959C"), "top": [(0.0, rgba("#FFFFFF")), (0.48, rgba("#F7F8F9")),
+                                            (0.5, rgba("#E9ECEE")), (1.0, rgba("#F3F4F5"))],
+        "shine": rgba("#FFFFFF", 0.85), "glow": None, "shadow": 0.13,
+    },
+    {   # hot: cool blue glass with a faint outer glow
+        "border": rgba("#3C8DD0"), "top": [(0.0, rgba("#F6FBFF")), (0.48, rgba("#E4F2FC")),
+                                            (0.5, rgba("#C9E5F8")), (1.0, rgba("#DDF0FC"))],
+        "shine": rgba("#FFFFFF", 0.9), "glow": rgba("#5DB1F0", 0.35), "shadow": 0.13,
+    },
+    {   # pressed: deeper blue, lit from below, shadowed at the top
+        "border": rgba("#2A679C"), "top": [(0.0, rgba("#BFDCF2")), (0.48, rgba("#CDE4F5")),
+                                            (0.5, rgba("#B6D7EF")), (1.0, rgba("#C8E2F5"))],
+        "shine": rgba("#FFFFFF", 0.35), "glow": None, "shadow": 0.08, "inner_shadow": rgba("#1F4F7A", 0.25),
+    },
+]
+
+
+def draw_glow():
+    canvas = Canvas(GLOW_CELLS[-1] + GLOW_CELL_W, GLOW_CELL_H)
+    for x0, st in zip(GLOW_CELLS, GLOW_STATES):
+        left, right, top, bottom = x0 + 1, x0 + GLOW_CELL_W - 1, 0, GLOW_FACE_BOTTOM
+        # Soft shadow under the face: three rows fading out.
+        for i, a in enumerate((1.0, 0.45, 0.18)):
+            canvas.fill(round_rect(left + 1 + i * 0.5, bottom + i, right - 1 - i * 0.5, bottom + 1 + i, 0.5),
+                        rgba("#000000", st["shadow"] * a))
+        if st["glow"]:
+            canvas.fill(round_rect(left - 1, top, right + 1, bottom + 1, 3.5)
+                        - round_rect(left, top, right, bottom, 3.0), st["glow"])
+        canvas.fill(round_rect(left, top, right, bottom, 3.0), st["border"])
+        face = round_rect(left + 1, top + 1, right - 1, bottom - 1, 2.0)
+        canvas.fill(face, vertical_gradient(top + 1, bottom - 1, st["top"]))
+        # A one-pixel inner highlight along the top and down the upper sides.
+        ring = face - round_rect(left + 2, top + 2, right - 2, bottom - 1, 1.5)
+        canvas.fill(ring & rect(left, top, right, top + 13), st["shine"])
+        if "inner_shadow" in st:
+            canvas.fill(rect(left + 1, top + 1, right - 1, top + 2) & face, st["inner_shadow"])
+    return canvas
+
+
+# ---------------------------------------------------------------------------
+# Program icon: three rising candlesticks on a rounded blue square.
+
+ICON_SIZES = [16, 24, 32, 48, 256]
+
+
+ICON_GRADIENT = [(0.0, rgba("#3A8EE6")), (1.0, rgba("#1B4F9E"))]
+ICON_EDGE = rgba("#0E2F66", 0.45)
+ICON_SHADOW = rgba("#0A2350", 0.35)
+# (wick top, body top, body bottom, wick bottom) of each candle, in sixteenths of the icon.
+CANDLE_ROWS = [(6, 8, 13, 14), (4, 5, 10, 12), (2, 3, 8, 10)]
+
+
+def draw_icon(s):
+    canvas = Canvas(s, s)
+    k = s / 16.0
+    margin = {16: 0, 24: 1, 32: 1, 48: 2}.get(s, round(s / 24))
+    radius = max(3.0, s * 0.19)
+    tile = round_rect(margin, margin, s - margin, s - margin, radius)
+    canvas.fill(tile, vertical_gradient(margin, s - margin, ICON_GRADIENT))
+    if s >= 48:
+        line = max(1.0, s / 96)
+        canvas.fill(tile - round_rect(margin + line, margin + line, s - margin - line, s - margin - line,
+                                      radius - line), ICON_EDGE)
+
+    # Candle widths and gap on the pixel grid; the wick sits in the middle of its body.
+    body_w = round(3 * k)
+    wick_w = max(1, round(k))
+    if (body_w - wick_w) % 2:
+        body_w += 1
+    gap = max(1, round(k))
+    start = (s - (3 * body_w + 2 * gap)) // 2
+    corner = 0.0 if s < 32 else k * 0.35
+    candles = []
+    for i, rows in enumerate(CANDLE_ROWS):
+        x = start + i * (body_w + gap)
+        wx = x + (body_w - wick_w) // 2
+        wt, bt, bb, wb = (round(v * k) for v in rows)
+        candles.append(rect(wx, wt, wx + wick_w, wb) | round_rect(x, bt, x + body_w, bb, corner))
+    mark = union(*candles)
+    if s >= 24:
+        canvas.fill(translate(mark, 0, max(1.0, k * 0.4)), ICON_SHADOW)
+    canvas.fill(mark, WHITE)
+    return canvas
+
+
+# ---------------------------------------------------------------------------
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    print("wrote %s (%d bytes)" % (path, len(data)))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description="Draws the Vellbrook artwork.")
+    parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..", "assets")),
+                        help="output folder (default: the repository's assets folder)")
+    out = parser.parse_args().out
+    os.makedirs(out, exist_ok=True)
+
+    sprite = draw_system_buttons()
+    write(os.path.join(out, "system-buttons.png"), png_bytes(sprite.w, sprite.rgba8()))
+    glow = draw_glow()
+    write(os.path.join(out, "glow.png"), png_bytes(glow.w, glow.rgba8()))
+    icons = [(s, draw_icon(s).rgba8()) for s in ICON_SIZES]
+    write(os.path.join(out, "vellbrook.ico"), ico_bytes(icons))
+    write(os.path.join(out, "small-icon.png"), png_bytes(16, icons[0][1]))
+
+
+if __name__ == "__main__":
+    main()
