@@ -124,32 +124,6 @@ def polyline(points, width, closed=False):
     return union(*[segment(*pts[i], *pts[i + 1], width) for i in range(len(pts) - 1)])
 
 
-def polygon(points):
-    """A filled polygon (even-odd rule)."""
-    pts = list(points)
-    n = len(pts)
-    edges = [(pts[i], pts[(i + 1) % n]) for i in range(n)]
-
-    def sdf(x, y):
-        best = float("inf")
-        inside = False
-        for (ax, ay), (bx, by) in edges:
-            ex, ey = bx - ax, by - ay
-            wx, wy = x - ax, y - ay
-            ee = ex * ex + ey * ey
-            t = 0.0 if ee == 0 else max(0.0, min(1.0, (wx * ex + wy * ey) / ee))
-            d = (wx - ex * t) ** 2 + (wy - ey * t) ** 2
-            if d < best:
-                best = d
-            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
-                inside = not inside
-        d = math.sqrt(best)
-        return -d if inside else d
-    xs = [p[0] for p in pts]
-    ys = [p[1] for p in pts]
-    return Shape(sdf, (min(xs), min(ys), max(xs), max(ys)))
-
-
 def arc_points(cx, cy, r, a0, a1, steps):
     """Points on a circle from angle a0 to a1 (degrees, y down, 0 = east)."""
     return [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / steps)),
@@ -160,13 +134,6 @@ def translate(shape, dx, dy):
     f = shape.sdf
     b = shape.box
     return Shape(lambda x, y: f(x - dx, y - dy), (b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy))
-
-
-def scale(shape, k):
-    """Scales a shape about the origin by k."""
-    f = shape.sdf
-    b = shape.box
-    return Shape(lambda x, y: f(x / k, y / k) * k, (b[0] * k, b[1] * k, b[2] * k, b[3] * k))
 
 
 # ---------------------------------------------------------------------------
@@ -250,19 +217,6 @@ class Canvas:
         for i, cov in enumerate(m):
             if cov > 0:
                 self.blend(i % self.w, i // self.w, colour, cov * opacity)
-
-    def blit(self, src, dx, dy):
-        """Composites another canvas at (dx, dy)."""
-        for y in range(src.h):
-            for x in range(src.w):
-                i = (y * src.w + x) * 4
-                a = src.px[i + 3]
-                if a <= 0:
-                    continue
-                j = ((y + dy) * self.w + x + dx) * 4
-                k = 1.0 - a
-                for c in range(4):
-                    self.px[j + c] = src.px[i + c] + self.px[j + c] * k
 
     def rgba8(self):
         """Straight (not premultiplied) 8-bit RGBA rows; transparent pixels are all zero."""

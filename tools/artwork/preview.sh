@@ -3,7 +3,8 @@
 #   tools/artwork/preview.sh [ASSETS_DIR] [OUT_DIR]
 # The title-bar strip is shown over a blue, a grey and a light skin, the button
 # faces over the message-box grey, both nearest-neighbour scaled 4x; the icon
-# sizes are shown side by side at 1x and 4x.
+# sizes are shown side by side at 1x and 4x, and a title bar is laid out the
+# way the host places its buttons.
 set -e
 ASSETS=${1:-$(dirname "$0")/../../assets}
 OUT=${2:-/tmp/vellbrook-preview}
@@ -38,16 +39,17 @@ done
 convert -size 240x30 'xc:#A8A8A8' \
   "$OUT/face-0.png" -geometry +2+2 -composite "$OUT/face-1.png" -geometry +82+2 -composite \
   "$OUT/face-2.png" -geometry +162+2 -composite -filter point -resize 400% "$OUT/faces.png"
+i=0
 for s in 16 24 32 48 256; do
-  convert "$ASSETS/vellbrook.ico[$(echo 16 24 32 48 256 | tr ' ' '\n' | grep -n "^$s$" | cut -d: -f1 | awk '{print $1-1}')]" "$OUT/icon-$s.png"
+  convert "$ASSETS/vellbrook.ico[$i]" "$OUT/icon-$s.png"
+  i=$((i + 1))
 done
 convert -size 400x270 'xc:#808080' \
   "$OUT/icon-16.png" -geometry +4+4 -composite "$OUT/icon-24.png" -geometry +24+4 -composite \
   "$OUT/icon-32.png" -geometry +52+4 -composite "$OUT/icon-48.png" -geometry +88+4 -composite \
   "$OUT/icon-256.png" -geometry +140+4 -composite "$OUT/icons-1x.png"
 convert "$OUT/icon-16.png" "$OUT/icon-24.png" "$OUT/icon-32.png" "$OUT/icon-48.png" -background '#808080' \
-  -gravity north +append -filter point -resize 400% "$OUT/icons-4x.png"
-echo "previews in $OUT"
+  -gravity north +append +repage -flatten -filter point -resize 400% "$OUT/icons-4x.png"
 # A title bar as the host lays it out: close, maximise, minimise, skin and
 # settings from the right at y = 7, each showing sprite rows 2 to 20.
 W=300
@@ -65,3 +67,4 @@ for state in 0 1 2; do
     -fill white -pointsize 12 -annotate +30+23 'VellbrookV2.3' $args "$OUT/bar-$state.png"
 done
 convert "$OUT/bar-0.png" "$OUT/bar-1.png" "$OUT/bar-2.png" -append -filter point -resize 300% "$OUT/titlebar.png"
+echo "previews in $OUT"
