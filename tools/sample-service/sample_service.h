@@ -138,9 +138,9 @@ class SampleService {
   const SampleServiceOptions& options() const { return options_; }
   const SampleUniverse& universe() const { return universe_; }
 
-  // True when the page of this code fails on purpose. `concept` picks the
+  // True when the page of this code fails on purpose. `conceptPage` picks the
   // concept page, else the company page.
-  bool IsFailingPage(const std::string& code, bool concept) const;
+  bool IsFailingPage(const std::string& code, bool conceptPage) const;
 
   // The stocks (0-based universe indexes, code order) that the total request
   // of `pass` announces and that its list request returns.

@@ -1,0 +1,533 @@
+#include "tools/sample-service/sample_service.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "tools/sample-service/sample_http.h"
+#include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/sample_words.h"
+
+namespace vb {
+namespace {
+
+using sample::HttpRequest;
+
+constexpr size_t kMaxHead = 64 * 1024;           // longest request head accepted, bytes
+constexpr size_t kMaxRejections = 1000;          // reasons kept in the stats
+constexpr int kPollMs = 100;                     // how often blocked threads look at the stop flag
+constexpr size_t kDataCentrePageSize = 100000;   // the data-centre query's ps=100000
+
+const std::string kQuotePath = "//EM_Finance2014NumericApplication/JS.aspx";
+const std::string kQuoteQueryHead =
+    "type=CT&cmd=C._A&sty=FCOIATA&sortType=(Code)&sortRule=1&page=1&pageSize=";
+const std::string kDataCentrePath = "/em_mutisvcexpandinterface/api/js/get";
+
+std::string TotalQuery(const std::string& token) {
+  return kQuoteQueryHead + "1&&js=var FypozwIg={rank:[(x)]\xEF\xBC\x8Ctotal:(tot)}&token=" + token +
+         "&jsName=quote_123&_g=0.628606915911589&_=1517381191240";
+}
+
+std::string DataCentreQuery(const std::string& token) {
+  return "type=QGQP_LB&token=" + token + "&cmd=&st=Code&sr=1&p=1&ps=100000&filter=&rt=10248570";
+}
+
+// The value of the token parameter of a decoded query, "" when absent.
+std::string TokenOf(const std::string& query) {
+  const size_t at = query.find("&token=");
+  if (at == std::string::npos) return {};
+  const size_t from = at + 7;
+  return query.substr(from, query.find('&', from) - from);
+}
+
+// Compares a decoded query with the one expected; tells a wrong token apart
+// from any other difference.
+std::string CheckQuery(const std::string& got, const std::string& expected, const std::string& token) {
+  if (got == expected) return {};
+  const std::string sent = TokenOf(got);
+  if (sent != token) {
+    std::string withToken = got;
+    if (const size_t at = withToken.find("&token="); at != std::string::npos) withToken.replace(at + 7, sent.size(), token);
+    if (withToken == expected) return "wrong token \"" + sent + "\"";
+  }
+  return "query " + sample::DescribeDifference(got, expected);
+}
+
+// A code path "/600000/company.html": the code, or "" when it is no page path.
+std::string PageCode(const std::string& path, const char* page) {
+  const std::string tail = std::string("/") + page;
+  if (path.size() != 7 + tail.size() || path[0] != '/' || path.compare(7, tail.size(), tail) != 0) return {};
+  for (size_t k = 1; k < 7; ++k)
+    if (path[k] < '0' || path[k] > '9') return {};
+  return path.substr(1, 6);
+}
+
+// What to send back for one request.
+struct Answer {
+  SampleEndpoint endpoint = SampleEndpoint::Other;
+  int status = 200;
+  std::string contentType;
+  std::string body;
+  std::shared_ptr<const std::string> sharedBody;  // used instead of body when set (large, cached)
+  bool reset = false;                            // drop the connection instead of answering
+  bool onPurpose = false;                        // a configured failure
+  std::string reason;                            // rejection reason (status 400/404)
+
+  const std::string& Body() const { return sharedBody ? *sharedBody : body; }
+};
+
+Answer Reject(int status, std::string reason, SampleEndpoint endpoint = SampleEndpoint::Other) {
+  Answer a;
+  a.endpoint = endpoint;
+  a.status = status;
+  a.contentType = "text/plain; charset=utf-8";
+  a.body = reason;
+  a.reason = std::move(reason);
+  return a;
+}
+
+Answer Ok(SampleEndpoint endpoint, const char* contentType, std::string body) {
+  Answer a;
+  a.endpoint = endpoint;
+  a.contentType = contentType;
+  a.body = std::move(body);
+  return a;
+}
+
+Answer Reset(SampleEndpoint endpoint) {
+  Answer a;
+  a.endpoint = endpoint;
+  a.status = 0;
+  a.reset = true;
+  a.onPurpose = true;
+  return a;
+}
+
+bool SendAll(SOCKET s, const char* data, size_t size) {
+  while (size > 0) {
+    const int chunk = static_cast<int>(std::min<size_t>(size, 1 << 20));
+    const int sent = send(s, data, chunk, 0);
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// Drops a connection with a reset (RST) rather than an orderly close, so
+// the client sees no answer at all.
+void ResetSocket(SOCKET s) {
+  linger hard{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
+}
+
+}  // namespace
+
+struct SampleService::Impl {
+  explicit Impl(SampleService& service) : owner(service) {}
+
+  struct Connection {
+    std::thread thread;
+    std::mutex mutex;                 // guards socket against Stop's shutdown
+    SOCKET socket = INVALID_SOCKET;   // owned; closed by the connection's thread
+    std::atomic<bool> done{false};
+  };
+
+  SampleService& owner;
+  bool winsockStarted = false;
+  SOCKET listener = INVALID_SOCKET;   // owned
+  uint16_t port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread acceptThread;
+  std::mutex connectionsMutex;
+  std::list<std::unique_ptr<Connection>> connections;  // owned
+
+  mutable std::mutex stateMutex;  // guards everything below
+  SampleServiceStats stats;
+  std::vector<SampleRequestRecord> log;
+  int totalRequests = 0;          // valid total requests so far: the current pass is totalRequests - 1
+  bool totalAnnounced = false;    // whether the last total request was answered with a total
+  std::string announcedTotal;     // that total as text
+
+  std::once_flag dataCentreOnce;
+  std::shared_ptr<const std::string> dataCentreBody;  // built on the first request
+
+  std::atomic<int64_t> lastActivity{0};  // GetTickCount64 of the last request
+
+  void AcceptLoop();
+  void Serve(Connection& connection);
+  Answer Handle(const HttpRequest& request);
+  Answer HandleQuote(const HttpRequest& request);
+  Answer HandlePage(const std::string& code, bool conceptPage);
+  Answer HandleDataCentre(const HttpRequest& request);
+  void Record(const HttpRequest* request, const Answer& answer);
+};
+
+void SampleService::Impl::AcceptLoop() {
+  while (!stopping) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listener, &readable);
+    timeval wait{0, kPollMs * 1000};
+    const int ready = select(0, &readable, nullptr, nullptr, &wait);
+    {
+      // Join the threads of connections that have ended.
+      std::lock_guard lock(connectionsMutex);
+      for (auto it = connections.begin(); it != connections.end();) {
+        if ((*it)->done) {
+          (*it)->thread.join();
+          it = connections.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    if (ready <= 0) continue;
+    const SOCKET client = accept(listener, nullptr, nullptr);
+    if (client == INVALID_SOCKET) continue;
+    const BOOL noDelay = TRUE;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    {
+      std::lock_guard lock(stateMutex);
+      ++stats.connections;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->socket = client;
+    Connection& c = *connection;
+    std::lock_guard lock(connectionsMutex);
+    connections.push_back(std::move(connection));
+    c.thread = std::thread([this, &c] { Serve(c); });
+  }
+}
+
+void SampleService::Impl::Serve(Connection& connection) {
+  const SOCKET s = connection.socket;
+  std::string buffer;
+  std::vector<char> chunk(64 * 1024);
+  bool open = true;
+  bool reset = false;
+  while (open && !stopping) {
+    // Answer every complete request in the buffer.
+    const size_t headEnd = buffer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+      if (buffer.size() > kMaxHead) {
+        const Answer a = Reject(400, "request head longer than 64 KB");
+        Record(nullptr, a);
+        const std::string head = sample::ResponseHead(a.status, a.contentType, a.body.size(), false);
+        SendAll(s, (head + a.body).data(), head.size() + a.body.size());
+        break;
+      }
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(s, &readable);
+      timeval wait{0, kPollMs * 1000};
+      const int ready = select(0, &readable, nullptr, nullptr, &wait);
+      if (ready < 0) break;
+      if (ready == 0) continue;
+      const int got = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
+      if (got <= 0) break;
+      buffer.append(chunk.data(), static_cast<size_t>(got));
+      continue;
+    }
+    HttpRequest request;
+    const std::string fault = sample::ParseRequestHead(std::string_view(buffer).substr(0, headEnd), request);
+    if (!fault.empty()) {
+      // The stream cannot be trusted after a malformed head: answer and close.
+      const Answer a = Reject(400, fault);
+      Record(nullptr, a);
+      const std::string head = sample::ResponseHead(a.status, a.contentType, a.body.size(), false);
+      SendAll(s, (head + a.body).data(), head.size() + a.body.size());
+      break;
+    }
+    const size_t total = headEnd + 4 + request.contentLength;
+    if (buffer.size() < total) {
+      // Wait for the rest of the body (a GET of the program has none; read
+      // it anyway so the connection stays in step, then reject it).
+      const int got = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
+      if (got <= 0) break;
+      buffer.append(chunk.data(), static_cast<size_t>(got));
+      continue;
+    }
+    buffer.erase(0, total);
+    lastActivity = static_cast<int64_t>(GetTickCount64());
+
+    Answer answer = request.contentLength > 0 ? Reject(400, "a GET of the program carries no body") : Handle(request);
+    Record(&request, answer);
+    if (owner.options_.latencyMs > 0) Sleep(static_cast<DWORD>(owner.options_.latencyMs));
+    if (answer.reset) {
+      reset = true;
+      break;
+    }
+    open = request.KeepAlive();
+    const std::string& body = answer.Body();
+    std::string head = sample::ResponseHead(answer.status, answer.contentType, body.size(), open);
+    if (body.size() < 256 * 1024) {
+      head += body;
+      if (!SendAll(s, head.data(), head.size())) break;
+    } else if (!SendAll(s, head.data(), head.size()) || !SendAll(s, body.data(), body.size())) {
+      break;
+    }
+  }
+  std::lock_guard lock(connection.mutex);
+  if (reset) {
+    ResetSocket(s);
+  } else {
+    shutdown(s, SD_SEND);
+  }
+  closesocket(s);
+  connection.socket = INVALID_SOCKET;
+  connection.done = true;
+}
+
+void SampleService::Impl::Record(const HttpRequest* request, const Answer& answer) {
+  std::lock_guard lock(stateMutex);
+  ++stats.requests;
+  switch (answer.status == 200 || answer.onPurpose || answer.status == 500 ? answer.endpoint : SampleEndpoint::Other) {
+    case SampleEndpoint::QuoteTotal: ++stats.quoteTotal; break;
+    case SampleEndpoint::QuoteList: ++stats.quoteList; break;
+    case SampleEndpoint::CompanyPage: ++stats.companyPages; break;
+    case SampleEndpoint::ConceptPage: ++stats.conceptPages; break;
+    case SampleEndpoint::DataCentre: ++stats.dataCentre; break;
+    case SampleEndpoint::Other: break;
+  }
+  if (answer.onPurpose) ++stats.failedOnPurpose;
+  if (!answer.reason.empty()) {
+    ++stats.rejected;
+    if (stats.rejections.size() < kMaxRejections)
+      stats.rejections.push_back((request ? request->target + ": " : std::string()) + answer.reason);
+  }
+  log.push_back({answer.endpoint, request ? request->target : std::string(), answer.reset ? 0 : answer.status,
+                 answer.reason});
+}
+
+Answer SampleService::Impl::Handle(const HttpRequest& request) {
+  if (request.method != "GET") return Reject(400, "method " + request.method + ", the program only sends GET");
+  const std::string path = request.Path();
+  const std::string company = PageCode(path, "company.html");
+  const std::string conceptPage = PageCode(path, "concept.html");
+  SampleEndpoint endpoint = SampleEndpoint::Other;
+  if (path == kQuotePath) {
+    endpoint = SampleEndpoint::QuoteList;
+  } else if (path == kDataCentrePath) {
+    endpoint = SampleEndpoint::DataCentre;
+  } else if (!company.empty() || !conceptPage.empty()) {
+    endpoint = company.empty() ? SampleEndpoint::ConceptPage : SampleEndpoint::CompanyPage;
+    if (request.HasQuery()) return Reject(400, "a page request carries no query", endpoint);
+  } else if (path == kQuotePath.substr(1)) {
+    return Reject(400, "the quote-list path begins with a doubled slash: " + kQuotePath);
+  } else {
+    return Reject(400, "unknown path " + path);
+  }
+  if (std::string fault = sample::CheckDefaultHeaders(request); !fault.empty()) return Reject(400, fault, endpoint);
+  switch (endpoint) {
+    case SampleEndpoint::DataCentre: return HandleDataCentre(request);
+    case SampleEndpoint::CompanyPage: return HandlePage(company, false);
+    case SampleEndpoint::ConceptPage: return HandlePage(conceptPage, true);
+    default: return HandleQuote(request);
+  }
+}
+
+Answer SampleService::Impl::HandleQuote(const HttpRequest& request) {
+  const SampleServiceOptions& o = owner.options_;
+  const std::string query = sample::PercentDecode(request.Query());
+  if (query.compare(0, kQuoteQueryHead.size(), kQuoteQueryHead) != 0)
+    return Reject(400, "query " + sample::DescribeDifference(query, kQuoteQueryHead), SampleEndpoint::QuoteList);
+  const bool totalRequest = query.find("&js=") != std::string::npos;
+  std::lock_guard lock(stateMutex);
+  if (totalRequest) {
+    if (std::string fault = CheckQuery(query, TotalQuery(o.quoteToken), o.quoteToken); !fault.empty())
+      return Reject(400, fault, SampleEndpoint::QuoteTotal);
+    const int pass = totalRequests++;
+    const bool failing = o.quoteFailure != QuoteFailure::None && pass >= o.quoteFailureFromPass;
+    totalAnnounced = false;
+    if (failing && o.quoteFailure == QuoteFailure::TotalNoResponse) return Reset(SampleEndpoint::QuoteTotal);
+    if (failing && o.quoteFailure == QuoteFailure::NoTotal) {
+      Answer a = Ok(SampleEndpoint::QuoteTotal, "text/javascript; charset=utf-8", "var FypozwIg={rank:[]}");
+      a.onPurpose = true;
+      return a;
+    }
+    const int total = owner.AnnouncedTotal(pass);
+    totalAnnounced = true;
+    announcedTotal = std::to_string(total);
+    const std::string js = query.substr(query.find("&js=") + 4, query.find("&token=") - query.find("&js=") - 4);
+    return Ok(SampleEndpoint::QuoteTotal, "text/javascript; charset=utf-8",
+              sample::TotalAnswer(js, owner.universe_, total));
+  }
+  const size_t sizeEnd = query.find('&', kQuoteQueryHead.size());
+  const std::string pageSize = query.substr(kQuoteQueryHead.size(), sizeEnd - kQuoteQueryHead.size());
+  if (std::string fault = CheckQuery(query, kQuoteQueryHead + pageSize + "&token=" + o.quoteToken, o.quoteToken);
+      !fault.empty())
+    return Reject(400, fault, SampleEndpoint::QuoteList);
+  if (!totalAnnounced) return Reject(400, "list requested (pageSize=" + pageSize + ") without a total announced before", SampleEndpoint::QuoteList);
+  if (pageSize != announcedTotal)
+    return Reject(400, "pageSize=" + pageSize + " is not the total " + announcedTotal + " announced", SampleEndpoint::QuoteList);
+  const int pass = totalRequests - 1;
+  const bool failing = o.quoteFailure != QuoteFailure::None && pass >= o.quoteFailureFromPass;
+  if (failing && o.quoteFailure == QuoteFailure::ListNoResponse) return Reset(SampleEndpoint::QuoteList);
+  Answer a = Ok(SampleEndpoint::QuoteList, "text/javascript; charset=utf-8",
+                sample::ListAnswer(owner.universe_, failing && o.quoteFailure == QuoteFailure::NoRows ? 0 : owner.ListedCount(pass)));
+  a.onPurpose = failing && o.quoteFailure == QuoteFailure::NoRows;
+  return a;
+}
+
+Answer SampleService::Impl::HandlePage(const std::string& code, bool conceptPage) {
+  const SampleEndpoint endpoint = conceptPage ? SampleEndpoint::ConceptPage : SampleEndpoint::CompanyPage;
+  const long index = owner.universe_.Find(code);
+  if (index < 0) return Reject(404, "no stock " + code + " in the sample universe", endpoint);
+  if (owner.IsFailingPage(code, conceptPage)) {
+    switch (owner.options_.pageFailure) {
+      case PageFailure::ConnectionReset: return Reset(endpoint);
+      case PageFailure::ServerError: {
+        Answer a = Ok(endpoint, "text/html; charset=gbk", "<html><body><h1>500 Internal Server Error</h1></body></html>");
+        a.status = 500;
+        a.onPurpose = true;
+        return a;
+      }
+      case PageFailure::EmptyBody: {
+        Answer a = Ok(endpoint, "text/html; charset=gbk", "");
+        a.onPurpose = true;
+        return a;
+      }
+    }
+  }
+  const size_t i = static_cast<size_t>(index);
+  return Ok(endpoint, "text/html; charset=gbk",
+            conceptPage ? sample::ConceptPage(owner.universe_, i) : sample::CompanyPage(owner.universe_, i));
+}
+
+Answer SampleService::Impl::HandleDataCentre(const HttpRequest& request) {
+  const SampleServiceOptions& o = owner.options_;
+  const std::string query = sample::PercentDecode(request.Query());
+  if (std::string fault = CheckQuery(query, DataCentreQuery(o.dataCentreToken), o.dataCentreToken); !fault.empty())
+    return Reject(400, fault, SampleEndpoint::DataCentre);
+  const char* json = "application/json; charset=utf-8";
+  Answer a;
+  switch (o.dataCentreFailure) {
+    case DataCentreFailure::NoResponse: return Reset(SampleEndpoint::DataCentre);
+    case DataCentreFailure::ServerError:
+      a = Ok(SampleEndpoint::DataCentre, "text/html", "<html><body>500 Internal Server Error</body></html>");
+      a.status = 500;
+      break;
+    case DataCentreFailure::MalformedJson:
+      a = Ok(SampleEndpoint::DataCentre, json, "[{\"Code\":\"600000\",\"TotalScore\":72,\"JGCYD\":0.4");
+      break;
+    case DataCentreFailure::Empty: a = Ok(SampleEndpoint::DataCentre, json, "[]"); break;
+    case DataCentreFailure::None: {
+      std::call_once(dataCentreOnce, [this] {
+        dataCentreBody = std::make_shared<const std::string>(sample::DataCentreDocument(owner.universe_, kDataCentrePageSize));
+      });
+      a = Ok(SampleEndpoint::DataCentre, json, {});
+      a.sharedBody = dataCentreBody;
+      return a;
+    }
+  }
+  a.onPurpose = true;
+  return a;
+}
+
+SampleService::SampleService(SampleServiceOptions options)
+    : options_(std::move(options)), universe_(options_.stockCount, options_.seed), impl_(std::make_unique<Impl>(*this)) {}
+
+SampleService::~SampleService() { Stop(); }
+
+bool SampleService::Start() {
+  Impl& m = *impl_;
+  if (m.listener != INVALID_SOCKET || m.winsockStarted) return false;
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+  m.winsockStarted = true;
+  m.listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (m.listener == INVALID_SOCKET) {
+    Stop();
+    return false;
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(options_.port);
+  int length = sizeof address;
+  if (bind(m.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(m.listener, SOMAXCONN) != 0 ||
+      getsockname(m.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    Stop();
+    return false;
+  }
+  m.port = ntohs(address.sin_port);
+  m.stopping = false;
+  m.lastActivity = static_cast<int64_t>(GetTickCount64());
+  m.acceptThread = std::thread([&m] { m.AcceptLoop(); });
+  return true;
+}
+
+void SampleService::Stop() {
+  Impl& m = *impl_;
+  m.stopping = true;
+  if (m.acceptThread.joinable()) m.acceptThread.join();
+  if (m.listener != INVALID_SOCKET) {
+    closesocket(m.listener);
+    m.listener = INVALID_SOCKET;
+  }
+  {
+    std::lock_guard lock(m.connectionsMutex);
+    for (auto& c : m.connections) {
+      std::lock_guard socketLock(c->mutex);
+      if (c->socket != INVALID_SOCKET) shutdown(c->socket, SD_BOTH);  // wakes a blocked send or recv
+    }
+  }
+  for (auto& c : m.connections)
+    if (c->thread.joinable()) c->thread.join();
+  m.connections.clear();
+  if (m.winsockStarted) {
+    WSACleanup();
+    m.winsockStarted = false;
+  }
+}
+
+uint16_t SampleService::Port() const { return impl_->port; }
+
+std::string SampleService::Host() const { return "127.0.0.1:" + std::to_string(impl_->port); }
+
+bool SampleService::IsFailingPage(const std::string& code, bool conceptPage) const {
+  if (std::find(options_.failingPageCodes.begin(), options_.failingPageCodes.end(), code) !=
+      options_.failingPageCodes.end())
+    return true;
+  if (options_.failingPageShare <= 0) return false;
+  sample::Random random(sample::StockSeed(options_.seed, code, conceptPage ? 201 : 202));
+  return random.Unit() < options_.failingPageShare;
+}
+
+int SampleService::AnnouncedTotal(int pass) const {
+  const int size = static_cast<int>(universe_.size());
+  const int between = options_.listChangeBetweenPasses;
+  int visible = size;
+  if (between > 0 && pass == 0) visible = size - between;
+  if (between < 0 && pass > 0) visible = size + between;
+  return std::max(0, visible - std::max(0, options_.listChange));
+}
+
+int SampleService::ListedCount(int pass) const {
+  const int change = options_.listChange;
+  const int announced = AnnouncedTotal(pass);
+  return std::clamp(announced + change, 0, static_cast<int>(universe_.size()));
+}
+
+SampleServiceStats SampleService::Stats() const {
+  std::lock_guard lock(impl_->stateMutex);
+  return impl_->stats;
+}
+
+std::vector<SampleRequestRecord> SampleService::RequestLog() const {
+  std::lock_guard lock(impl_->stateMutex);
+  return impl_->log;
+}
+
+int64_t SampleService::IdleMilliseconds() const {
+  return static_cast<int64_t>(GetTickCount64()) - impl_->lastActivity;
+}
+
+}  // namespace vb
