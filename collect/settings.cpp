@@ -110,7 +110,9 @@ bool IsValidToken(std::string_view token) {
 std::string ApplySetting(Settings& settings, std::string_view option, std::string_view value) {
   const SettingEntry* entry = FindEntry(option);
   if (entry == nullptr) return "unknown setting " + std::string(option);
-  const std::string quoted = "\"" + std::string(value) + "\"";
+  std::string quoted(1, '"');
+  quoted += value;
+  quoted += '"';
   switch (entry->field) {
     case Field::QuoteHost:
     case Field::PageHost:

@@ -38,23 +38,6 @@ struct PassResult {
   double total = 0;  // the quote-list total read as a number
 };
 
-// The cell of one page.
-std::string PageText(JobContext& context, const PassSpec& spec, const std::string& page) {
-  RegexObject& regex = context.PageRegex;
-  if (!spec.concepts) {
-    regex.Search(kSpanPattern, page);
-    return regex.GetSubMatch(kMainBusinessSpan, 1);
-  }
-  std::string text;
-  regex.Search(kConceptPattern, page);
-  const int count = regex.MatchCount();
-  for (int j = 1; j <= count; ++j) {
-    text += regex.GetSubMatch(j, 1);
-    text += ',';
-  }
-  return text;
-}
-
 PassResult RunPass(JobContext& context, const PassSpec& spec) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
@@ -82,7 +65,8 @@ PassResult RunPass(JobContext& context, const PassSpec& spec) {
     int status = 0;
     const std::string body = Fetch({.url = PageUrl(settings, code, spec.page), .status = &status});
     if (body.empty() && status == 0) context.unreachablePages.insert(code);
-    const std::string text = PageText(context, spec, FromGbk(UpToNul(body)));
+    const std::string text =
+        spec.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
 
     const int row = table.AddRow();  // the current row
     table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
@@ -116,6 +100,22 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassSpec& spec) {
 }
 
 }  // namespace
+
+std::string CompanyPageText(RegexObject& regex, std::string_view body) {
+  regex.Search(kSpanPattern, FromGbk(UpToNul(body)));
+  return regex.GetSubMatch(kMainBusinessSpan, 1);
+}
+
+std::string ConceptPageText(RegexObject& regex, std::string_view body) {
+  regex.Search(kConceptPattern, FromGbk(UpToNul(body)));
+  std::string text;
+  const int count = regex.MatchCount();
+  for (int j = 1; j <= count; ++j) {
+    text += regex.GetSubMatch(j, 1);
+    text += ',';
+  }
+  return text;
+}
 
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {
   std::string url = "http://" + settings.pageHost + "/" + code + "/";

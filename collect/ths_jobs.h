@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "collect/job_context.h"
 
@@ -23,6 +24,12 @@ namespace vb {
 RunOutcome MainBusinessJob(JobContext& context);
 RunOutcome ConceptThemeJob(JobContext& context);
 RunOutcome MainConceptJob(JobContext& context);
+
+// The cell of one page from its body bytes (GBK, up to the first NUL):
+// the sixth plain span of a company page, or every concept name of a
+// concept page followed by ",". `regex` keeps the page's matches.
+std::string CompanyPageText(RegexObject& regex, std::string_view body);
+std::string ConceptPageText(RegexObject& regex, std::string_view body);
 
 // The page URL of a code: "http://" + host + "/" + code + "/" + page.
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page);

@@ -1,0 +1,97 @@
+// Kind 2 over 5,000 stocks against the sample service without latency.
+//
+// Prints the whole run per stock, the job thread's CPU per stock, and the
+// job's own work per page without the request (decoding the GBK page,
+// finding the sixth span, filling the row), replayed over pages fetched
+// once beforehand. Goal: the job's own work at most 1 ms per stock.
+#include <cstdio>
+#include <vector>
+
+#include "bench_clock.h"
+#include "collect/memory_table.h"
+#include "collect/job_context.h"
+#include "collect/progress.h"
+#include "collect/ths_jobs.h"
+#include "tools/sample-service/sample_service.h"
+#include "web/http_client.h"
+
+namespace {
+
+// A display that does nothing: the console and the window cost is not
+// what is measured here.
+class QuietDisplay final : public vb::RunDisplay {
+ public:
+  void SetStartCaption(std::string_view) override {}
+  void ShowProgress(bool) override {}
+  void ShowNotes(bool) override {}
+  int SelectedKind() const override { return vb::kKindMainBusiness; }
+  int SelectedDataNumber() const override { return 1; }
+  void EnableDataNumber(bool) override {}
+  void SetProgressValue(int) override {}
+  void SetCountText(std::string_view) override {}
+  void SetPercentText(std::string_view) override {}
+  void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
+  void ProcessPendingMessages() override {}
+  void Pause(int) override {}
+  std::string ChooseExportFolder() override { return {}; }
+  void SetExportPath(std::string_view) override {}
+  std::vector<std::string> messages;
+};
+
+}  // namespace
+
+int main() {
+  constexpr int kStocks = 5000;
+  vb::SampleService service({.stockCount = kStocks});
+  if (!service.Start()) {
+    std::printf("sample service did not start\n");
+    return 1;
+  }
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = 0;
+
+  vb::MemoryTable table;
+  QuietDisplay display;
+  vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
+  const double wallStart = vb::bench::Seconds();
+  const double cpuStart = vb::bench::ThreadCpuSeconds();
+  vb::MainBusinessJob(context);
+  const double wall = vb::bench::Seconds() - wallStart;
+  const double cpu = vb::bench::ThreadCpuSeconds() - cpuStart;
+  std::printf("kind 2, %d stocks, no latency: %s\n", kStocks, display.messages.empty() ? "-" : "done");
+  std::printf("  rows                      %d\n", table.RowCount());
+  std::printf("  whole run                 %.2f s, %.3f ms per stock\n", wall, wall * 1000 / kStocks);
+  std::printf("  job thread CPU            %.3f ms per stock (request handling included)\n", cpu * 1000 / kStocks);
+
+  // The job's own work per page, without the request.
+  constexpr int kPages = 500;
+  std::vector<std::string> pages;
+  size_t bytes = 0;
+  for (int i = 0; i < kPages; ++i) {
+    pages.push_back(vb::Fetch({.url = vb::PageUrl(settings, service.universe().stock(i).code, "company.html")}));
+    bytes += pages.back().size();
+  }
+  vb::RegexObject regex;
+  vb::MemoryTable replay;
+  QuietDisplay quiet;
+  constexpr int kRounds = 4;
+  const double start = vb::bench::Seconds();
+  for (int round = 0; round < kRounds; ++round) {
+    replay.Clear();
+    for (int i = 0; i < kPages; ++i) {
+      const std::string text = vb::CompanyPageText(regex, pages[i]);
+      const int row = replay.AddRow();
+      replay.SetCellText(row, vb::kColumnMarket, vb::QuoteMarketFlag(service.universe().stock(i).market));
+      replay.SetCellText(row, vb::kColumnCode, service.universe().stock(i).code);
+      replay.SetCellText(row, vb::kColumnDataNumber, vb::DataNumberCell(1));
+      replay.SetCellText(row, vb::kColumnText, text);
+      replay.SetCellText(row, vb::kColumnValue, "0.000");
+      vb::UpdateProgress(quiet, row, kPages, "500");
+    }
+  }
+  const double perPage = (vb::bench::Seconds() - start) / (kRounds * kPages);
+  std::printf("  own work per stock        %.3f ms (pages of %.1f KB on average; goal <= 1 ms)\n", perPage * 1000,
+              bytes / 1024.0 / kPages);
+  return 0;
+}

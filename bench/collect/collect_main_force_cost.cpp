@@ -1,0 +1,81 @@
+// Kind 4 over 100,000 records end to end: one data-centre request, the
+// document parsed, 100,000 rows filled. Goal: at most 0.5 s.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_clock.h"
+#include "collect/cost_job.h"
+#include "collect/memory_table.h"
+#include "collect/job_context.h"
+#include "tools/sample-service/sample_service.h"
+#include "web/http_client.h"
+#include "web/json_object.h"
+#include "web/response_decoding.h"
+
+namespace {
+
+class QuietDisplay final : public vb::RunDisplay {
+ public:
+  void SetStartCaption(std::string_view) override {}
+  void ShowProgress(bool) override {}
+  void ShowNotes(bool) override {}
+  int SelectedKind() const override { return vb::kKindMainForceCost; }
+  int SelectedDataNumber() const override { return 1; }
+  void EnableDataNumber(bool) override {}
+  void SetProgressValue(int) override {}
+  void SetCountText(std::string_view) override {}
+  void SetPercentText(std::string_view) override {}
+  void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
+  void ProcessPendingMessages() override {}
+  void Pause(int) override {}
+  std::string ChooseExportFolder() override { return {}; }
+  void SetExportPath(std::string_view) override {}
+  std::vector<std::string> messages;
+};
+
+}  // namespace
+
+int main() {
+  constexpr int kRecords = 100000;
+  vb::SampleService service({.stockCount = kRecords});
+  if (!service.Start()) {
+    std::printf("sample service did not start\n");
+    return 1;
+  }
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+
+  // The parts on their own, for the breakdown.
+  double t = vb::bench::Seconds();
+  const std::string body = vb::Fetch({.url = vb::CostUrl(settings)});
+  const double fetch = vb::bench::Seconds() - t;
+  t = vb::bench::Seconds();
+  const std::string text = vb::Utf8ToGbk(body);
+  const double decode = vb::bench::Seconds() - t;
+  t = vb::bench::Seconds();
+  vb::JsonObject json;
+  json.Parse(text);
+  std::vector<std::string> keys;
+  json.Keys(keys);
+  const double parse = vb::bench::Seconds() - t;
+
+  vb::MemoryTable table;
+  QuietDisplay display;
+  vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    t = vb::bench::Seconds();
+    vb::MainForceCostJob(context);
+    best = std::min(best, vb::bench::Seconds() - t);
+  }
+  std::printf("kind 4, %d records end to end: %s, %d rows\n", kRecords,
+              display.messages.empty() ? "-" : display.messages.back().c_str(), table.RowCount());
+  std::printf("  whole run (best of 3)     %.3f s (goal <= 0.5 s)\n", best);
+  std::printf("  of which: request %.3f s (%.1f MB), decoding %.3f s, parse and keys %.3f s\n", fetch,
+              body.size() / 1048576.0, decode, parse);
+  std::printf("  rows                      %.3f s (%.2f us per record)\n", best - fetch - decode - parse,
+              (best - fetch - decode - parse) * 1e6 / kRecords);
+  return 0;
+}

@@ -1,0 +1,53 @@
+// Memory of a result table with 10,000 rows of each kind's texts, and the
+// time to export them.
+#include <cstdio>
+
+#include "base/text.h"
+#include "bench_clock.h"
+#include "collect/export.h"
+#include "collect/memory_table.h"
+#include "collect/progress.h"
+#include "tools/sample-service/sample_universe.h"
+
+int main() {
+  constexpr int kRows = 10000;
+  const vb::SampleUniverse universe(kRows, 1);
+  struct Kind {
+    const char* name;
+    std::string (*text)(const vb::SampleUniverse&, size_t);
+  } kinds[] = {
+      {"main business", [](const vb::SampleUniverse& u, size_t i) { return u.MainBusiness(i); }},
+      {"concept theme", [](const vb::SampleUniverse& u, size_t i) { return u.ExpectedConceptText(i); }},
+      {"main-force cost", [](const vb::SampleUniverse& u, size_t i) { return u.ExpectedCostText(i); }},
+  };
+  std::printf("result table with %d rows:\n", kRows);
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> texts;
+    size_t textBytes = 0;
+    for (int i = 0; i < kRows; ++i) {
+      texts.push_back(kind.text(universe, i));
+      textBytes += texts.back().size();
+    }
+    const uint64_t before = vb::bench::PrivateBytes();
+    {
+      vb::MemoryTable table;
+      for (int i = 0; i < kRows; ++i) {
+        const int row = table.AddRow();
+        table.SetCellText(row, vb::kColumnMarket, vb::QuoteMarketFlag(universe.stock(i).market));
+        table.SetCellText(row, vb::kColumnCode, universe.stock(i).code);
+        table.SetCellText(row, vb::kColumnDataNumber, vb::DataNumberCell(1));
+        table.SetCellText(row, vb::kColumnText, texts[i]);
+        table.SetCellText(row, vb::kColumnValue, "0.000");
+      }
+      const uint64_t after = vb::bench::PrivateBytes();
+      const double start = vb::bench::Seconds();
+      size_t fileBytes = 0;
+      for (int row = 1; row <= kRows; ++row) fileBytes += vb::ToGbk(vb::ExportLine(table, row, 2, 1)).size() + 2;
+      const double lines = vb::bench::Seconds() - start;
+      std::printf("  %-16s %6.2f MB private (texts %5.2f MB UTF-8, %4.0f bytes per row); lines %.1f ms, %.2f MB GBK\n",
+                  kind.name, (after - before) / 1048576.0, textBytes / 1048576.0,
+                  static_cast<double>(after - before) / kRows, lines * 1000, fileBytes / 1048576.0);
+    }
+  }
+  return 0;
+}

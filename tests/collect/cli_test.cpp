@@ -1,0 +1,201 @@
+// vellbrook-cli as a scheduled task runs it: exit codes, its messages on the
+// right stream, and the file byte for byte as the window's export writes it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/controller.h"
+#include "base/text.h"
+#include "collect/memory_table.h"
+#include "recording_display.h"
+#include "test_folder.h"
+#include "tools/sample-service/sample_service.h"
+
+namespace vb {
+namespace {
+
+struct CliResult {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out;  // standard output (UTF-8, redirected to a file)
+  std::string err;  // standard error
+};
+
+std::wstring CliPath() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"vellbrook-cli.exe";
+}
+
+std::wstring Quoted(const std::string& arg) {
+  std::wstring quoted = L"\"";
+  quoted += ToWide(arg);  // the tests' arguments hold no quotes or trailing backslashes
+  quoted += L"\"";
+  return quoted;
+}
+
+// Runs vellbrook-cli with the arguments, its two streams redirected to files.
+CliResult RunCli(const std::vector<std::string>& args) {
+  test::TestFolder streams;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  auto open = [&](const char* name) {
+    return CreateFileW(ToWide(streams.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, 0, nullptr);
+  };
+  HANDLE out = open("out.txt");
+  HANDLE err = open("err.txt");
+  std::wstring command = Quoted(ToAnsi(CliPath()));
+  for (const std::string& arg : args) command += L" " + Quoted(arg);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  CliResult result;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, 120000);
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  result.out = test::ReadFileBytes(streams.File("out.txt"));
+  result.err = test::ReadFileBytes(streams.File("err.txt"));
+  return result;
+}
+
+class Cli : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    service_ = new SampleService({.stockCount = 30});
+    ASSERT_TRUE(service_->Start());
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+
+  static std::vector<std::string> Collect(const std::string& kind, const std::string& out,
+                                          std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"collect", "--kind", kind, "--out", out, "--rest-ms", "0",
+                                  "--quote-host", service_->Host(), "--page-host", service_->Host(),
+                                  "--datacenter-host", service_->Host()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  // What the window's export writes for this kind after its run.
+  static std::string WindowExport(int kind, int dataNumber, const test::TestFolder& folder) {
+    Settings settings;
+    settings.quoteHost = settings.pageHost = settings.datacenterHost = service_->Host();
+    settings.restMs = 0;
+    MemoryTable table;
+    test::RecordingDisplay display;
+    display.kind = kind;
+    display.dataNumber = dataNumber;
+    display.folder = folder.path();
+    CollectionController controller(settings, table, display);
+    controller.RunSelectedJob();
+    controller.ExportResults();
+    return test::ReadFileBytes(controller.LastExport().path);
+  }
+
+  static SampleService* service_;
+};
+
+SampleService* Cli::service_ = nullptr;
+
+TEST_F(Cli, WritesWhatTheWindowExports) {
+  const struct {
+    int kind;
+    int dataNumber;
+    const char* file;
+    const char* message;
+  } cases[] = {{2, 1, "主营业务.txt", "主营业务数据更新完毕！"},
+               {4, 9, "主控成本.txt", "主控成本数据更新完毕！"},
+               {1, 1, "主营业务＋概念题材.txt", "［主营业务＋主题投资］数据更新完毕！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    test::TestFolder cli, window;
+    const CliResult result =
+        RunCli(Collect(std::to_string(c.kind), cli.path(), {"--data-number", std::to_string(c.dataNumber)}));
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(result.out, std::string(c.message) + "\n");
+    EXPECT_NE(result.err.find("已完成：100%"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("数据导出完成！"), std::string::npos) << result.err;
+    const std::string written = test::ReadFileBytes(cli.File(c.file));
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, WindowExport(c.kind, c.dataNumber, window));
+  }
+}
+
+TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
+  SampleService failing({.stockCount = 5, .quoteFailure = QuoteFailure::NoRows});
+  ASSERT_TRUE(failing.Start());
+  test::TestFolder out;
+  test::WriteFileBytes(out.File("概念题材.txt"), "old\r\n");
+  // The hosts come from the environment this time.
+  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", ToWide(failing.Host()).c_str());
+  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", ToWide(failing.Host()).c_str());
+  const CliResult result = RunCli({"collect", "--kind", "3", "--out", out.path()});
+  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", nullptr);
+  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", nullptr);
+  EXPECT_EQ(result.exitCode, 1u);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("获取股票列表失败，请检查网络后重试！"), std::string::npos) << result.err;
+  EXPECT_EQ(test::ReadFileBytes(out.File("概念题材.txt")), "old\r\n");
+  EXPECT_GE(failing.Stats().quoteTotal, 1);
+}
+
+TEST_F(Cli, ExportFailureExitsWithThree) {
+  test::TestFolder out;
+  CreateDirectoryW(ToWide(out.File("主控成本.txt")).c_str(), nullptr);  // in the file's way
+  const CliResult result = RunCli(Collect("4", out.path()));
+  EXPECT_EQ(result.exitCode, 3u) << result.err;
+  EXPECT_NE(result.err.find("数据导出失败：无法写入"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  test::TestFolder out;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"gather"},
+      {"collect", "--out", out.path()},
+      {"collect", "--kind", "5", "--out", out.path()},
+      {"collect", "--kind", "2"},
+      {"collect", "--kind", "1", "--data-number", "2", "--out", out.path()},
+      {"collect", "--kind", "2", "--data-number", "21", "--out", out.path()},
+      {"collect", "--kind", "2", "--out", out.File("missing")},
+      {"collect", "--kind", "2", "--out", out.path(), "--page-host", "a/b"},
+      {"collect", "--kind", "2", "--out", out.path(), "--color", "red"},
+      {"collect", "--kind", "2", "--out", out.path(), "--rest-ms"},
+  };
+  for (const auto& args : cases) {
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2u) << (args.empty() ? "" : args.back());
+    EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
+  const CliResult result = RunCli({"--help"});
+  EXPECT_EQ(result.exitCode, 0u);
+  for (const char* text : {"collect --kind K", "--data-number N", "--out DIR", "--rest-ms", "--quote-host",
+                           "--quote-token", "--page-host", "--datacenter-host", "--datacenter-token",
+                           "VELLBROOK_QUOTE_HOST", "VELLBROOK_REST_MS", "default 5000",
+                           "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
+                           "Exit status", "  3  "}) {
+    EXPECT_NE(result.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace vb

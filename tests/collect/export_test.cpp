@@ -1,0 +1,134 @@
+// Export: line formats, the file chosen at export time, GBK bytes with CR
+// LF, replacement of the old file, and the cancelled and failed cases.
+#include "collect/export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "collect/memory_table.h"
+#include "recording_display.h"
+#include "test_folder.h"
+
+namespace vb {
+namespace {
+
+void AddRow(MemoryTable& table, const char* market, const char* code, const char* number, const char* text) {
+  const int row = table.AddRow();
+  table.SetCellText(row, kColumnMarket, market);
+  table.SetCellText(row, kColumnCode, code);
+  table.SetCellText(row, kColumnDataNumber, number);
+  table.SetCellText(row, kColumnText, text);
+  table.SetCellText(row, kColumnValue, "0.000");
+}
+
+TEST(Export, LineFormats) {
+  MemoryTable table;
+  AddRow(table, "0", "000001", "空值", "MSCI概念");
+  const struct {
+    int kind;
+    int dataNumber;
+    const char* line;
+  } cases[] = {
+      {2, 1, "0|000001|MSCI概念|0.000"},      {3, 1, "0|000001|MSCI概念|0.000"},
+      {4, 1, "0|000001|MSCI概念|0.000"},      {2, 3, "0|000001|空值|MSCI概念|0.000"},
+      {3, 12, "0|000001|空值|MSCI概念|0.000"}, {1, 1, "0|000001|空值|MSCI概念|0.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExportLine(table, 1, c.kind, c.dataNumber), c.line) << c.kind;
+  table.SetCellText(1, kColumnText, "a|b");  // written unchanged
+  EXPECT_EQ(ExportLine(table, 1, 2, 1), "0|000001|a|b|0.000");
+  EXPECT_EQ(ExportFileName(1), "主营业务＋概念题材.txt");
+  EXPECT_EQ(ExportFileName(2), "主营业务.txt");
+  EXPECT_EQ(ExportFileName(3), "概念题材.txt");
+  EXPECT_EQ(ExportFileName(4), "主控成本.txt");
+}
+
+TEST(Export, WritesTheFileOfTheKindSelectedNow) {
+  test::TestFolder folder;
+  MemoryTable table;  // rows of kind 2, data number 3
+  AddRow(table, "1", "600000", "3", "银行业务；证券ก投资");
+  AddRow(table, "0", "000001", "3", "");
+  test::RecordingDisplay display;
+  display.folder = folder.path();
+  display.kind = 4;
+  display.dataNumber = 1;
+  const std::string path = folder.File("主控成本.txt");
+  bool completeWhenShown = false;
+  display.onInfo = [&](const std::string&) {
+    completeWhenShown = test::ReadFileBytes(path).ends_with("\r\n") && !test::FileExists(path + ".partial");
+  };
+
+  ExportOutcome outcome = ExportResults(table, display);
+  EXPECT_EQ(outcome.result, ExportResult::Written);
+  EXPECT_EQ(outcome.path, path);
+  EXPECT_EQ(display.exportPath, path);
+  EXPECT_EQ(display.infos, std::vector<std::string>{"数据导出完成！"});
+  EXPECT_TRUE(completeWhenShown);
+  // GBK, CR LF after every line, no byte-order mark; Thai is not in GBK.
+  EXPECT_EQ(test::ReadFileBytes(path), ToGbk("1|600000|银行业务；证券?投资|0.000\r\n0|000001||0.000\r\n"));
+  EXPECT_EQ(test::ReadFileBytes(path).substr(0, 2), "1|");
+
+  // Exporting again replaces the file; with data number 12 the lines get five fields.
+  table.Clear();
+  AddRow(table, "0", "000002", "12", "x");
+  display.dataNumber = 12;
+  display.kind = 3;
+  EXPECT_EQ(ExportResults(table, display).result, ExportResult::Written);
+  EXPECT_EQ(test::ReadFileBytes(folder.File("概念题材.txt")), "0|000002|12|x|0.000\r\n");
+  display.kind = 4;
+  EXPECT_EQ(ExportResults(table, display).result, ExportResult::Written);
+  EXPECT_EQ(test::ReadFileBytes(path), "0|000002|12|x|0.000\r\n");
+}
+
+TEST(Export, EmptyTableAndCancelledChoiceWriteNothing) {
+  test::TestFolder folder;
+  MemoryTable table;
+  test::RecordingDisplay display;
+  display.folder = folder.path();
+  display.kind = 2;
+  ExportOutcome outcome = ExportResults(table, display);
+  EXPECT_EQ(outcome.result, ExportResult::NoRows);
+  EXPECT_EQ(display.infos, std::vector<std::string>{"请先采集数据,再导出数据！"});
+  EXPECT_EQ(std::count(display.log.begin(), display.log.end(), "choose folder"), 0);
+
+  AddRow(table, "1", "600000", "空值", "x");
+  display.infos.clear();
+  display.folder.clear();  // the user cancels
+  outcome = ExportResults(table, display);
+  EXPECT_EQ(outcome.result, ExportResult::Cancelled);
+  EXPECT_TRUE(display.infos.empty());
+  EXPECT_FALSE(test::FileExists(folder.File("主营业务.txt")));
+  EXPECT_TRUE(display.exportPath.empty());
+}
+
+TEST(Export, FailureSaysSoAndKeepsTheOldFile) {
+  test::TestFolder folder;
+  MemoryTable table;
+  AddRow(table, "1", "600000", "空值", "new");
+  test::RecordingDisplay display;
+  display.kind = 2;
+
+  // A folder that does not exist.
+  display.folder = folder.File("missing");
+  ExportOutcome outcome = ExportResults(table, display);
+  EXPECT_EQ(outcome.result, ExportResult::Failed);
+  EXPECT_EQ(display.infos.back(), "数据导出失败：无法写入" + folder.File("missing") + "\\主营业务.txt");
+
+  // The old file is held open by another program: it stays as it was, and
+  // no partial file is left behind.
+  display.folder = folder.path();
+  const std::string path = folder.File("主营业务.txt");
+  test::WriteFileBytes(path, "old\r\n");
+  HANDLE held = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  outcome = ExportResults(table, display);
+  CloseHandle(held);
+  EXPECT_EQ(outcome.result, ExportResult::Failed);
+  EXPECT_EQ(display.infos.back(), "数据导出失败：无法写入" + path);
+  EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+  EXPECT_FALSE(test::FileExists(path + ".partial"));
+}
+
+}  // namespace
+}  // namespace vb

@@ -1,0 +1,322 @@
+// The four collection jobs end to end against the sample service, through
+// the controller as the start button runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/controller.h"
+#include "collect/memory_table.h"
+#include "collect/progress.h"
+#include "collect/run_frame.h"
+#include "recording_display.h"
+#include "tools/sample-service/sample_service.h"
+
+namespace vb {
+namespace {
+
+// A sample service, a table, a recording display and a controller over them.
+struct JobRun {
+  explicit JobRun(SampleServiceOptions options) : service(std::move(options)) {
+    EXPECT_TRUE(service.Start());
+    settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+    settings.restMs = 7;
+  }
+
+  const RunOutcome& Run(int kind, int dataNumber = 1) {
+    display.kind = kind;
+    display.dataNumber = dataNumber;
+    controller.RunSelectedJob();
+    return controller.LastRun();
+  }
+
+  const MemoryTable::Row& Row(int row) const { return table.Rows().at(row - 1); }
+  const SampleUniverse& universe() const { return service.universe(); }
+
+  // Every request met what the services expect.
+  void ExpectNoRejections() const {
+    const SampleServiceStats stats = service.Stats();
+    EXPECT_EQ(stats.rejected, 0) << (stats.rejections.empty() ? "" : stats.rejections.front());
+  }
+
+  SampleService service;
+  Settings settings;
+  MemoryTable table;
+  test::RecordingDisplay display;
+  CollectionController controller{settings, table, display};
+};
+
+SampleServiceOptions Stocks(int count) { return {.stockCount = count}; }
+
+// The busy display at the start and the idle one with a single message at
+// the end.
+void ExpectFrame(const test::RecordingDisplay& display, const std::string& message) {
+  ASSERT_GE(display.log.size(), 7u);
+  EXPECT_EQ(display.log[0], "caption 运 行");
+  EXPECT_EQ(display.log[1], "progress on");
+  EXPECT_EQ(display.log[2], "notes off");
+  const size_t n = display.log.size();
+  EXPECT_EQ(display.log[n - 4], "caption 开 始");
+  EXPECT_EQ(display.log[n - 3], "progress off");
+  EXPECT_EQ(display.log[n - 2], "notes on");
+  EXPECT_EQ(display.log[n - 1], "info " + message);
+  EXPECT_EQ(display.infos, std::vector<std::string>{message});
+  EXPECT_TRUE(display.IsIdle());
+}
+
+TEST(Jobs, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
+  JobRun run(Stocks(40));
+  const RunOutcome& outcome = run.Run(kKindMainBusiness);
+  EXPECT_EQ(outcome.result, RunResult::Completed);
+  ExpectFrame(run.display, "主营业务数据更新完毕！");
+  ASSERT_EQ(run.table.RowCount(), 40);
+  bool shanghai = false, shenzhen = false;
+  for (int i = 1; i <= 40; ++i) {
+    const SampleStock& stock = run.universe().stock(i - 1);
+    const MemoryTable::Row& row = run.Row(i);
+    EXPECT_EQ(row[0], "");
+    EXPECT_EQ(row[1], stock.market == "2" ? "0" : "1") << stock.code;
+    EXPECT_EQ(row[2], stock.code);
+    EXPECT_EQ(row[3], "空值");
+    EXPECT_EQ(row[4], run.universe().MainBusiness(i - 1)) << stock.code;
+    EXPECT_EQ(row[5], "0.000");
+    (stock.market == "1" ? shanghai : shenzhen) = true;
+  }
+  EXPECT_TRUE(shanghai && shenzhen);
+  EXPECT_EQ(run.display.counts.front(), "[1/40]");
+  EXPECT_EQ(run.display.counts.back(), "[40/40]");
+  EXPECT_EQ(run.display.percents.back(), "已完成：100%");
+  EXPECT_TRUE(run.display.pauses.empty());
+  EXPECT_EQ(run.controller.ProcessedCount(), 40);
+  run.ExpectNoRejections();
+}
+
+TEST(Jobs, ConceptThemeJoinsConceptNamesWithTrailingCommas) {
+  JobRun run(Stocks(30));
+  EXPECT_EQ(run.Run(kKindConceptTheme, 7).result, RunResult::Completed);
+  ExpectFrame(run.display, "概念题材数据更新完毕！");
+  ASSERT_EQ(run.table.RowCount(), 30);
+  int withoutConcepts = 0;
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_EQ(run.Row(i)[3], "7");
+    EXPECT_EQ(run.Row(i)[4], run.universe().ExpectedConceptText(i - 1)) << run.Row(i)[2];
+    if (run.Row(i)[4].empty()) ++withoutConcepts;
+  }
+  EXPECT_LT(withoutConcepts, 30);
+  run.ExpectNoRejections();
+}
+
+TEST(Jobs, MainConceptRunsBothPassesOnOneScale) {
+  JobRun run(Stocks(20));
+  // The data-number selector kept 5 from another kind: kind 1 still writes
+  // its own 2 and 3.
+  EXPECT_EQ(run.Run(kKindMainConcept, 5).result, RunResult::Completed);
+  ExpectFrame(run.display, "［主营业务＋主题投资］数据更新完毕！");
+  ASSERT_EQ(run.table.RowCount(), 40);
+  for (int i = 1; i <= 20; ++i) {
+    const SampleStock& stock = run.universe().stock(i - 1);
+    EXPECT_EQ(run.Row(i)[2], stock.code);
+    EXPECT_EQ(run.Row(i)[3], "2");
+    EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1));
+    EXPECT_EQ(run.Row(20 + i)[2], stock.code);
+    EXPECT_EQ(run.Row(20 + i)[3], "3");
+    EXPECT_EQ(run.Row(20 + i)[4], run.universe().ExpectedConceptText(i - 1));
+  }
+  ASSERT_EQ(run.display.counts.size(), 40u);
+  EXPECT_EQ(run.display.counts[19], "[20/40]");
+  EXPECT_EQ(run.display.percents[19], "已完成：50%");
+  EXPECT_EQ(run.display.counts.back(), "[40/40]");
+  EXPECT_EQ(run.display.percents.back(), "已完成：100%");
+  // The second pass keeps the table and the busy display, with no message between.
+  EXPECT_EQ(std::count(run.display.log.begin(), run.display.log.end(), "caption 运 行"), 2);
+  EXPECT_EQ(run.service.Stats().quoteTotal, 2);
+  run.ExpectNoRejections();
+}
+
+TEST(Jobs, MainForceCostMakesOneRowPerRecord) {
+  JobRun run(Stocks(50));
+  EXPECT_EQ(run.Run(kKindMainForceCost, 5).result, RunResult::Completed);
+  ExpectFrame(run.display, "主控成本数据更新完毕！");
+  ASSERT_EQ(run.table.RowCount(), 50);
+  for (int i = 1; i <= 50; ++i) {
+    const std::string& code = run.universe().stock(i - 1).code;
+    EXPECT_EQ(run.Row(i)[1], SampleUniverse::CostMarketFlag(code)) << code;
+    EXPECT_EQ(run.Row(i)[2], code);
+    EXPECT_EQ(run.Row(i)[3], "5");
+    EXPECT_EQ(run.Row(i)[4], run.universe().ExpectedCostText(i - 1)) << code;
+    EXPECT_EQ(run.Row(i)[5], "0.000");
+  }
+  EXPECT_EQ(run.display.counts.back(), "[50/50]");
+  run.ExpectNoRejections();
+}
+
+TEST(Jobs, RestsAtEveryThousandthRecord) {
+  {
+    JobRun run(Stocks(1001));
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    EXPECT_EQ(run.display.pauses, std::vector<int>{7});
+    const auto pause = std::find(run.display.log.begin(), run.display.log.end(), "pause 7");
+    ASSERT_NE(pause, run.display.log.begin());
+    EXPECT_EQ(*(pause - 1), "count [1000/1001]");
+    EXPECT_EQ(*(pause + 1), "count [1001/1001]");
+  }
+  {
+    // Kind 1 rests on its continuing count, here in the concept pass.
+    JobRun run(Stocks(600));
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
+    EXPECT_EQ(run.display.pauses, std::vector<int>{7});
+    const auto pause = std::find(run.display.log.begin(), run.display.log.end(), "pause 7");
+    ASSERT_NE(pause, run.display.log.begin());
+    EXPECT_EQ(*(pause - 1), "count [1000/1200]");
+  }
+}
+
+// A run that cannot get its stock list or cost data stops at once, with no
+// rows, the idle display and a message.
+TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
+  const struct {
+    QuoteFailure failure;
+    bool listRequested;
+  } quoteCases[] = {{QuoteFailure::TotalNoResponse, false},
+                    {QuoteFailure::NoTotal, false},
+                    {QuoteFailure::ListNoResponse, true},
+                    {QuoteFailure::NoRows, true}};
+  for (const auto& c : quoteCases) {
+    for (int kind : {kKindMainBusiness, kKindConceptTheme, kKindMainConcept}) {
+      SCOPED_TRACE(testing::Message() << "quote failure " << static_cast<int>(c.failure) << " kind " << kind);
+      JobRun run({.stockCount = 10, .quoteFailure = c.failure});
+      run.table.SetCellText(run.table.AddRow(), kColumnCode, "left over");
+      EXPECT_EQ(run.Run(kind).result, RunResult::SourceFailed);
+      ExpectFrame(run.display, kStockListFailed);
+      EXPECT_EQ(run.table.RowCount(), 0);
+      EXPECT_EQ(run.service.Stats().quoteList, c.listRequested ? 1 : 0);
+      EXPECT_EQ(run.service.Stats().companyPages + run.service.Stats().conceptPages, 0);
+    }
+  }
+  {
+    // Kind 1 whose second pass finds no list drops its first-pass rows too.
+    JobRun run({.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1});
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::SourceFailed);
+    ExpectFrame(run.display, kStockListFailed);
+    EXPECT_EQ(run.table.RowCount(), 0);
+  }
+  for (DataCentreFailure failure :
+       {DataCentreFailure::NoResponse, DataCentreFailure::ServerError, DataCentreFailure::MalformedJson}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    JobRun run({.stockCount = 10, .dataCentreFailure = failure});
+    EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::SourceFailed);
+    ExpectFrame(run.display, kCostDataFailed);
+    EXPECT_EQ(run.table.RowCount(), 0);
+  }
+  {
+    // A document without records is no failure: it completes over an empty table.
+    JobRun run({.stockCount = 10, .dataCentreFailure = DataCentreFailure::Empty});
+    EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::Completed);
+    ExpectFrame(run.display, "主控成本数据更新完毕！");
+    EXPECT_EQ(run.table.RowCount(), 0);
+  }
+}
+
+// A run whose count does not match returns to idle and says by how much.
+TEST(Jobs, IncompleteRunSaysWhatWasMissing) {
+  {
+    JobRun run({.stockCount = 20, .listChange = 3});  // announces 17, lists 20
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Incomplete);
+    ExpectFrame(run.display, "数据采集未完成：已处理20条，应为17条，请重试！");
+    EXPECT_EQ(run.table.RowCount(), 20);
+    EXPECT_EQ(run.display.percents.back(), "已完成：118%");
+    // The next click starts afresh: the table is cleared first.
+    run.display.infos.clear();
+    run.Run(kKindConceptTheme);
+    EXPECT_EQ(run.table.RowCount(), 20);
+  }
+  {
+    // Kind 1 whose first pass does not match ends without a concept pass.
+    JobRun run({.stockCount = 12, .listChange = 2});
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Incomplete);
+    ExpectFrame(run.display, "数据采集未完成：已处理12条，应为10条，请重试！");
+    EXPECT_EQ(run.service.Stats().conceptPages, 0);
+  }
+  {
+    // The list grows between the passes: 8 stocks, then 10, against twice 10.
+    JobRun run({.stockCount = 10, .listChangeBetweenPasses = 2});
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Incomplete);
+    ExpectFrame(run.display, "数据采集未完成：已处理18条，应为20条，请重试！");
+    EXPECT_EQ(run.table.RowCount(), 18);
+  }
+}
+
+// Pages that got no answer keep their row, and the completion message
+// counts their stocks.
+TEST(Jobs, UnansweredPagesAreCountedInTheCompletionMessage) {
+  const SampleUniverse universe(12, 1);
+  const std::vector<std::string> failing{universe.stock(1).code, universe.stock(4).code};
+  {
+    JobRun run({.stockCount = 12, .failingPageCodes = failing});
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    ExpectFrame(run.display, "主营业务数据更新完毕！（其中2只股票的页面获取失败）");
+    ASSERT_EQ(run.table.RowCount(), 12);
+    EXPECT_EQ(run.Row(2)[4], "");
+    EXPECT_EQ(run.Row(2)[2], failing[0]);
+    EXPECT_EQ(run.Row(5)[4], "");
+    EXPECT_EQ(run.Row(3)[4], universe.MainBusiness(2));
+  }
+  {
+    // Both pages of a stock fail in kind 1: it is still one stock.
+    JobRun run({.stockCount = 12, .failingPageCodes = failing});
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
+    ExpectFrame(run.display, "［主营业务＋主题投资］数据更新完毕！（其中2只股票的页面获取失败）");
+    EXPECT_EQ(run.table.RowCount(), 24);
+  }
+  for (PageFailure failure : {PageFailure::ServerError, PageFailure::EmptyBody}) {
+    // An answer, even an error or an empty one, is no missing page.
+    JobRun run({.stockCount = 12, .failingPageCodes = failing, .pageFailure = failure});
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    ExpectFrame(run.display, "主营业务数据更新完毕！");
+    EXPECT_EQ(run.Row(2)[4], "");
+  }
+}
+
+TEST(Controller, OneJobAtATime) {
+  JobRun run(Stocks(6));
+  int nestedClicks = 0;
+  run.display.onPendingMessages = [&] {
+    if (nestedClicks < 3 && run.controller.IsRunning()) {
+      ++nestedClicks;
+      run.display.kind = kKindMainForceCost;  // the user picks another kind mid-run...
+      run.controller.RunSelectedJob();        // ...and clicks start again
+    }
+  };
+  EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  EXPECT_EQ(nestedClicks, 3);
+  EXPECT_EQ(run.display.infos, std::vector<std::string>{"主营业务数据更新完毕！"});
+  EXPECT_EQ(std::count(run.display.log.begin(), run.display.log.end(), "caption 运 行"), 1);
+  EXPECT_EQ(run.table.RowCount(), 6);
+  EXPECT_EQ(run.service.Stats().dataCentre, 0);
+  EXPECT_FALSE(run.controller.IsRunning());
+
+  run.display.onPendingMessages = nullptr;
+  run.display.infos.clear();
+  run.Run(0);  // no such kind: nothing happens
+  EXPECT_TRUE(run.display.infos.empty());
+}
+
+TEST(Controller, KindChangeTogglesTheDataNumberSelector) {
+  JobRun run(Stocks(1));
+  run.display.dataNumberEnabled = true;
+  run.controller.OnKindChanged(1);
+  EXPECT_FALSE(run.display.dataNumberEnabled);
+  for (int kind : {2, 3, 4}) {
+    run.display.dataNumberEnabled = false;
+    run.controller.OnKindChanged(kind);
+    EXPECT_TRUE(run.display.dataNumberEnabled) << kind;
+  }
+  run.controller.OnKindChanged(9);
+  EXPECT_TRUE(run.display.dataNumberEnabled);
+  run.controller.OnKindChanged(1);
+  run.controller.OnKindChanged(0);
+  EXPECT_FALSE(run.display.dataNumberEnabled);
+}
+
+}  // namespace
+}  // namespace vb

@@ -1,0 +1,68 @@
+// Settings: defaults, options, environment variables and their checks.
+#include "collect/settings.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace vb {
+namespace {
+
+TEST(Settings, DefaultsAndNames) {
+  const Settings settings;
+  EXPECT_EQ(settings.quoteToken, "e1a94f3b8d27c06e5b9a1f48d3c72e0b");
+  EXPECT_EQ(settings.datacenterToken, "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97");
+  EXPECT_EQ(settings.restMs, 5000);
+  EXPECT_FALSE(settings.quoteHost.empty());
+  ASSERT_EQ(SettingNames().size(), 6u);
+  for (const SettingName& name : SettingNames()) {
+    EXPECT_TRUE(name.environment.starts_with("VELLBROOK_")) << name.environment;
+    EXPECT_FALSE(SettingValue(settings, name.option).empty()) << name.option;
+  }
+}
+
+TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
+  Settings settings;
+  EXPECT_EQ(ApplySetting(settings, "--quote-host", "127.0.0.1:8080"), "");
+  EXPECT_EQ(ApplySetting(settings, "--page-host", "[::1]:81"), "");
+  EXPECT_EQ(ApplySetting(settings, "--datacenter-host", "data.example"), "");
+  EXPECT_EQ(ApplySetting(settings, "--quote-token", "abc-123_x.y~"), "");
+  EXPECT_EQ(ApplySetting(settings, "--rest-ms", "0"), "");
+  EXPECT_EQ(settings.quoteHost, "127.0.0.1:8080");
+  EXPECT_EQ(settings.pageHost, "[::1]:81");
+  EXPECT_EQ(settings.datacenterHost, "data.example");
+  EXPECT_EQ(settings.quoteToken, "abc-123_x.y~");
+  EXPECT_EQ(settings.restMs, 0);
+
+  const Settings before = settings;
+  const struct {
+    const char* option;
+    const char* value;
+  } bad[] = {{"--quote-host", ""},          {"--quote-host", "a/b"},        {"--quote-host", "a:0"},
+             {"--quote-host", "a:70000"},   {"--page-host", "a b"},         {"--page-host", "x@evil"},
+             {"--page-host", "[::1"},       {"--quote-token", "a&b=c"},     {"--datacenter-token", ""},
+             {"--datacenter-token", "a#"},  {"--rest-ms", "-1"},            {"--rest-ms", "5s"},
+             {"--rest-ms", "600001"},       {"--no-such", "1"}};
+  for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
+  EXPECT_EQ(settings.quoteHost, before.quoteHost);
+  EXPECT_EQ(settings.quoteToken, before.quoteToken);
+  EXPECT_EQ(settings.restMs, before.restMs);
+}
+
+TEST(Settings, EnvironmentReplacesDefaults) {
+  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", L"127.0.0.1:9");
+  SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"25");
+  Settings settings;
+  EXPECT_EQ(ApplyEnvironment(settings), "");
+  EXPECT_EQ(settings.pageHost, "127.0.0.1:9");
+  EXPECT_EQ(settings.restMs, 25);
+  EXPECT_EQ(settings.quoteHost, Settings().quoteHost);
+
+  SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"soon");
+  EXPECT_NE(ApplyEnvironment(settings).find("VELLBROOK_REST_MS"), std::string::npos);
+  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", nullptr);
+  SetEnvironmentVariableW(L"VELLBROOK_REST_MS", nullptr);
+}
+
+}  // namespace
+}  // namespace vb
