@@ -1,7 +1,70 @@
 #!/usr/bin/env bash
-# The main job: builds, then runs vellbrook-cli.
+# The main job, offline: builds, starts the sample service (the stand-in for
+# the three web services) on 127.0.0.1, runs one collection kind with
+# vellbrook-cli against it, and shows where the export file is and its
+# first lines.
+#
+#   VELLBROOK_KIND    collection kind, 1 to 4 (default 2, 主营业务)
+#   VELLBROOK_STOCKS  stocks in the sample universe (default 5000)
+#   VELLBROOK_OUT     export folder (default build/export)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELLBROOK_BUILD:-$root/build}
+kind=${VELLBROOK_KIND:-2}
+stocks=${VELLBROOK_STOCKS:-5000}
+out=${VELLBROOK_OUT:-$build/export}
 "$root/scripts/setup.sh"
-"$root/cmake/wine-run.sh" "$build/bin/vellbrook-cli.exe" --help
+
+case "$kind" in
+  1) file="主营业务＋概念题材.txt" ;;
+  2) file="主营业务.txt" ;;
+  3) file="概念题材.txt" ;;
+  4) file="主控成本.txt" ;;
+  *) echo "run.sh: VELLBROOK_KIND must be 1 to 4" >&2; exit 2 ;;
+esac
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# The service reads its standard input from a pipe that this script holds
+# open; closing it (on any exit) stops the service. It also stops by itself
+# after a minute without requests.
+work=$(mktemp -d)
+mkfifo "$work/stdin"
+"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --idle-exit-seconds 60 \
+  <"$work/stdin" >"$work/service.log" 2>&1 &
+service=$!
+exec 3>"$work/stdin"
+stop_service() {
+  exec 3>&- || true
+  wait "$service" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop_service EXIT
+
+host=""
+for _ in $(seq 1 600); do
+  host=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$work/service.log" | head -n 1)
+  [[ -n "$host" ]] && break
+  kill -0 "$service" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ -z "$host" ]]; then
+  echo "run.sh: the sample service did not start:" >&2
+  cat "$work/service.log" >&2
+  exit 1
+fi
+echo "Sample service with $stocks stocks listening on $host"
+
+echo "vellbrook-cli collect --kind $kind --out $out"
+status=0
+"$root/cmake/wine-run.sh" "$build/bin/vellbrook-cli.exe" collect --kind "$kind" --out "$out" --rest-ms 0 \
+  --quote-host "$host" --page-host "$host" --datacenter-host "$host" || status=$?
+if [[ $status -ne 0 ]]; then
+  echo "run.sh: vellbrook-cli ended with exit status $status" >&2
+  exit "$status"
+fi
+
+echo
+echo "Export file: $out/$file ($(wc -l <"$out/$file") lines, $(wc -c <"$out/$file") bytes, GBK)"
+echo "First lines (converted to UTF-8 for this terminal):"
+head -n 5 "$out/$file" | iconv -f GBK -t UTF-8 | tr -d '\r'
