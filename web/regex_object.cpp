@@ -1,9 +1,98 @@
 #include "web/regex_object.h"
 
-namespace vb {
+#include <windows.h>
 
-struct RegexObject::Engine {};
-struct RegexObject::Matches {};
+#include <array>
+#include <boost/regex.hpp>
+#include <climits>
+#include <vector>
+
+#include "base/text.h"
+#include "web/gbk_repertoire.h"
+#include "web/regex_translate.h"
+
+namespace vb {
+namespace {
+
+// Case folding of script engines: a character stands for its upper-case
+// form when that is one character, except that a non-ASCII character never
+// folds onto an ASCII one. The table covers every UTF-16 unit.
+class CaseFold {
+ public:
+  static const CaseFold& Get() {
+    static const CaseFold fold;
+    return fold;
+  }
+  wchar_t operator()(wchar_t c) const { return table_[static_cast<unsigned short>(c)]; }
+
+ private:
+  CaseFold() {
+    for (size_t c = 0; c < table_.size(); ++c) table_[c] = static_cast<wchar_t>(c);
+    std::array<wchar_t, 0x10000> upper{};
+    const int size = static_cast<int>(upper.size());
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, table_.data(), size, upper.data(), size) != size) {
+      for (wchar_t c = L'a'; c <= L'z'; ++c) table_[c] = static_cast<wchar_t>(c - L'a' + L'A');
+      return;
+    }
+    for (size_t c = 0; c < table_.size(); ++c) {
+      const bool ontoAscii = c >= 0x80 && upper[c] < 0x80;
+      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+      if (!ontoAscii && !surrogate) table_[c] = upper[c];
+    }
+  }
+  std::array<wchar_t, 0x10000> table_{};
+};
+
+// The engine's character traits with script-engine case folding; every
+// other trait is Boost's own (the translated patterns use no named classes).
+class ScriptRegexTraits : public boost::cpp_regex_traits<wchar_t> {
+ public:
+  wchar_t translate(wchar_t c) const { return c; }
+  wchar_t translate_nocase(wchar_t c) const { return CaseFold::Get()(c); }
+  wchar_t translate(wchar_t c, bool icase) const { return icase ? CaseFold::Get()(c) : c; }
+};
+
+using Regex = boost::basic_regex<wchar_t, ScriptRegexTraits>;
+
+// The subject as the engine sees it: in the GBK repertoire, as a GBK page
+// holds it, with carriage returns and form feeds stood in for.
+std::wstring EngineSubject(std::string_view utf8) {
+  std::wstring wide = Utf8ToGbkRepertoireWide(utf8);
+  for (wchar_t& c : wide) c = ToEngineChar(c);
+  return wide;
+}
+
+// A piece of the engine's subject as UTF-8 text.
+std::string TextOf(std::wstring_view engineText) {
+  std::wstring wide(engineText);
+  for (wchar_t& c : wide) c = FromEngineChar(c);
+  return WideToUtf8(wide);
+}
+
+}  // namespace
+
+struct RegexObject::Engine {
+  std::string pattern;          // as given, quote markers replaced (UTF-8)
+  std::optional<Regex> regex;   // empty when the pattern was rejected
+  bool global = true;
+};
+
+// Spans are UTF-16 offsets into the subject; a group that took part in no
+// match has start -1.
+struct RegexObject::Matches {
+  struct Span {
+    int start = -1;
+    int length = 0;
+  };
+  int groups = 0;           // capture groups per match
+  std::vector<Span> spans;  // (1 + groups) per match: the match, then its groups
+
+  int Count() const { return static_cast<int>(spans.size() / (static_cast<size_t>(groups) + 1)); }
+  const Span* At(int match, int group) const {
+    if (match < 1 || match > Count() || group < 0 || group > groups) return nullptr;
+    return &spans[static_cast<size_t>(match - 1) * (groups + 1) + group];
+  }
+};
 
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
@@ -12,18 +101,169 @@ RegexObject& RegexObject::operator=(const RegexObject& other) = default;
 RegexObject::RegexObject(RegexObject&& other) noexcept = default;
 RegexObject& RegexObject::operator=(RegexObject&& other) noexcept = default;
 
-bool RegexObject::Search(std::string_view, std::string_view, const SearchOptions&) { return false; }
-std::string RegexObject::GetPattern() const { return {}; }
-std::string RegexObject::Replace(std::string_view) const { return {}; }
-int RegexObject::MatchCount() const { return 0; }
-std::string RegexObject::GetMatch(int, int* position) const {
-  if (position) *position = -1;
-  return {};
+bool RegexObject::Search(std::string_view pattern, std::string_view subject, const SearchOptions& options) {
+  engine_.reset();
+  matches_.reset();
+  subject_.clear();
+  cursorChar_ = cursorByte_ = 0;
+  try {
+    auto engine = std::make_shared<Engine>();
+    if (options.quoteMarker) {
+      static constexpr std::string_view kMarker = "#引号";
+      size_t from = 0;
+      for (size_t at = pattern.find(kMarker); at != std::string_view::npos; at = pattern.find(kMarker, from)) {
+        engine->pattern.append(pattern.substr(from, at - from)).push_back('"');
+        from = at + kMarker.size();
+      }
+      engine->pattern.append(pattern.substr(from));
+    } else {
+      engine->pattern = pattern;
+    }
+    engine->global = options.global.value_or(true);
+    engine_ = engine;
+
+    const std::optional<std::wstring> translated =
+        TranslatePattern(ToWide(engine->pattern), options.multiline.value_or(true));
+    if (!translated) return false;
+    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+    if (!options.caseSensitive.value_or(false)) flags |= boost::regex_constants::icase;
+    engine->regex.emplace(*translated, flags);
+
+    subject_ = EngineSubject(subject);
+    if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;
+
+    // Matches left to right without overlapping; after an empty match the
+    // next search starts one character further on.
+    auto matches = std::make_shared<Matches>();
+    matches->groups = static_cast<int>(engine->regex->mark_count());
+    const wchar_t* begin = subject_.data();
+    const wchar_t* end = begin + subject_.size();
+    boost::match_results<const wchar_t*> m;
+    for (size_t start = 0; start <= subject_.size();) {
+      auto matchFlags = boost::regex_constants::match_default;
+      if (start > 0) matchFlags |= boost::regex_constants::match_prev_avail;
+      if (!boost::regex_search(begin + start, end, m, *engine->regex, matchFlags, begin)) break;
+      for (int g = 0; g <= matches->groups; ++g) {
+        const auto& sub = m[g];
+        if (sub.matched) {
+          matches->spans.push_back({static_cast<int>(sub.first - begin), static_cast<int>(sub.second - sub.first)});
+        } else {
+          matches->spans.push_back({});
+        }
+      }
+      const size_t matchEnd = static_cast<size_t>(m[0].second - begin);
+      start = m[0].first == m[0].second ? matchEnd + 1 : matchEnd;
+      if (!engine->global) break;
+    }
+    matches_ = std::move(matches);
+    return true;
+  } catch (...) {
+    // A rejected pattern, an engine limit (Boost throws when a match grows
+    // too complex or its backtracking memory runs out), or no memory.
+    matches_.reset();
+    return false;
+  }
 }
-std::string RegexObject::GetSubMatch(int, int, int* position) const {
-  if (position) *position = -1;
-  return {};
+
+std::string RegexObject::GetPattern() const {
+  if (!engine_) return {};
+  return ToGbkRepertoire(engine_->pattern);
 }
-int RegexObject::SubMatchCount() const { return 0; }
+
+std::string RegexObject::Replace(std::string_view replacement) const {
+  if (!engine_ || !engine_->regex || !matches_) return {};
+  try {
+    const std::wstring with = EngineSubject(replacement);
+    const std::wstring_view subject = subject_;
+    const Matches& ms = *matches_;
+    std::wstring out;
+    out.reserve(subject.size());
+    size_t done = 0;  // subject characters written so far
+    for (int i = 1; i <= ms.Count(); ++i) {
+      const Matches::Span& whole = *ms.At(i, 0);
+      out.append(subject, done, static_cast<size_t>(whole.start) - done);
+      auto group = [&](int g) {
+        const Matches::Span& span = *ms.At(i, g);
+        if (span.start >= 0) out.append(subject, static_cast<size_t>(span.start), static_cast<size_t>(span.length));
+      };
+      for (size_t k = 0; k < with.size(); ++k) {
+        const wchar_t c = with[k];
+        const wchar_t next = k + 1 < with.size() ? with[k + 1] : 0;
+        if (c != L'$' || next == 0) {
+          out += c;
+        } else if (next == L'$') {
+          out += L'$';
+          ++k;
+        } else if (next == L'&') {
+          group(0);
+          ++k;
+        } else if (next == L'`') {
+          out.append(subject, 0, static_cast<size_t>(whole.start));
+          ++k;
+        } else if (next == L'\'') {
+          out.append(subject.substr(static_cast<size_t>(whole.start) + whole.length));
+          ++k;
+        } else if (next >= L'0' && next <= L'9') {
+          // $n or $nn: the longest number that names a group; $0 and
+          // numbers past the groups stay as they are.
+          int number = next - L'0';
+          size_t length = 1;
+          const wchar_t second = k + 2 < with.size() ? with[k + 2] : 0;
+          if (second >= L'0' && second <= L'9' && number * 10 + (second - L'0') >= 1 &&
+              number * 10 + (second - L'0') <= ms.groups) {
+            number = number * 10 + (second - L'0');
+            length = 2;
+          }
+          if (number >= 1 && number <= ms.groups) {
+            group(number);
+            k += length;
+          } else {
+            out += c;
+          }
+        } else {
+          out += c;
+        }
+      }
+      done = static_cast<size_t>(whole.start) + whole.length;
+    }
+    out.append(subject.substr(done));
+    return TextOf(out);
+  } catch (...) {
+    return {};
+  }
+}
+
+int RegexObject::MatchCount() const { return matches_ ? matches_->Count() : 0; }
+
+std::string RegexObject::GetMatch(int matchIndex, int* position) const { return ReadSpan(matchIndex, 0, position); }
+
+std::string RegexObject::GetSubMatch(int matchIndex, int groupIndex, int* position) const {
+  if (groupIndex < 1) {
+    if (position) *position = -1;
+    return {};
+  }
+  return ReadSpan(matchIndex, groupIndex, position);
+}
+
+std::string RegexObject::ReadSpan(int matchIndex, int group, int* position) const {
+  if (position) *position = -1;
+  const Matches::Span* span = matches_ ? matches_->At(matchIndex, group) : nullptr;
+  if (!span || span->start < 0) return {};
+  if (position) *position = GbkOffset(static_cast<size_t>(span->start));
+  try {
+    return TextOf(std::wstring_view(subject_).substr(static_cast<size_t>(span->start), static_cast<size_t>(span->length)));
+  } catch (...) {
+    return {};
+  }
+}
+
+int RegexObject::SubMatchCount() const { return MatchCount() > 0 ? matches_->groups : 0; }
+
+int RegexObject::GbkOffset(size_t charIndex) const {
+  if (charIndex > subject_.size()) return -1;
+  if (charIndex < cursorChar_) cursorChar_ = cursorByte_ = 0;
+  for (; cursorChar_ < charIndex; ++cursorChar_) cursorByte_ += GbkByteWidth(FromEngineChar(subject_[cursorChar_]));
+  return static_cast<int>(cursorByte_);
+}
 
 }  // namespace vb

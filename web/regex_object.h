@@ -88,6 +88,16 @@ class RegexObject {
   std::shared_ptr<const Engine> engine_;    // shared with copies; null before the first Search
   std::shared_ptr<const Matches> matches_;  // shared with copies; null when there are none
   std::wstring subject_;                    // owned: the subject of the last Search, GBK repertoire, UTF-16
+
+  // Text and position of group `group` (0: the whole match) of a match.
+  std::string ReadSpan(int matchIndex, int group, int* position) const;
+
+  // GBK byte offset of a character index of subject_. Reading positions in
+  // ascending order walks the subject once: the cursor remembers where the
+  // last reading ended.
+  int GbkOffset(size_t charIndex) const;
+  mutable size_t cursorChar_ = 0;  // character index of subject_ ...
+  mutable size_t cursorByte_ = 0;  // ... and its GBK byte offset
 };
 
 }  // namespace vb

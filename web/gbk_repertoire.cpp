@@ -1,0 +1,170 @@
+#include "web/gbk_repertoire.h"
+
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "base/text.h"
+
+namespace vb {
+namespace {
+
+// What each UTF-16 unit reads back as after WideCharToMultiByte and
+// MultiByteToWideChar with the GBK code page (the conversions of ToGbk and
+// FromGbk), made once.
+class RepertoireTable {
+ public:
+  static const RepertoireTable& Get() {
+    static const RepertoireTable table;
+    return table;
+  }
+  wchar_t operator[](wchar_t c) const { return map_[static_cast<unsigned short>(c)]; }
+
+ private:
+  RepertoireTable() {
+    for (size_t c = 0; c < 0x80; ++c) map_[c] = static_cast<wchar_t>(c);
+    std::vector<wchar_t> units;  // every unit from 0x80 up, surrogates aside
+    for (size_t c = 0x80; c < map_.size(); ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        map_[c] = L'?';
+      } else {
+        units.push_back(static_cast<wchar_t>(c));
+      }
+    }
+    // All at once: one unit gives one GBK character (one or two bytes, "?"
+    // when GBK lacks it), which reads back as one unit.
+    const std::string gbk = ToGbk(ToAnsi(std::wstring_view(units.data(), units.size())));
+    const std::wstring back = ToWide(FromGbk(gbk));
+    if (back.size() == units.size()) {
+      for (size_t k = 0; k < units.size(); ++k) map_[static_cast<unsigned short>(units[k])] = back[k];
+      return;
+    }
+    // A code page that does not keep one-to-one: one unit at a time.
+    for (const wchar_t c : units) {
+      char bytes[8];
+      wchar_t out[4];
+      const int n = WideCharToMultiByte(kGbkCodePage, 0, &c, 1, bytes, sizeof bytes, nullptr, nullptr);
+      const int m = n > 0 ? MultiByteToWideChar(kGbkCodePage, 0, bytes, n, out, 4) : 0;
+      map_[static_cast<unsigned short>(c)] = m == 1 ? out[0] : L'?';
+    }
+  }
+  std::array<wchar_t, 0x10000> map_{};
+};
+
+// Decodes UTF-8 up to the first NUL, calling `emit` with each code point;
+// an invalid sequence (its maximal valid prefix) gives U+FFFD.
+template <typename Emit>
+void DecodeUtf8(std::string_view s, Emit&& emit) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const unsigned b = *p;
+    if (b == 0) return;
+    if (b < 0x80) {
+      emit(static_cast<char32_t>(b));
+      ++p;
+      continue;
+    }
+    int need = 0;
+    char32_t cp = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      emit(U'\uFFFD');
+      ++p;
+      continue;
+    }
+    ++p;
+    bool ok = true;
+    for (int k = 0; k < need; ++k) {
+      const unsigned c = p < end ? *p : 0;
+      if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+      ++p;
+    }
+    emit(ok ? cp : U'\uFFFD');
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+wchar_t RepertoireOf(char32_t cp) {
+  return cp < 0x10000 ? GbkRepertoireChar(static_cast<wchar_t>(cp)) : L'?';
+}
+
+}  // namespace
+
+wchar_t GbkRepertoireChar(wchar_t c) { return c < 0x80 ? c : RepertoireTable::Get()[c]; }
+
+std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  DecodeUtf8(utf8, [&](char32_t cp) { out += RepertoireOf(cp); });
+  return out;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+  std::string out;
+  out.reserve(wide.size() + wide.size() / 2);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t cp = static_cast<unsigned short>(wide[i]);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned short>(wide[i + 1]) - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string ToGbkRepertoire(std::string_view utf8) {
+  utf8 = UpToNul(utf8);
+  bool ascii = true;
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  DecodeUtf8(utf8, [&](char32_t cp) { AppendUtf8(out, RepertoireOf(cp)); });
+  return out;
+}
+
+}  // namespace vb
