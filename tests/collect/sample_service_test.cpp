@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/regex.hpp>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -228,10 +229,19 @@ std::vector<std::string> Fields(const std::string& row) {
 }
 
 // The sub-matches 1 of every match, searched as the program searches:
-// case-insensitive, "." not matching a line feed.
-std::vector<std::string> FirstGroups(const std::string& text, const char* pattern, bool icase = true,
+// case-insensitive (written into the pattern: every letter as a class), "."
+// not matching a line feed.
+std::vector<std::string> FirstGroups(const std::string& text, const std::string& pattern, bool icase = true,
                                      bool dotMatchesNewline = false) {
-  const boost::regex re(pattern, icase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+  std::string written;
+  for (const char c : pattern) {
+    if (icase && std::isalpha(static_cast<unsigned char>(c))) {
+      written += std::string("[") + static_cast<char>(std::tolower(c)) + static_cast<char>(std::toupper(c)) + "]";
+    } else {
+      written += c;
+    }
+  }
+  const boost::regex re(written, boost::regex::perl);
   const auto flags = dotMatchesNewline ? boost::match_default : boost::match_default | boost::match_not_dot_newline;
   std::vector<std::string> groups;
   for (boost::sregex_iterator it(text.begin(), text.end(), re, flags), end; it != end; ++it)
@@ -239,7 +249,9 @@ std::vector<std::string> FirstGroups(const std::string& text, const char* patter
   return groups;
 }
 
-const char* const kSpanPattern = "\\<span>(.*?)\\</span>";
+// The job's pattern "\\<span>(.*?)\\</span>" with its escapes resolved: the
+// backslashes only escape the "<".
+const char* const kSpanPattern = "<span>(.*?)</span>";
 const char* const kConceptPattern = "tag=\"(.*?)\">(.*?)</a></li>";
 
 SampleServiceOptions Small(int stocks = 120) {
@@ -272,7 +284,9 @@ TEST(SampleService, QuoteListAnswersInTheServiceFormAndFollowsTheUniverse) {
     EXPECT_EQ(f[2], universe.stock(i).name);
     EXPECT_EQ(f[0], f[1][0] == '6' ? "1" : "2") << f[1];
     EXPECT_EQ(ToAnsi(ToWide(f[2])), f[2]) << "name is valid UTF-8";
-    if (i > 0) EXPECT_LT(universe.stock(i - 1).code, universe.stock(i).code);
+    if (i > 0) {
+      EXPECT_LT(universe.stock(i - 1).code, universe.stock(i).code);
+    }
     shanghai += f[0] == "1";
   }
   EXPECT_GT(shanghai, 20);
@@ -388,7 +402,7 @@ TEST(SampleService, PagesAreGbkHtmlWhosePatternsFindTheUniverseTexts) {
       EXPECT_LE(reply.body.size(), 60u * 1024) << code << page;
       EXPECT_NE(reply.body.find("charset=gbk"), std::string::npos);
       EXPECT_EQ(ToGbk(FromGbk(reply.body)), reply.body) << code << page << " is not clean GBK";
-      if (page[1] == 'o') {
+      if (page == std::string("company.html")) {
         const std::vector<std::string> spans = FirstGroups(reply.body, kSpanPattern);
         ASSERT_GE(spans.size(), 6u) << code;
         EXPECT_EQ(spans[5], ToGbk(universe.MainBusiness(i))) << code;
@@ -565,7 +579,9 @@ TEST(SampleService, ConfiguredFailuresFailAsTheySay) {
     EXPECT_EQ(reply.status, c.status) << static_cast<int>(c.failure);
     const nlohmann::json document = nlohmann::json::parse(reply.body, nullptr, false);
     EXPECT_EQ(!document.is_discarded(), c.parses) << static_cast<int>(c.failure);
-    if (c.parses) EXPECT_EQ(document.size(), c.records);
+    if (c.parses) {
+      EXPECT_EQ(document.size(), c.records);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/sample-service/sample_pages.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +23,20 @@ class GbkWriter {
 
   // A string literal (its address is the cache key: never pass a temporary).
   GbkWriter& L(const char* literal) {
-    thread_local std::unordered_map<const char*, std::string> cache;
-    auto [it, fresh] = cache.try_emplace(literal);
-    if (fresh) it->second = ToGbk(literal);
-    out_ += it->second;
+    // One cache for all threads (a thread_local one would have to be torn
+    // down at each connection thread's exit, which the MinGW thread runtime
+    // does not do safely). Entries are never removed, so a reference to one
+    // stays valid after the lock is released.
+    static std::mutex mutex;
+    static std::unordered_map<const char*, std::string> cache;
+    const std::string* gbk;
+    {
+      std::lock_guard lock(mutex);
+      auto [it, fresh] = cache.try_emplace(literal);
+      if (fresh) it->second = ToGbk(literal);
+      gbk = &it->second;
+    }
+    out_ += *gbk;
     return *this;
   }
   // Any UTF-8 text.
