@@ -2,7 +2,6 @@
 #pragma once
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdint>
 
@@ -21,14 +20,6 @@ inline double ThreadCpuSeconds() {
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
   auto value = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
   return static_cast<double>(value(kernel) + value(user)) / 1e7;
-}
-
-// Private bytes of the process.
-inline uint64_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return counters.PrivateUsage;
 }
 
 }  // namespace vb::bench

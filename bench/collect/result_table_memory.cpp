@@ -1,6 +1,9 @@
-// Memory of a result table with 10,000 rows of each kind's texts, and the
-// time to export them.
+// Memory of a result table with 10,000 rows of each kind's texts (heap
+// bytes the table holds), and the time to build their export lines.
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "base/text.h"
 #include "bench_clock.h"
@@ -8,6 +11,27 @@
 #include "collect/memory_table.h"
 #include "collect/progress.h"
 #include "tools/sample-service/sample_universe.h"
+
+// Live heap bytes, counted by the global allocation functions of this
+// program (the process counters of Wine do not follow the heap).
+namespace {
+std::atomic<long long> gLiveBytes{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  void* block = std::malloc(size + 16);
+  if (block == nullptr) throw std::bad_alloc();
+  *static_cast<size_t*>(block) = size;
+  gLiveBytes += static_cast<long long>(size);
+  return static_cast<char*>(block) + 16;
+}
+void operator delete(void* pointer) noexcept {
+  if (pointer == nullptr) return;
+  void* block = static_cast<char*>(pointer) - 16;
+  gLiveBytes -= static_cast<long long>(*static_cast<size_t*>(block));
+  std::free(block);
+}
+void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
 
 int main() {
   constexpr int kRows = 10000;
@@ -28,7 +52,7 @@ int main() {
       texts.push_back(kind.text(universe, i));
       textBytes += texts.back().size();
     }
-    const uint64_t before = vb::bench::PrivateBytes();
+    const long long before = gLiveBytes;
     {
       vb::MemoryTable table;
       for (int i = 0; i < kRows; ++i) {
@@ -39,12 +63,12 @@ int main() {
         table.SetCellText(row, vb::kColumnText, texts[i]);
         table.SetCellText(row, vb::kColumnValue, "0.000");
       }
-      const uint64_t after = vb::bench::PrivateBytes();
+      const long long after = gLiveBytes;
       const double start = vb::bench::Seconds();
       size_t fileBytes = 0;
       for (int row = 1; row <= kRows; ++row) fileBytes += vb::ToGbk(vb::ExportLine(table, row, 2, 1)).size() + 2;
       const double lines = vb::bench::Seconds() - start;
-      std::printf("  %-16s %6.2f MB private (texts %5.2f MB UTF-8, %4.0f bytes per row); lines %.1f ms, %.2f MB GBK\n",
+      std::printf("  %-16s %6.2f MB on the heap (texts %5.2f MB UTF-8, %4.0f bytes per row); lines %.1f ms, %.2f MB GBK\n",
                   kind.name, (after - before) / 1048576.0, textBytes / 1048576.0,
                   static_cast<double>(after - before) / kRows, lines * 1000, fileBytes / 1048576.0);
     }
