@@ -24,10 +24,12 @@
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
 #pragma once
 
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "web/header_text.h"
 
@@ -101,9 +103,30 @@ class WinHttpHandle {
   void* handle_ = nullptr;  // owned
 };
 
-// A caller-kept exchange object: its own WinHTTP session, the connection to
-// the host it talked to last, and the time-outs last set on it (which a
-// time-out of -1 keeps). Not for use by two threads at once.
+// The WinHTTP sessions of a client: a direct one (which follows the
+// machine's WinHTTP proxy configuration) and one per named proxy, opened on
+// first use; WinHTTP ties the proxy to the session and pools the kept-alive
+// connections per session. Safe to use from several threads.
+class WebSessions {
+ public:
+  WebSessions();
+  WebSessions(const WebSessions&) = delete;
+  WebSessions& operator=(const WebSessions&) = delete;
+
+  bool IsOpen() const { return static_cast<bool>(direct_); }
+  void* Direct() const { return direct_.Get(); }
+  // The session through `proxy` ("host:port"); null when WinHTTP refuses it.
+  void* Proxied(const std::string& proxy);
+
+ private:
+  WinHttpHandle direct_;  // owned
+  std::mutex mutex_;      // guards proxied_
+  std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
+};
+
+// A caller-kept exchange object: sessions of its own, the connection to the
+// host it talked to last, and the time-outs last set on it (which a time-out
+// of -1 keeps). Not for use by two threads at once.
 class WebRequest {
  public:
   WebRequest();
@@ -112,20 +135,19 @@ class WebRequest {
   WebRequest& operator=(const WebRequest&) = delete;
 
   // False when WinHTTP could not open a session; `Fetch` then fails at once.
-  bool IsOpen() const { return static_cast<bool>(session_); }
+  bool IsOpen() const { return sessions_.IsOpen(); }
 
  private:
   friend class WebClient;
 
-  WinHttpHandle session_;     // owned
-  WinHttpHandle connection_;  // owned; to `host_`:`port_`
-  std::string host_;
-  int port_ = 0;
+  WebSessions sessions_;
+  WinHttpHandle connection_;      // owned; closed before the sessions
+  std::string connectionKey_;     // proxy, host and port of `connection_`
   std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
 };
 
-// Performs `Fetch` on a WinHTTP session. `Shared()` is the process-wide one
-// that the free `Fetch` uses; WinHTTP sessions are thread-safe.
+// Performs `Fetch` on its sessions. `Shared()` is the process-wide client
+// that the free `Fetch` uses.
 class WebClient {
  public:
   WebClient();
@@ -139,7 +161,7 @@ class WebClient {
   std::string Fetch(const FetchArgs& args);
 
  private:
-  WinHttpHandle session_;  // owned
+  WebSessions sessions_;
 };
 
 // WebClient::Shared().Fetch(args).

@@ -1,0 +1,339 @@
+// Fetch against a scripted loopback server: what goes on the wire, what
+// comes back in the out arguments, redirects, proxies, keep-alive, threads,
+// and every failure ending quietly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/web/loopback_server.h"
+#include "web/http_client.h"
+
+namespace vb {
+namespace {
+
+using test::HttpResponse;
+using test::LoopbackServer;
+using test::RecordedRequest;
+using test::ScriptedResponse;
+
+LoopbackServer::Handler Answer(int status, std::string body, std::string headerLines = {}) {
+  return [=](const RecordedRequest&) { return ScriptedResponse{.raw = HttpResponse(status, body, headerLines)}; };
+}
+
+// Percent-decoding, to read back what a target carries.
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+TEST(Fetch, AUrlAloneSendsAGetWithTheFiveDefaultHeaders) {
+  const std::string body("\x1F\x8B\x08\0binary\0\xFF", 12);
+  LoopbackServer server(Answer(200, body, "Content-Encoding: gzip\r\n"));
+  const std::string url = server.Url("/page.html?x=1");
+
+  EXPECT_EQ(Fetch({.url = url}), body);  // raw bytes: no decoding, no decompression
+
+  const RecordedRequest r = server.LastRequest();
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.target, "/page.html?x=1");
+  EXPECT_EQ(r.Header("Accept"), "*/*");
+  EXPECT_EQ(r.Header("Referer"), url);
+  EXPECT_EQ(r.Header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(r.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(r.HasHeader("Cookie")) << r.raw;
+  EXPECT_FALSE(r.HasHeader("Accept-Encoding")) << r.raw;
+  EXPECT_TRUE(r.body.empty());
+}
+
+TEST(Fetch, TheTargetGoesOutByteForByteWithOnlyNonAsciiEncoded) {
+  LoopbackServer server(Answer(200, "ok"));
+  const std::string query =
+      "?type=CT&cmd=C._A&sty=FCOIATA&sortType=(Code)&sortRule=1&page=1&pageSize=1&&js=var%20FypozwIg={rank:[(x)]"
+      "\uFF0Ctotal:(tot)}&token=abc&jsName=quote_123&_g=0.628606915911589&_=1517381191240";
+  const std::string path = "//EM_Finance2014NumericApplication/JS.aspx";
+
+  EXPECT_EQ(Fetch({.url = server.Url(path + query)}), "ok");
+
+  const std::string target = server.LastRequest().target;
+  EXPECT_EQ(target, path +
+                        "?type=CT&cmd=C._A&sty=FCOIATA&sortType=(Code)&sortRule=1&page=1&pageSize=1&&js=var%20"
+                        "FypozwIg={rank:[(x)]%EF%BC%8Ctotal:(tot)}&token=abc&jsName=quote_123&_g=0.628606915911589"
+                        "&_=1517381191240");
+  // Decoded the way the service reads it, the template holds the full-width comma.
+  EXPECT_NE(PercentDecode(target).find("js=var FypozwIg={rank:[(x)]\uFF0Ctotal:(tot)}"), std::string::npos);
+}
+
+TEST(Fetch, FillsEveryOutArgumentAndMergesTheCookies) {
+  LoopbackServer server(Answer(200, "page", "set-cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nX-Other: y\r\n"));
+  std::string cookies = "a=0; z=9";
+  std::string responseCookies = "old";
+  std::string headers = "X-A: b:c\r\nno colon line\r\naccept: text/html";
+  std::string responseHeaders;
+  int status = -1;
+
+  const std::string body = Fetch({.url = server.Url("/c"),
+                                  .cookies = &cookies,
+                                  .responseCookies = &responseCookies,
+                                  .headers = &headers,
+                                  .responseHeaders = &responseHeaders,
+                                  .status = &status});
+
+  EXPECT_EQ(body, "page");
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(responseCookies, "a=1;b=2");
+  EXPECT_EQ(cookies, "a=1;z=9;b=2;");
+  EXPECT_EQ(headers, CompleteHeaders("X-A: b:c\r\nno colon line\r\naccept: text/html", server.Url("/c")));
+  EXPECT_NE(responseHeaders.find("Set-Cookie: a=1; path=/\r\n"), std::string::npos) << responseHeaders;
+  EXPECT_NE(responseHeaders.find("X-Other: y\r\n"), std::string::npos);
+  EXPECT_EQ(responseHeaders.find("HTTP/1.1"), std::string::npos);  // header lines only
+
+  const RecordedRequest r = server.LastRequest();
+  EXPECT_EQ(r.Header("Cookie"), "a=0; z=9");  // sent unchanged
+  EXPECT_EQ(r.Header("X-A"), "b:c");
+  EXPECT_EQ(r.Header("Accept"), "*/*");  // set after the caller's lower-case line, so it wins
+  EXPECT_EQ(r.head.find("no colon"), std::string::npos);
+}
+
+TEST(Fetch, AResponseWithoutCookiesOnlyTakesTheSpacesOutOfTheJar) {
+  LoopbackServer server(Answer(200, "x"));
+  std::string cookies = "a=1; b=2";
+  std::string responseCookies = "stale";
+  Fetch({.url = server.Url("/"), .cookies = &cookies, .responseCookies = &responseCookies});
+  EXPECT_EQ(cookies, "a=1;b=2");
+  EXPECT_EQ(responseCookies, "");
+}
+
+TEST(Fetch, MapsTheMethodAndSendsTextOrBytes) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    return ScriptedResponse{.raw = HttpResponse(200, r.method == "HEAD" ? "" : r.method + ":" + r.body)};
+  });
+  const std::string url = server.Url("/m");
+  const std::string bytes("k=\0\x01\xFF", 5);
+
+  EXPECT_EQ(Fetch({.url = url, .method = kMethodPost, .postText = "a=1&b=2"}), "POST:a=1&b=2");
+  EXPECT_EQ(server.LastRequest().Header("Content-Length"), "7");
+  EXPECT_EQ(Fetch({.url = url, .method = kMethodPost, .postText = "ignored", .postBytes = bytes}), "POST:" + bytes);
+  EXPECT_EQ(Fetch({.url = url, .method = 7}), "GET:");
+  EXPECT_EQ(Fetch({.url = url, .method = -1}), "GET:");
+  int status = 0;
+  EXPECT_EQ(Fetch({.url = url, .method = kMethodHead, .status = &status}), "");
+  EXPECT_EQ(server.LastRequest().method, "HEAD");
+  EXPECT_EQ(status, 200);
+}
+
+TEST(Fetch, AnHttpErrorStatusReturnsItsBodyAndStatus) {
+  LoopbackServer server(Answer(500, "server error page"));
+  int status = 0;
+  EXPECT_EQ(Fetch({.url = server.Url("/boom"), .status = &status}), "server error page");
+  EXPECT_EQ(status, 500);
+}
+
+TEST(Fetch, FollowsRedirectsUnlessTold) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    if (r.target == "/moved") return ScriptedResponse{.raw = HttpResponse(302, "", "Location: /final\r\n")};
+    return ScriptedResponse{.raw = HttpResponse(200, "final")};
+  });
+  int status = 0;
+  EXPECT_EQ(Fetch({.url = server.Url("/moved"), .status = &status}), "final");
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(Fetch({.url = server.Url("/moved"), .status = &status, .noRedirect = true}), "");
+  EXPECT_EQ(status, 302);
+  EXPECT_EQ(server.LastRequest().target, "/moved");
+}
+
+TEST(Fetch, LargeBodiesArriveWhole) {
+  std::string big(10 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+  LoopbackServer server(Answer(200, big));
+  EXPECT_EQ(Fetch({.url = server.Url("/big")}), big);
+}
+
+// Every way of getting no (complete) response gives the same quiet result.
+struct FailureCase {
+  const char* name;
+  LoopbackServer::Handler handler;  // null: no server at that URL
+  std::string target;
+};
+
+class FetchFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FetchFailure, GivesAnEmptyBodyStatusZeroAndNoCookies) {
+  const FailureCase& c = GetParam();
+  std::optional<LoopbackServer> server;
+  std::string url = c.target;
+  if (c.handler) {
+    server.emplace(c.handler);
+    url = server->Url(c.target);
+  }
+  std::string cookies = "a = 1";
+  std::string responseCookies = "stale";
+  std::string responseHeaders = "stale";
+  int status = -1;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string body = Fetch({.url = url,
+                                  .cookies = &cookies,
+                                  .responseCookies = &responseCookies,
+                                  .responseHeaders = &responseHeaders,
+                                  .status = &status,
+                                  .timeout = 1});
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(responseHeaders, "");
+  EXPECT_EQ(responseCookies, "");
+  EXPECT_EQ(cookies, "a=1");
+  EXPECT_LT(seconds, 10.0) << "the one-second time-out did not end the exchange";
+}
+
+ScriptedResponse CutBody(size_t sent, bool reset) {
+  const std::string raw = HttpResponse(200, std::string(100000, 'x'), "Set-Cookie: s=1\r\n");
+  return ScriptedResponse{.raw = raw.substr(0, reset ? raw.size() : sent),
+                          .resetAfter = reset ? sent : std::string::npos,
+                          .closeAfter = !reset};
+}
+
+int ClosedPort() {
+  // A port that was just free: bind, read the number, close.
+  LoopbackServer probe(Answer(200, ""));
+  return probe.Port();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFaults, FetchFailure,
+    testing::Values(
+        FailureCase{"MalformedUrl", nullptr, "not a url"},
+        FailureCase{"UnsupportedScheme", nullptr, "ftp://127.0.0.1/x"},
+        FailureCase{"UnknownHost", nullptr, "http://no-such-host.invalid/"},
+        FailureCase{"RefusedConnection", nullptr, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
+        FailureCase{"NeverAnswers", [](const RecordedRequest&) { return ScriptedResponse{.neverAnswer = true}; },
+                    "/silent"},
+        FailureCase{"AnswersTooLate",
+                    [](const RecordedRequest&) {
+                      return ScriptedResponse{.raw = HttpResponse(200, "late"), .delayMs = 4000};
+                    },
+                    "/slow"},
+        FailureCase{"ResetInTheBody", [](const RecordedRequest&) { return CutBody(5000, true); }, "/reset"},
+        FailureCase{"ClosedInTheBody", [](const RecordedRequest&) { return CutBody(5000, false); }, "/short"},
+        FailureCase{"ResetInTheHeaders", [](const RecordedRequest&) { return CutBody(20, true); }, "/headers"},
+        FailureCase{"NotHttp",
+                    [](const RecordedRequest&) {
+                      return ScriptedResponse{.raw = "garbage\r\n\r\n", .closeAfter = true};
+                    },
+                    "/garbage"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Fetch, ConsecutiveRequestsToOneHostShareOneConnection) {
+  LoopbackServer server(Answer(200, "same"));
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(Fetch({.url = server.Url("/k?i=" + std::to_string(i))}), "same");
+  EXPECT_EQ(server.ConnectionCount(), 1);
+  EXPECT_EQ(server.Requests().size(), 50u);
+}
+
+TEST(Fetch, AServerThatClosesGetsANewConnectionPerRequest) {
+  LoopbackServer server([](const RecordedRequest&) {
+    return ScriptedResponse{.raw = HttpResponse(200, "once", "Connection: close\r\n"), .closeAfter = true};
+  });
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Fetch({.url = server.Url("/c")}), "once");
+  EXPECT_EQ(server.ConnectionCount(), 5);
+}
+
+TEST(Fetch, IsSafeFromManyThreadsAtOnce) {
+  LoopbackServer server([](const RecordedRequest& r) { return ScriptedResponse{.raw = HttpResponse(200, r.target)}; });
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string target = "/t" + std::to_string(t) + "/" + std::to_string(i);
+        if (Fetch({.url = server.Url(target)}) != target) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(server.Requests().size(), 100u);
+}
+
+TEST(Fetch, SendsThroughANamedProxy) {
+  LoopbackServer proxy(Answer(200, "via proxy"));
+  EXPECT_EQ(Fetch({.url = "http://upstream.invalid/x?y=1", .proxy = "127.0.0.1:" + std::to_string(proxy.Port())}),
+            "via proxy");
+  const RecordedRequest r = proxy.LastRequest();
+  // The absolute form; some stacks spell out the default port.
+  EXPECT_TRUE(r.target == "http://upstream.invalid/x?y=1" || r.target == "http://upstream.invalid:80/x?y=1")
+      << r.target;
+  EXPECT_EQ(r.Header("Host"), "upstream.invalid");
+  EXPECT_FALSE(r.HasHeader("Proxy-Authorization"));
+}
+
+TEST(Fetch, AnswersAProxyChallengeWithTheProxyCredentials) {
+  // "user:secret" in Base64.
+  LoopbackServer proxy([](const RecordedRequest& r) {
+    if (r.Header("Proxy-Authorization") == "Basic dXNlcjpzZWNyZXQ=") {
+      return ScriptedResponse{.raw = HttpResponse(200, "authorised")};
+    }
+    return ScriptedResponse{.raw = HttpResponse(407, "who?", "Proxy-Authenticate: Basic realm=\"p\"\r\n")};
+  });
+  const std::string proxyName = "127.0.0.1:" + std::to_string(proxy.Port());
+  int status = 0;
+  EXPECT_EQ(Fetch({.url = "http://upstream.invalid/",
+                   .status = &status,
+                   .proxy = proxyName,
+                   .proxyUser = "user",
+                   .proxyPassword = "secret"}),
+            "authorised");
+  EXPECT_EQ(status, 200);
+
+  // Without a user no credentials are set, so the challenge stands.
+  EXPECT_EQ(Fetch({.url = "http://upstream.invalid/", .status = &status, .proxy = proxyName,
+                   .proxyPassword = "secret"}),
+            "who?");
+  EXPECT_EQ(status, 407);
+}
+
+TEST(Fetch, ServerCredentialsWhenTheFlagsSayZero) {
+  LoopbackServer proxy([](const RecordedRequest& r) {
+    if (r.Header("Authorization") == "Basic dXNlcjpzZWNyZXQ=") {
+      return ScriptedResponse{.raw = HttpResponse(200, "server ok")};
+    }
+    return ScriptedResponse{.raw = HttpResponse(401, "login", "WWW-Authenticate: Basic realm=\"s\"\r\n")};
+  });
+  EXPECT_EQ(Fetch({.url = "http://upstream.invalid/",
+                   .proxy = "127.0.0.1:" + std::to_string(proxy.Port()),
+                   .proxyUser = "user",
+                   .proxyPassword = "secret",
+                   .proxyCredentialFlags = 0}),
+            "server ok");
+}
+
+TEST(WebRequest, KeepsItsConnectionAndItsTimeOutAcrossCalls) {
+  LoopbackServer server([](const RecordedRequest& r) {
+    if (r.target == "/silent") return ScriptedResponse{.neverAnswer = true};
+    return ScriptedResponse{.raw = HttpResponse(200, "kept")};
+  });
+  WebRequest request;
+  ASSERT_TRUE(request.IsOpen());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Fetch({.url = server.Url("/a"), .timeout = 1, .reusedRequest = &request}), "kept");
+  EXPECT_EQ(server.ConnectionCount(), 1);
+
+  // -1 leaves the request's own time-outs: the one second set above.
+  int status = -1;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch({.url = server.Url("/silent"), .status = &status, .timeout = -1, .reusedRequest = &request}), "");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace vb

@@ -1,0 +1,277 @@
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests and benchmarks.
+//
+// It listens on a free port (port 0) and serves every connection on a thread
+// of its own: it reads each request whole, records its raw bytes, asks the
+// test's handler what to do and does it - answer, wait first, answer only a
+// part and then reset the connection, close after answering, or never answer
+// at all. Connections stay open between requests (keep-alive) unless the
+// response says otherwise, and the server counts the connections it
+// accepted, so a test can tell whether a client reused one.
+//
+// The server stops by itself when it is destroyed: the listening socket and
+// every open connection are closed and all threads are joined. A connection
+// that is told never to answer is held for at most `kMaxHoldMs`.
+//
+// Header-only so that a benchmark program (one .cpp) can use it too.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vb::test {
+
+// One request as the server read it.
+struct RecordedRequest {
+  std::string raw;     // request line, headers and body, byte for byte
+  std::string method;  // "GET"
+  std::string target;  // "/a/b?c", as on the request line
+  std::string head;    // header lines, each ending in CR LF
+  std::string body;
+  int connection = 0;  // 1-based number of the connection it came on
+
+  // The value of the first header of that name (ASCII case ignored).
+  std::optional<std::string> FindHeader(std::string_view name) const {
+    size_t start = 0;
+    while (start < head.size()) {
+      size_t end = head.find("\r\n", start);
+      if (end == std::string::npos) end = head.size();
+      const std::string_view line(head.data() + start, end - start);
+      const size_t colon = line.find(':');
+      if (colon != std::string_view::npos && EqualsIgnoringCase(line.substr(0, colon), name)) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        return std::string(value);
+      }
+      start = end + 2;
+    }
+    return std::nullopt;
+  }
+  std::string Header(std::string_view name) const { return FindHeader(name).value_or(""); }
+  bool HasHeader(std::string_view name) const { return FindHeader(name).has_value(); }
+
+  static bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// What the server does with one request.
+struct ScriptedResponse {
+  std::string raw;                           // bytes to send: status line, headers, body
+  int delayMs = 0;                           // wait this long before sending
+  bool neverAnswer = false;                  // hold the connection, send nothing
+  size_t resetAfter = std::string::npos;     // send this many bytes of `raw`, then reset
+  bool closeAfter = false;                   // close (gracefully) after sending
+};
+
+// "HTTP/1.1 <status> <reason>" with Content-Length and the given header
+// lines (each ending in CR LF), then the body.
+inline std::string HttpResponse(int status, std::string_view body, std::string_view headerLines = {}) {
+  std::string reason = status == 200 ? "OK" : status == 500 ? "Internal Server Error" : "Status";
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  out += headerLines;
+  out += "\r\n";
+  out += body;
+  return out;
+}
+
+class LoopbackServer {
+ public:
+  using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+  static constexpr int kMaxHoldMs = 20000;
+
+  explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, SOMAXCONN);
+    int size = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+  }
+
+  ~LoopbackServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    acceptor_.join();
+    closesocket(listener_);
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard lock(mutex_);
+      workers.swap(workers_);
+    }
+    for (std::thread& t : workers) t.join();
+    WSACleanup();
+  }
+
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  int Port() const { return port_; }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Url(std::string_view target) const { return Base() + std::string(target); }
+
+  std::vector<RecordedRequest> Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  RecordedRequest LastRequest() const {
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? RecordedRequest{} : requests_.back();
+  }
+  int ConnectionCount() const { return connections_.load(); }
+
+ private:
+  // Waits until `s` has something to read (data, a new connection or the end
+  // of the connection); false once the server stops. Polling keeps a blocked
+  // thread from outliving the server.
+  bool WaitReadable(SOCKET s) {
+    while (!stopping_.load()) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(s, &readable);
+      timeval tick{0, 20000};
+      const int ready = select(0, &readable, nullptr, nullptr, &tick);
+      if (ready != 0) return ready > 0;
+    }
+    return false;
+  }
+
+  void AcceptLoop() {
+    for (;;) {
+      if (!WaitReadable(listener_)) return;
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;  // the listener was closed
+      const int number = ++connections_;
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        closesocket(client);
+        return;
+      }
+      workers_.emplace_back([this, client, number] { Serve(client, number); });
+    }
+  }
+
+  // Waits up to `ms` or until the server stops; false when it stops.
+  bool Wait(int ms) {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+  }
+
+  static bool SendAll(SOCKET s, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const int chunk = static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20));
+      const int sent = send(s, bytes.data(), chunk, 0);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+  }
+
+  // Reads one whole request from `pending` + the socket; false at the end of
+  // the connection.
+  bool ReadRequest(SOCKET s, std::string& pending, RecordedRequest& request) {
+    char buffer[16384];
+    size_t headEnd;
+    while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
+      if (!WaitReadable(s)) return false;
+      const int got = recv(s, buffer, sizeof(buffer), 0);
+      if (got <= 0) return false;
+      pending.append(buffer, static_cast<size_t>(got));
+    }
+    const std::string head = pending.substr(0, headEnd + 2);
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    request.head = head.substr(lineEnd + 2);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = line.rfind(' ');
+    request.method = line.substr(0, sp1);
+    request.target = sp1 < sp2 ? line.substr(sp1 + 1, sp2 - sp1 - 1) : std::string();
+    const std::string length = request.Header("Content-Length");
+    const size_t bodySize = length.empty() ? 0 : std::stoul(length);
+    while (pending.size() < headEnd + 4 + bodySize) {
+      if (!WaitReadable(s)) return false;
+      const int got = recv(s, buffer, sizeof(buffer), 0);
+      if (got <= 0) return false;
+      pending.append(buffer, static_cast<size_t>(got));
+    }
+    request.body = pending.substr(headEnd + 4, bodySize);
+    request.raw = pending.substr(0, headEnd + 4 + bodySize);
+    pending.erase(0, headEnd + 4 + bodySize);
+    return true;
+  }
+
+  void Serve(SOCKET s, int number) {
+    std::string pending;
+    for (;;) {
+      RecordedRequest request;
+      if (!ReadRequest(s, pending, request)) break;
+      request.connection = number;
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+      }
+      const ScriptedResponse response = handler_(request);
+      if (response.neverAnswer) {
+        Wait(kMaxHoldMs);
+        break;
+      }
+      if (response.delayMs > 0 && !Wait(response.delayMs)) break;
+      if (response.resetAfter != std::string::npos) {
+        SendAll(s, std::string_view(response.raw).substr(0, response.resetAfter));
+        Sleep(50);  // let the bytes leave before the reset overtakes them
+        linger hard{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
+        break;
+      }
+      if (!SendAll(s, response.raw)) break;
+      if (response.closeAfter) {
+        shutdown(s, SD_SEND);
+        break;
+      }
+    }
+    closesocket(s);
+  }
+
+  Handler handler_;
+  SOCKET listener_ = INVALID_SOCKET;  // owned
+  int port_ = 0;
+  std::thread acceptor_;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stopping_{false};  // set under `mutex_` so that waits see it
+
+  mutable std::mutex mutex_;  // guards everything below
+  std::condition_variable wake_;
+  std::vector<std::thread> workers_;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace vb::test
