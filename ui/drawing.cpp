@@ -1,0 +1,163 @@
+#include "ui/drawing.h"
+
+#include <cmath>
+
+namespace vb {
+
+void AddRoundedRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float n) {
+  if (n <= 0) {
+    path.AddRectangle(r);
+    return;
+  }
+  const float right = r.X + r.Width - n - 1, bottom = r.Y + r.Height - n - 1;
+  path.AddArc(r.X, r.Y, n, n, 180, 90);
+  path.AddArc(right, r.Y, n, n, 270, 90);
+  path.AddArc(right, bottom, n, n, 0, 90);
+  path.AddArc(r.X, bottom, n, n, 90, 90);
+  path.CloseFigure();
+}
+
+void FillRounded(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, float n, Argb colour) {
+  Gdiplus::SolidBrush brush(GdiColor(colour));
+  if (n <= 0) {
+    g.FillRectangle(&brush, rect);
+    return;
+  }
+  Gdiplus::GraphicsPath path;
+  AddRoundedRect(path, rect, n);
+  g.FillPath(&brush, &path);
+}
+
+void OutlineRounded(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, float n, Argb colour) {
+  Gdiplus::Pen pen(GdiColor(colour), 1);
+  if (n <= 0) {
+    g.DrawRectangle(&pen, rect.X, rect.Y, rect.Width - 1, rect.Height - 1);
+    return;
+  }
+  Gdiplus::GraphicsPath path;
+  AddRoundedRect(path, rect, n);
+  g.DrawPath(&pen, &path);
+}
+
+void OutlineRect(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, Argb colour, Gdiplus::DashStyle dash) {
+  Gdiplus::Pen pen(GdiColor(colour), 1);
+  pen.SetDashStyle(dash);
+  g.DrawRectangle(&pen, rect.X, rect.Y, rect.Width - 1, rect.Height - 1);
+}
+
+bool IsDarkArgb(Argb argb) {
+  const double r = (argb >> 16) & 255, gr = (argb >> 8) & 255, b = argb & 255;
+  return 0.299 * r + 0.587 * gr + 0.114 * b < 192;
+}
+
+bool IsDarkColour(Colour colour) { return IsDarkArgb(ToArgb(colour)); }
+
+Gdiplus::RectF SnapRect(const Gdiplus::RectF& r) {
+  return Gdiplus::RectF(std::round(r.X), std::round(r.Y), std::round(r.Width), std::round(r.Height));
+}
+
+void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_view text,
+                 const Gdiplus::Font* font, Argb colour, const Gdiplus::StringFormat* format, int effect,
+                 Argb effectColour) {
+  if (text.empty() || !font) return;
+  if (effectColour == 0) effectColour = IsDarkArgb(colour) ? ToArgb(0xFFFFFF, 85) : ToArgb(0, 75);
+  const Gdiplus::RectF r = SnapRect(rect);
+  const int length = int(text.size());
+  if ((effect == kEffectHalo || effect == kEffectOutline) && r.Width > 0 && r.Height > 0) {
+    const int cw = int(r.Width) + 7, ch = int(r.Height) + 7;
+    Gdiplus::Bitmap canvas(cw, ch, PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics cg(&canvas);
+      cg.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+      Gdiplus::SolidBrush brush(GdiColor(effectColour));
+      static constexpr float kOffsets[5][2] = {{5, 4}, {3, 4}, {4, 3}, {4, 5}, {4, 4}};
+      for (const auto& o : kOffsets) {
+        cg.DrawString(text.data(), length, font, Gdiplus::RectF(o[0], o[1], r.Width, r.Height), format, &brush);
+      }
+    }
+    const int factor = effect == kEffectHalo ? 3 : 1;
+    const int sw = std::max(1, cw / factor), sh = std::max(1, ch / factor);
+    Gdiplus::Bitmap small(sw, sh, PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics sg(&small);
+      sg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+      sg.SetCompositingQuality(Gdiplus::CompositingQualityGammaCorrected);
+      sg.DrawImage(&canvas, Gdiplus::RectF(0, 0, float(sw), float(sh)), 0, 0, float(cw), float(ch),
+                   Gdiplus::UnitPixel);
+    }
+    const Gdiplus::InterpolationMode old = g.GetInterpolationMode();
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+    g.DrawImage(&small, Gdiplus::RectF(r.X - 4, r.Y - 4, float(cw), float(ch)), 0, 0, float(sw), float(sh),
+                Gdiplus::UnitPixel);
+    g.SetInterpolationMode(old);
+  }
+  Gdiplus::SolidBrush brush(GdiColor(colour));
+  g.DrawString(text.data(), length, font, r, format, &brush);
+}
+
+std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity) {
+  if (opacity >= 255) return nullptr;
+  Gdiplus::ColorMatrix m = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
+                             {0, 0, 0, std::max(0, opacity) / 255.0f, 0}, {0, 0, 0, 0, 1}}};
+  auto attributes = std::make_unique<Gdiplus::ImageAttributes>();
+  attributes->SetColorMatrix(&m);
+  return attributes;
+}
+
+void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination) {
+  if (!image) return;
+  const float sl = centre.X - source.X, st = centre.Y - source.Y;
+  const float sr = source.X + source.Width - (centre.X + centre.Width);
+  const float sb = source.Y + source.Height - (centre.Y + centre.Height);
+  const float sx[4] = {source.X, centre.X, centre.X + centre.Width, source.X + source.Width};
+  const float sy[4] = {source.Y, centre.Y, centre.Y + centre.Height, source.Y + source.Height};
+  const float dx[4] = {destination.X, destination.X + sl, destination.X + destination.Width - sr,
+                       destination.X + destination.Width};
+  const float dy[4] = {destination.Y, destination.Y + st, destination.Y + destination.Height - sb,
+                       destination.Y + destination.Height};
+  Gdiplus::ImageAttributes tile;
+  tile.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no dark seams at stretched edges
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const float w = dx[col + 1] - dx[col], h = dy[row + 1] - dy[row];
+      const float srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
+      if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) continue;
+      g.DrawImage(image, Gdiplus::RectF(dx[col], dy[row], w, h), sx[col], sy[row], srcW, srcH, Gdiplus::UnitPixel,
+                  &tile);
+    }
+  }
+}
+
+void DrawBorder(Gdiplus::Graphics& g, float w, float h, Argb border) {
+  if (border == 0) return;
+  const Gdiplus::RectF all(0, 0, w, h);
+  if (border == 1 || border == 2) {
+    const Argb topLeft = border == 1 ? ToArgb(0, 160) : ToArgb(0xFFFFFF, 245);
+    const Argb bottomRight = border == 1 ? ToArgb(0xFFFFFF, 245) : ToArgb(0, 168);
+    Gdiplus::Pen light(GdiColor(topLeft), 1), dark(GdiColor(bottomRight), 1);
+    g.DrawLine(&light, 0.0f, 0.0f, w - 1, 0.0f);
+    g.DrawLine(&light, 0.0f, 0.0f, 0.0f, h - 1);
+    g.DrawLine(&dark, 0.0f, h - 1, w - 1, h - 1);
+    g.DrawLine(&dark, w - 1, 0.0f, w - 1, h - 1);
+  } else if (border == 3) {
+    OutlineRect(g, all, ToArgb(0x646464, 255));
+  } else if (border == 4) {
+    OutlineRect(g, all, ToArgb(0, 120), Gdiplus::DashStyleDash);
+  } else {
+    OutlineRect(g, all, border);
+  }
+}
+
+bool RectsOverlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
+  constexpr float kTolerance = 1e-7f;
+  return a.X < b.X + b.Width - kTolerance && b.X < a.X + a.Width - kTolerance &&
+         a.Y < b.Y + b.Height - kTolerance && b.Y < a.Y + a.Height - kTolerance;
+}
+
+RECT ToRect(const Gdiplus::RectF& r) {
+  return RECT{LONG(std::floor(r.X)), LONG(std::floor(r.Y)), LONG(std::ceil(r.X + r.Width)),
+              LONG(std::ceil(r.Y + r.Height))};
+}
+
+}  // namespace vb

@@ -1,0 +1,61 @@
+// Drawing chores shared by the host window and the controls: the kit's
+// rounded shapes, the caption drawing with halo and outline effects, colour
+// darkness and the opacity matrix used when bitmaps are composited.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "ui/gdiplus.h"
+#include "ui/kit.h"
+
+namespace vb {
+
+// Text effects of buttons and labels.
+inline constexpr int kEffectHalo = 3;
+inline constexpr int kEffectOutline = 4;
+
+// The closed path of four quarter arcs, each in an n by n square in a corner
+// of the rectangle (the right and bottom squares end one pixel inside the
+// right and bottom edges). n <= 0 gives the plain rectangle.
+void AddRoundedRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& rect, float n);
+void FillRounded(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, float n, Argb colour);
+void OutlineRounded(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, float n, Argb colour);
+// A plain one-pixel rectangle outline (rect.Width x rect.Height pixels).
+void OutlineRect(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, Argb colour,
+                 Gdiplus::DashStyle dash = Gdiplus::DashStyleSolid);
+
+// 0.299 R + 0.587 G + 0.114 B < 192.
+bool IsDarkArgb(Argb argb);
+bool IsDarkColour(Colour colour);
+
+// Draws text in a rectangle with an optional halo (effect 3) or outline
+// (effect 4) behind it; an effect colour of 0 is white 85 behind dark text
+// and black 75 behind light text.
+void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_view text,
+                 const Gdiplus::Font* font, Argb colour, const Gdiplus::StringFormat* format, int effect,
+                 Argb effectColour);
+
+// Image attributes that multiply alpha by opacity / 255 (null at 255).
+std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity);
+
+// Rounds each of x, y, width and height to whole pixels.
+Gdiplus::RectF SnapRect(const Gdiplus::RectF& rect);
+
+// Draws the source part of the image into the destination as a nine-grid:
+// the corners keep their size, the edges stretch along, the centre cell
+// (given in image coordinates) stretches both ways.
+void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination);
+
+// The border styles of labels and pictures: 0 none, 1 sunken, 2 raised,
+// 3 solid grey, 4 dashed; any other value is the ARGB colour of a solid
+// one-pixel border. Drawn on (0, 0, width, height).
+void DrawBorder(Gdiplus::Graphics& g, float width, float height, Argb border);
+
+// True when the two rectangles overlap by more than 1e-7 in both directions.
+bool RectsOverlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b);
+// The smallest RECT that holds the float rectangle.
+RECT ToRect(const Gdiplus::RectF& rect);
+
+}  // namespace vb

@@ -1,0 +1,111 @@
+#include "ui/image.h"
+
+#include <cstring>
+#include <utility>
+
+namespace vb {
+namespace {
+
+constexpr unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Copies the bytes (behind the signature when asked) into a new movable
+// block and opens a stream on it that leaves the block alone on release.
+bool OpenStream(std::string_view bytes, bool addSignature, HGLOBAL& memory, IStream*& stream) {
+  memory = nullptr;
+  stream = nullptr;
+  if (bytes.empty()) return false;
+  const size_t extra = addSignature ? sizeof(kPngSignature) : 0;
+  memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size() + extra);
+  if (!memory) return false;
+  auto* p = static_cast<unsigned char*>(GlobalLock(memory));
+  if (!p) {
+    GlobalFree(memory);
+    memory = nullptr;
+    return false;
+  }
+  if (addSignature) std::memcpy(p, kPngSignature, extra);
+  std::memcpy(p + extra, bytes.data(), bytes.size());
+  GlobalUnlock(memory);
+  if (FAILED(CreateStreamOnHGlobal(memory, FALSE, &stream))) {
+    GlobalFree(memory);
+    memory = nullptr;
+    stream = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StreamImage::StreamImage(StreamImage&& other) noexcept { *this = std::move(other); }
+
+StreamImage& StreamImage::operator=(StreamImage&& other) noexcept {
+  if (this != &other) {
+    DisposeImage(*this);
+    image = std::move(other.image);
+    stream = std::exchange(other.stream, nullptr);
+    memory = std::exchange(other.memory, nullptr);
+  }
+  return *this;
+}
+
+StreamImage::~StreamImage() { DisposeImage(*this); }
+
+StreamImage LoadStreamImage(std::string_view bytes, bool addSignature) {
+  StreamImage result;
+  if (!OpenStream(bytes, addSignature, result.memory, result.stream)) return result;
+  auto image = std::make_unique<Gdiplus::Image>(result.stream);
+  if (image->GetLastStatus() == Gdiplus::Ok) result.image = std::move(image);
+  else DisposeImage(result);
+  return result;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> LoadImageFromBytes(std::string_view bytes, bool addSignature) {
+  HGLOBAL memory = nullptr;
+  IStream* stream = nullptr;
+  if (!OpenStream(bytes, addSignature, memory, stream)) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> result;
+  {
+    Gdiplus::Image decoded(stream);
+    if (decoded.GetLastStatus() == Gdiplus::Ok) {
+      const int w = int(decoded.GetWidth()), h = int(decoded.GetHeight());
+      auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+      if (bitmap->GetLastStatus() == Gdiplus::Ok) {
+        Gdiplus::Graphics g(bitmap.get());
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        g.DrawImage(&decoded, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+        result = std::move(bitmap);
+      }
+    }
+  }
+  stream->Release();
+  GlobalFree(memory);
+  return result;
+}
+
+void DisposeImage(StreamImage& image) {
+  image.image.reset();
+  if (image.stream) image.stream->Release();
+  if (image.memory) GlobalFree(image.memory);
+  image.stream = nullptr;
+  image.memory = nullptr;
+}
+
+int ImageWidth(Gdiplus::Image* image) { return image ? int(image->GetWidth()) : 0; }
+int ImageHeight(Gdiplus::Image* image) { return image ? int(image->GetHeight()) : 0; }
+
+void DrawImageRect(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::RectF& destination,
+                   std::optional<Gdiplus::RectF> source, const Gdiplus::ImageAttributes* attributes) {
+  if (!image) return;
+  const Gdiplus::RectF s =
+      source.value_or(Gdiplus::RectF(0, 0, float(image->GetWidth()), float(image->GetHeight())));
+  graphics.DrawImage(image, destination, s.X, s.Y, s.Width, s.Height, Gdiplus::UnitPixel, attributes);
+}
+
+void CopyBytesTo(void* address, std::string_view bytes, size_t length) {
+  if (!address) return;
+  const size_t n = (length > 0 && length < bytes.size()) ? length : bytes.size();
+  std::memcpy(address, bytes.data(), n);
+}
+
+}  // namespace vb

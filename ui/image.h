@@ -1,0 +1,55 @@
+// Image helpers: the kit keeps its pictures (skins, sprites, icons) as PNG
+// bytes inside the program and turns them into GDI+ images here.
+//
+// The usual form of a loaded picture is an independent 32-bit ARGB bitmap
+// that owes nothing to the bytes it came from. Multi-frame pictures (such as
+// animated GIFs) must keep reading from their encoded bytes; LoadStreamImage
+// returns them together with the memory block and stream they decode from,
+// and DisposeImage releases the three together.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ui/gdiplus.h"
+
+namespace vb {
+
+// An image that still reads from the memory block and stream it came from.
+struct StreamImage {
+  std::unique_ptr<Gdiplus::Image> image;  // owned; reads from stream
+  IStream* stream = nullptr;              // owned reference
+  HGLOBAL memory = nullptr;               // owned movable global block
+
+  StreamImage() = default;
+  StreamImage(StreamImage&& other) noexcept;
+  StreamImage& operator=(StreamImage&& other) noexcept;
+  ~StreamImage();
+};
+
+// Decodes image bytes into an independent 32-bit ARGB bitmap; with
+// addSignature the eight PNG signature bytes are put in front first.
+// Returns null for empty or undecodable bytes.
+std::unique_ptr<Gdiplus::Bitmap> LoadImageFromBytes(std::string_view bytes, bool addSignature = false);
+// Decodes image bytes and keeps the image reading from its memory block.
+StreamImage LoadStreamImage(std::string_view bytes, bool addSignature = false);
+// Releases image, stream and block (whichever are there) and empties them.
+void DisposeImage(StreamImage& image);
+
+// Size in pixels; 0 without an image.
+int ImageWidth(Gdiplus::Image* image);
+int ImageHeight(Gdiplus::Image* image);
+
+// Draws the source part of the image (the whole image when none is given; a
+// negative width or height mirrors) stretched into the destination, in
+// pixel units.
+void DrawImageRect(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::RectF& destination,
+                   std::optional<Gdiplus::RectF> source = {},
+                   const Gdiplus::ImageAttributes* attributes = nullptr);
+
+// Copies the bytes to the address: all of them, or the first `length` when
+// 0 < length < bytes.size().
+void CopyBytesTo(void* address, std::string_view bytes, size_t length = 0);
+
+}  // namespace vb

@@ -1,0 +1,77 @@
+#include "ui/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vb {
+
+DibSurface::~DibSurface() { Reset(); }
+
+void DibSurface::Reset() {
+  graphics_.reset();
+  bitmap_.reset();
+  if (dc_) {
+    SelectObject(dc_, oldBitmap_);
+    DeleteDC(dc_);
+  }
+  if (dib_) DeleteObject(dib_);
+  dc_ = nullptr;
+  dib_ = nullptr;
+  oldBitmap_ = nullptr;
+  bits_ = nullptr;
+  width_ = height_ = 0;
+}
+
+bool DibSurface::Create(int width, int height) {
+  Reset();
+  if (width <= 0 || height <= 0) return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib_) return false;
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) {
+    Reset();
+    return false;
+  }
+  oldBitmap_ = SelectObject(dc_, dib_);
+  bits_ = static_cast<uint32_t*>(bits);
+  width_ = width;
+  height_ = height;
+  std::memset(bits_, 0, size_t(width) * size_t(height) * 4);
+  bitmap_ = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
+                                              reinterpret_cast<BYTE*>(bits_));
+  graphics_ = std::make_unique<Gdiplus::Graphics>(bitmap_.get());
+  graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  graphics_->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+  graphics_->SetPageUnit(Gdiplus::UnitPixel);
+  return true;
+}
+
+void DibSurface::Clear() {
+  if (!bits_) return;
+  GdiFlush();
+  std::memset(bits_, 0, size_t(width_) * size_t(height_) * 4);
+}
+
+uint32_t DibSurface::PremultipliedPixel(int x, int y) const {
+  if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  GdiFlush();
+  return bits_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+Gdiplus::Color DibSurface::Pixel(int x, int y) const {
+  const uint32_t p = PremultipliedPixel(x, y);
+  const unsigned a = p >> 24;
+  if (a == 0) return Gdiplus::Color(0, 0, 0, 0);
+  auto un = [a](unsigned c) { return BYTE(std::min(255u, (c * 255 + a / 2) / a)); };
+  return Gdiplus::Color(BYTE(a), un((p >> 16) & 255), un((p >> 8) & 255), un(p & 255));
+}
+
+}  // namespace vb
