@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,21 +41,22 @@ std::string UsageText() {
       "collect runs one collection job, as the window's start button does, and\n"
       "then exports its rows into DIR, as the window's export button does.\n"
       "\n"
-      "  --kind K          the data kind, 1 to 4:\n"
-      "                      1 同花顺 - 主营概念 -> 主营业务＋概念题材.txt (data numbers 2 and 3)\n"
-      "                      2 同花顺 - 主营业务 -> 主营业务.txt\n"
-      "                      3 同花顺 - 概念题材 -> 概念题材.txt\n"
-      "                      4 东  财 - 主控成本 -> 主控成本.txt\n"
-      "  --data-number N   1 to 20, default 1 (1: the lines carry no data number);\n"
-      "                    kind 1 writes its fixed 2 and 3 and takes no other value\n"
-      "  --out DIR         an existing folder; the file is replaced when complete\n";
+      "  --kind K              the data kind, 1 to 4:\n"
+      "                          1 同花顺 - 主营概念 -> 主营业务＋概念题材.txt (data numbers 2 and 3)\n"
+      "                          2 同花顺 - 主营业务 -> 主营业务.txt\n"
+      "                          3 同花顺 - 概念题材 -> 概念题材.txt\n"
+      "                          4 东  财 - 主控成本 -> 主控成本.txt\n"
+      "  --data-number N       1 to 20, default 1 (1: the lines carry no data number);\n"
+      "                        kind 1 writes its fixed 2 and 3 and takes no other value\n"
+      "  --out DIR             an existing folder; the file is replaced when complete\n";
+  constexpr size_t kColumn = 24;
   for (const vb::SettingName& name : vb::SettingNames()) {
-    std::string left = "  " + std::string(name.option) + (name.option == "--rest-ms" ? " MS" : " H");
-    if (name.option.ends_with("token")) left.back() = 'T';
-    left.resize(20, ' ');
+    std::string left = "  " + std::string(name.option);
+    left += name.option == "--rest-ms" ? " MS" : name.option.ends_with("token") ? " T" : " H";
+    left.resize(kColumn, ' ');
     text += left + std::string(name.help) + "\n";
-    text += std::string(20, ' ') + "default " + vb::SettingValue(defaults, name.option) + "; environment " +
-            std::string(name.environment) + "\n";
+    text += std::string(kColumn, ' ') + "default " + vb::SettingValue(defaults, name.option) + "\n";
+    text += std::string(kColumn, ' ') + "environment " + std::string(name.environment) + "\n";
   }
   text +=
       "\n"
@@ -117,21 +119,23 @@ struct CollectCommand {
 // Parses "collect ..." after the command word. Returns an empty text or the
 // problem.
 std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& command) {
-  if (std::string problem = vb::ApplyEnvironment(command.settings); !problem.empty()) {
-    return "bad environment variable " + problem;
+  std::vector<std::string> rest;
+  if (std::string problem = vb::LoadSettings(command.settings, std::span(args).subspan(1), &rest);
+      !problem.empty()) {
+    return problem;
   }
   std::optional<int> dataNumber;
   std::string out;
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string option = args[i];
+  for (size_t i = 0; i < rest.size(); ++i) {
+    std::string option = rest[i];
     std::string value;
     if (!option.starts_with("--")) return "unexpected argument \"" + option + "\"";
     if (const size_t equals = option.find('='); equals != std::string::npos) {
       value = option.substr(equals + 1);
       option.resize(equals);
     } else {
-      if (i + 1 >= args.size()) return option + " needs a value";
-      value = args[++i];
+      if (i + 1 >= rest.size()) return option + " needs a value";
+      value = rest[++i];
     }
     if (option == "--kind") {
       const std::optional<int> kind = ReadInteger(value, 1, 4);
@@ -143,8 +147,8 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
     } else if (option == "--out") {
       if (value.empty()) return "--out needs a folder";
       out = value;
-    } else if (std::string problem = vb::ApplySetting(command.settings, option, value); !problem.empty()) {
-      return problem.starts_with("unknown setting") ? "unknown option " + option : problem;
+    } else {
+      return "unknown option " + option;
     }
   }
   if (command.kind == 0) return "--kind is required";

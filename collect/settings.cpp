@@ -156,6 +156,31 @@ std::string ApplyEnvironment(Settings& settings) {
   return {};
 }
 
+std::string LoadSettings(Settings& settings, std::span<const std::string> args, std::vector<std::string>* rest) {
+  if (std::string problem = ApplyEnvironment(settings); !problem.empty()) return "bad environment variable " + problem;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view option = args[i];
+    std::string_view value;
+    bool inlineValue = false;
+    if (const size_t equals = option.find('='); option.starts_with("--") && equals != std::string_view::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      inlineValue = true;
+    }
+    if (FindEntry(option) == nullptr) {
+      if (rest == nullptr) return "unknown argument " + args[i];
+      rest->push_back(args[i]);
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) return std::string(option) + " needs a value";
+      value = args[++i];
+    }
+    if (std::string problem = ApplySetting(settings, option, value); !problem.empty()) return problem;
+  }
+  return {};
+}
+
 std::string SettingValue(const Settings& settings, std::string_view option) {
   const SettingEntry* entry = FindEntry(option);
   if (entry == nullptr) return {};

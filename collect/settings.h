@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vb {
 
@@ -45,6 +46,14 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
 // Applies every VELLBROOK_* variable that is set and not empty. Returns the
 // first problem found (naming the variable), or an empty text.
 std::string ApplyEnvironment(Settings& settings);
+
+// The settings of a program start: the built-in defaults, then every
+// VELLBROOK_* variable, then the setting options among `args` ("--quote-host
+// H" or "--quote-host=H"; a later one wins). Arguments that are no setting
+// options go to `rest` in order (an error when `rest` is null). Returns the
+// first problem found, or an empty text.
+std::string LoadSettings(Settings& settings, std::span<const std::string> args,
+                         std::vector<std::string>* rest = nullptr);
 
 // The value of a setting as text, for --help and messages.
 std::string SettingValue(const Settings& settings, std::string_view option);

@@ -154,8 +154,8 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
 
 TEST_F(Cli, ExportFailureExitsWithThree) {
   test::TestFolder out;
-  CreateDirectoryW(ToWide(out.File("主控成本.txt")).c_str(), nullptr);  // in the file's way
-  const CliResult result = RunCli(Collect("4", out.path()));
+  CreateDirectoryW(ToWide(out.File("概念题材.txt")).c_str(), nullptr);  // in the file's way
+  const CliResult result = RunCli(Collect("3", out.path()));
   EXPECT_EQ(result.exitCode, 3u) << result.err;
   EXPECT_NE(result.err.find("数据导出失败：无法写入"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");

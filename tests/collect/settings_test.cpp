@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vb {
 namespace {
 
@@ -62,6 +65,24 @@ TEST(Settings, EnvironmentReplacesDefaults) {
   EXPECT_NE(ApplyEnvironment(settings).find("VELLBROOK_REST_MS"), std::string::npos);
   SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", nullptr);
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", nullptr);
+}
+
+TEST(Settings, OptionsWinOverTheEnvironment) {
+  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", L"env.example");
+  SetEnvironmentVariableW(L"VELLBROOK_DATACENTER_TOKEN", L"fromenv");
+  Settings settings;
+  std::vector<std::string> rest;
+  const std::vector<std::string> args{"--quote-host", "cli.example:81", "--kind", "2", "--rest-ms=0", "x"};
+  EXPECT_EQ(LoadSettings(settings, args, &rest), "");
+  EXPECT_EQ(settings.quoteHost, "cli.example:81");
+  EXPECT_EQ(settings.datacenterToken, "fromenv");
+  EXPECT_EQ(settings.restMs, 0);
+  EXPECT_EQ(rest, (std::vector<std::string>{"--kind", "2", "x"}));
+
+  EXPECT_NE(LoadSettings(settings, std::vector<std::string>{"--page-host"}, &rest), "");
+  EXPECT_NE(LoadSettings(settings, std::vector<std::string>{"--kind", "2"}), "");  // nothing may be left over
+  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", nullptr);
+  SetEnvironmentVariableW(L"VELLBROOK_DATACENTER_TOKEN", nullptr);
 }
 
 }  // namespace
