@@ -71,6 +71,10 @@ TEST(Fetch, TheTargetGoesOutByteForByteWithOnlyNonAsciiEncoded) {
                         "&_=1517381191240");
   // Decoded the way the service reads it, the template holds the full-width comma.
   EXPECT_NE(PercentDecode(target).find("js=var FypozwIg={rank:[(x)]\uFF0Ctotal:(tot)}"), std::string::npos);
+
+  // Nothing is normalised: dot segments, doubled slashes and escapes stay.
+  Fetch({.url = server.Url("/a//b/../c/./d?x=%41&y=a+b")});
+  EXPECT_EQ(server.LastRequest().target, "/a//b/../c/./d?x=%41&y=a+b");
 }
 
 TEST(Fetch, FillsEveryOutArgumentAndMergesTheCookies) {
@@ -209,6 +213,13 @@ int ClosedPort() {
   return probe.Port();
 }
 
+// A plain HTTP server that lives for the whole test program, for an https
+// URL whose handshake cannot succeed.
+int PlainServerPort() {
+  static LoopbackServer server(Answer(200, "plain text, no TLS"));
+  return server.Port();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllFaults, FetchFailure,
     testing::Values(
@@ -216,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnsupportedScheme", nullptr, "ftp://127.0.0.1/x"},
         FailureCase{"UnknownHost", nullptr, "http://no-such-host.invalid/"},
         FailureCase{"RefusedConnection", nullptr, "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"},
+        FailureCase{"TlsToAPlainServer", nullptr, "https://127.0.0.1:" + std::to_string(PlainServerPort()) + "/"},
         FailureCase{"NeverAnswers", [](const RecordedRequest&) { return ScriptedResponse{.neverAnswer = true}; },
                     "/silent"},
         FailureCase{"AnswersTooLate",
