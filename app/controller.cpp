@@ -12,7 +12,7 @@ CollectionController::CollectionController(const Settings& settings, ResultTable
 }
 
 void CollectionController::RunSelectedJob() {
-  if (running_) return;
+  if (running_ || exporting_) return;
   RunOutcome (*job)(JobContext&) = nullptr;
   switch (context_.display->SelectedKind()) {
     case kKindMainConcept: job = MainConceptJob; break;
@@ -34,6 +34,11 @@ void CollectionController::OnKindChanged(int kind) {
   }
 }
 
-void CollectionController::ExportResults() { lastExport_ = vb::ExportResults(*context_.table, *context_.display); }
+void CollectionController::ExportResults() {
+  if (exporting_) return;
+  exporting_ = true;
+  lastExport_ = vb::ExportResults(*context_.table, *context_.display);
+  exporting_ = false;
+}
 
 }  // namespace vb

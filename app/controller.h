@@ -5,7 +5,11 @@
 // main concept, 2 main business, 3 concept theme, 4 main-force cost) inside
 // the frame of collect/run_frame.h. One job at a time: because a job keeps
 // the window alive by processing messages between records, a second click
-// on the start button can arrive in the middle of a run; it is ignored.
+// on the start button can arrive in the middle of a run; it is ignored, and
+// so is a click that arrives while an export is writing the table's rows
+// (the run would clear them under it). An export may run between two
+// records of a job, as the job only appends rows; a second export click
+// during an export is ignored.
 // `OnKindChanged` disables the data-number selector for kind 1, which
 // writes its own data numbers. `ExportResults` writes the table's rows.
 //
@@ -32,6 +36,7 @@ class CollectionController {
   void ExportResults();
 
   bool IsRunning() const { return running_; }
+  bool IsExporting() const { return exporting_; }
   // How the last run and the last export ended.
   const RunOutcome& LastRun() const { return lastRun_; }
   const ExportOutcome& LastExport() const { return lastExport_; }
@@ -42,7 +47,8 @@ class CollectionController {
 
  private:
   JobContext context_;
-  bool running_ = false;
+  bool running_ = false;    // a job is running
+  bool exporting_ = false;  // an export is writing
   RunOutcome lastRun_;
   ExportOutcome lastExport_;
 };

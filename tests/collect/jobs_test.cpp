@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "app/controller.h"
+#include "base/text.h"
+#include "collect/export.h"
 #include "collect/memory_table.h"
 #include "collect/progress.h"
 #include "collect/run_frame.h"
 #include "recording_display.h"
+#include "test_folder.h"
 #include "tools/sample-service/sample_service.h"
 
 namespace vb {
@@ -299,6 +302,30 @@ TEST(Controller, OneJobAtATime) {
   run.display.infos.clear();
   run.Run(0);  // no such kind: nothing happens
   EXPECT_TRUE(run.display.infos.empty());
+}
+
+TEST(Controller, NoRunStartsWhileAnExportWrites) {
+  JobRun run(Stocks(3));
+  run.Run(kKindMainBusiness);
+  test::TestFolder folder;
+  run.display.folder = folder.path();
+  int clicks = 0;
+  run.display.onPendingMessages = [&] {
+    ++clicks;
+    run.controller.RunSelectedJob();  // would clear the rows being written
+    run.controller.ExportResults();   // a second export
+  };
+  run.display.infos.clear();
+  run.controller.ExportResults();
+  EXPECT_EQ(clicks, 3);  // once per line
+  EXPECT_EQ(run.display.infos, std::vector<std::string>{"数据导出完成！"});
+  EXPECT_EQ(run.service.Stats().quoteTotal, 1);
+  EXPECT_EQ(test::ReadFileBytes(folder.File("主营业务.txt")).size(), [&] {
+    size_t bytes = 0;
+    for (int row = 1; row <= 3; ++row) bytes += ToGbk(ExportLine(run.table, row, 2, 1)).size() + 2;
+    return bytes;
+  }());
+  EXPECT_FALSE(run.controller.IsExporting());
 }
 
 TEST(Controller, KindChangeTogglesTheDataNumberSelector) {
