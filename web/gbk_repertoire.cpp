@@ -20,6 +20,7 @@ class RepertoireTable {
     return table;
   }
   wchar_t operator[](wchar_t c) const { return map_[static_cast<unsigned short>(c)]; }
+  const wchar_t* data() const { return map_.data(); }
 
  private:
   RepertoireTable() {
@@ -59,12 +60,12 @@ void DecodeUtf8(std::string_view s, Emit&& emit) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
-    const unsigned b = *p;
-    if (b == 0) return;
-    if (b < 0x80) {
+    unsigned b = *p;
+    while (b < 0x80) {  // the common case: a run of ASCII
+      if (b == 0) return;
       emit(static_cast<char32_t>(b));
-      ++p;
-      continue;
+      if (++p == end) return;
+      b = *p;
     }
     int need = 0;
     char32_t cp = 0;
@@ -129,9 +130,11 @@ wchar_t RepertoireOf(char32_t cp) {
 wchar_t GbkRepertoireChar(wchar_t c) { return c < 0x80 ? c : RepertoireTable::Get()[c]; }
 
 std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  DecodeUtf8(utf8, [&](char32_t cp) { out += RepertoireOf(cp); });
+  const wchar_t* map = RepertoireTable::Get().data();
+  std::wstring out(utf8.size(), L'\0');  // never more units than bytes
+  wchar_t* w = out.data();
+  DecodeUtf8(utf8, [&](char32_t cp) { *w++ = cp < 0x10000 ? map[cp] : L'?'; });
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 

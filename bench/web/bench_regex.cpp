@@ -77,8 +77,9 @@ int main() {
     quote.Search(rows, list);
     for (int i = 1; i <= quote.MatchCount(); ++i) read += quote.GetSubMatch(i, 1).size() + quote.GetSubMatch(i, 2).size();
   });
-  std::printf("quote-list rows: %zu bytes, %d matches, best of 10: %.2f ms (goal <= 20 ms)\n", list.size(),
-              quote.MatchCount(), listMs);
+  const double searchMs = BestMs(10, [&] { quote.Search(rows, list); });
+  std::printf("quote-list rows: %zu bytes, %d matches, best of 10: %.2f ms (goal <= 20 ms); Search alone %.2f ms\n",
+              list.size(), quote.MatchCount(), listMs, searchMs);
 
   const std::string page = CompanyPage(60 * 1024);
   vb::RegexObject spans;
