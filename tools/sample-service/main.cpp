@@ -6,6 +6,8 @@
 // --idle-exit-seconds without a request, or when its standard input is a
 // pipe and that pipe closes (the parent went away).
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <atomic>
 #include <cstdio>
@@ -84,6 +86,9 @@ int Usage(const std::string& problem) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Plain "\n" line ends: scripts read these lines on the Unix side of Wine.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   vb::SampleServiceOptions options;
   long long idleSeconds = 120;
   for (int i = 1; i < argc; ++i) {

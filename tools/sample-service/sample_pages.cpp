@@ -1,5 +1,6 @@
 #include "tools/sample-service/sample_pages.h"
 
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -15,6 +16,21 @@ namespace {
 // Per-stock seed purposes of this file (the universe uses small numbers).
 enum Purpose : uint32_t { kQuote = 101, kCompanyFiller, kConceptFiller, kDataCentreExtra };
 
+// Appends value / 100 with two decimals ("-12.05"); no locale, no printf.
+void AppendFixed2(std::string& out, long long hundredths) {
+  if (hundredths < 0) {
+    out += '-';
+    hundredths = -hundredths;
+  }
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, hundredths / 100).ptr;
+  out.append(digits, end);
+  const int cents = static_cast<int>(hundredths % 100);
+  out += '.';
+  out += static_cast<char>('0' + cents / 10);
+  out += static_cast<char>('0' + cents % 10);
+}
+
 // Builds a GBK page. Literal pieces are converted once per thread and kept,
 // so a page costs about one conversion of its variable texts.
 class GbkWriter {
@@ -23,6 +39,13 @@ class GbkWriter {
 
   // A string literal (its address is the cache key: never pass a temporary).
   GbkWriter& L(const char* literal) {
+    // ASCII is the same in GBK: most pieces go straight in.
+    const char* end = literal;
+    while (*end != '\0' && static_cast<unsigned char>(*end) < 0x80) ++end;
+    if (*end == '\0') {
+      out_.append(literal, end);
+      return *this;
+    }
     // One cache for all threads (a thread_local one would have to be torn
     // down at each connection thread's exit, which the MinGW thread runtime
     // does not do safely). Entries are never removed, so a reference to one
@@ -47,15 +70,13 @@ class GbkWriter {
     return *this;
   }
   GbkWriter& N(long long value) {
-    out_ += std::to_string(value);
+    char digits[24];
+    out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     return *this;
   }
   // A fixed-point number: value / 100 with two decimals.
   GbkWriter& F2(long long hundredths) {
-    char text[32];
-    const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    out_ += text;
+    AppendFixed2(out_, hundredths);
     return *this;
   }
   size_t size() const { return out_.size(); }
@@ -66,9 +87,8 @@ class GbkWriter {
 };
 
 std::string Fixed2(long long hundredths) {
-  char text[32];
-  const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+  std::string text;
+  AppendFixed2(text, hundredths);
   return text;
 }
 
@@ -370,12 +390,11 @@ std::string DataCentreDocument(const SampleUniverse& universe, size_t maxRecords
     const SampleCostRecord r = universe.Cost(i);
     Random random(StockSeed(universe.seed(), r.code, kDataCentreExtra));
     if (i > 0) body += ",";
-    body += "{\"TradeDate\":\"2026-12-21T00:00:00\",\"Code\":\"" + r.code + "\",\"Name\":\"" + r.name +
-            "\",\"Close\":" + Fixed2(static_cast<long long>(PriceLevel(universe.seed(), r.code) * 100)) + ",\"ChangePercent\":" +
-            Fixed2(random.Between(-1000, 1000)) + ",\"TotalScore\":" + r.totalScore +
-            ",\"Rank\":" + std::to_string(random.Between(1, 300)) + ",\"JGCYD\":" + r.jgcyd +
+    body += "{\"TradeDate\":\"2026-12-21\",\"Code\":\"" + r.code + "\",\"Name\":\"" + r.name + "\",\"Close\":" +
+            Fixed2(static_cast<long long>(PriceLevel(universe.seed(), r.code) * 100)) + ",\"ChangePercent\":" +
+            Fixed2(random.Between(-1000, 1000)) + ",\"TotalScore\":" + r.totalScore + ",\"JGCYD\":" + r.jgcyd +
             ",\"JGCYDType\":\"" + r.jgcydType + "\",\"ZLCB\":" + r.zlcb + ",\"ZLCB20R\":" + r.zlcb20r +
-            ",\"ZLCB60R\":" + r.zlcb60r + ",\"ZLJLR\":" + Fixed2(random.Between(-900000, 900000)) + "}";
+            ",\"ZLCB60R\":" + r.zlcb60r + "}";
   }
   body += "]";
   return body;

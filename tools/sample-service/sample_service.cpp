@@ -166,6 +166,15 @@ struct SampleService::Impl {
   Answer HandlePage(const std::string& code, bool conceptPage);
   Answer HandleDataCentre(const HttpRequest& request);
   void Record(const HttpRequest* request, const Answer& answer);
+
+  // The data-centre document, built once (by Start, so that a benchmark's
+  // first request does not pay for it).
+  std::shared_ptr<const std::string> DataCentreBody() {
+    std::call_once(dataCentreOnce, [this] {
+      dataCentreBody = std::make_shared<const std::string>(sample::DataCentreDocument(owner.universe_, kDataCentrePageSize));
+    });
+    return dataCentreBody;
+  }
 };
 
 void SampleService::Impl::AcceptLoop() {
@@ -418,11 +427,8 @@ Answer SampleService::Impl::HandleDataCentre(const HttpRequest& request) {
       break;
     case DataCentreFailure::Empty: a = Ok(SampleEndpoint::DataCentre, json, "[]"); break;
     case DataCentreFailure::None: {
-      std::call_once(dataCentreOnce, [this] {
-        dataCentreBody = std::make_shared<const std::string>(sample::DataCentreDocument(owner.universe_, kDataCentrePageSize));
-      });
       a = Ok(SampleEndpoint::DataCentre, json, {});
-      a.sharedBody = dataCentreBody;
+      a.sharedBody = DataCentreBody();
       return a;
     }
   }
@@ -458,6 +464,7 @@ bool SampleService::Start() {
     return false;
   }
   m.port = ntohs(address.sin_port);
+  if (options_.dataCentreFailure == DataCentreFailure::None) m.DataCentreBody();
   m.stopping = false;
   m.lastActivity = static_cast<int64_t>(GetTickCount64());
   m.acceptThread = std::thread([&m] { m.AcceptLoop(); });

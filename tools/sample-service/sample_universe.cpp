@@ -206,6 +206,15 @@ std::string SampleUniverse::MainBusiness(size_t i) const {
   const std::vector<std::string> products = PickSome(industry.products, random.Between(2, 4), random);
   const bool finance = industry.name.find("金融") != std::string::npos || industry.name.find("银行") == 0;
   if (finance) return "提供" + JoinProducts(products, "及") + "等金融服务。";
+  if (industry.services) {
+    switch (random.Below(3)) {
+      case 0: return "公司主要从事" + JoinProducts(products, "及") + "等业务。";
+      case 1: return JoinProducts(products, "、") + "；相关业务的咨询与管理服务。";
+      default:
+        return "提供" + JoinProducts(products, "和") + "服务，业务覆盖" +
+               JoinProducts(PickSome(sample::Regions(), 3, random), "、") + "等地区。";
+    }
+  }
   static const std::vector<std::string> fields = {"新能源汽车", "消费电子", "工业控制", "通信", "医疗健康",
                                                   "航空航天",   "轨道交通", "家用电器", "数据中心", "电力电网"};
   const std::string verb = random.Pick(sample::BusinessVerbs());

@@ -51,6 +51,7 @@ struct Industry {
   std::vector<std::string> nameSuffixes;  // endings of company short names
   std::vector<std::string> products;      // main products and services
   std::vector<std::string> concepts;      // themes typical of the industry
+  bool services = false;                  // sells services rather than goods (wording of its main business)
 };
 
 const std::vector<Industry>& Industries();
