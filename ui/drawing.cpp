@@ -56,12 +56,42 @@ Gdiplus::RectF SnapRect(const Gdiplus::RectF& r) {
   return Gdiplus::RectF(std::round(r.X), std::round(r.Y), std::round(r.Width), std::round(r.Height));
 }
 
+std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
+                         const Gdiplus::StringFormat* format, float width) {
+  if (!format || !font || text.empty() || format->GetTrimming() != Gdiplus::StringTrimmingEllipsisCharacter ||
+      !(format->GetFormatFlags() & Gdiplus::StringFormatFlagsNoWrap)) {
+    return {};
+  }
+  auto measure = [&](std::wstring_view t) {
+    Gdiplus::RectF box;
+    g.MeasureString(t.data(), int(t.size()), font, Gdiplus::PointF(0, 0), format, &box);
+    return box.Width;
+  };
+  if (measure(text) <= width + 0.5f) return {};
+  // The longest start of the text that fits with the ellipsis behind it,
+  // never splitting a surrogate pair.
+  size_t lo = 0, hi = text.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    std::wstring candidate(text.substr(0, mid));
+    candidate += L'\u2026';
+    if (measure(candidate) <= width + 0.5f) lo = mid;
+    else hi = mid - 1;
+  }
+  if (lo > 0 && text[lo - 1] >= 0xD800 && text[lo - 1] <= 0xDBFF) --lo;
+  std::wstring result(text.substr(0, lo));
+  result += L'\u2026';
+  return result;
+}
+
 void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_view text,
                  const Gdiplus::Font* font, Argb colour, const Gdiplus::StringFormat* format, int effect,
                  Argb effectColour) {
   if (text.empty() || !font) return;
   if (effectColour == 0) effectColour = IsDarkArgb(colour) ? ToArgb(0xFFFFFF, 85) : ToArgb(0, 75);
   const Gdiplus::RectF r = SnapRect(rect);
+  const std::wstring fitted = EllipsisFit(g, text, font, format, r.Width);
+  if (!fitted.empty()) text = fitted;
   const int length = int(text.size());
   if ((effect == kEffectHalo || effect == kEffectOutline) && r.Width > 0 && r.Height > 0) {
     const int cw = int(r.Width) + 7, ch = int(r.Height) + 7;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/gdiplus.h"
@@ -35,6 +36,12 @@ bool IsDarkColour(Colour colour);
 void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_view text,
                  const Gdiplus::Font* font, Argb colour, const Gdiplus::StringFormat* format, int effect,
                  Argb effectColour);
+
+// With ellipsis trimming on a single line: the text cut so that it fits in
+// `width` with "…" behind it, or empty when the text fits (or the format
+// does not trim). Done here so every GDI+ version shows the same ending.
+std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
+                         const Gdiplus::StringFormat* format, float width);
 
 // Image attributes that multiply alpha by opacity / 255 (null at 255).
 std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity);

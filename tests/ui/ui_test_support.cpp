@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vb::test {
 namespace {
 
@@ -36,6 +39,60 @@ Argb PixelOf(Gdiplus::Bitmap* bitmap, int x, int y) {
   Gdiplus::Color c;
   if (!bitmap || bitmap->GetPixel(x, y, &c) != Gdiplus::Ok) return 0;
   return c.GetValue();
+}
+
+::testing::AssertionResult ArgbNear(Argb actual, Argb expected, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = int((actual >> shift) & 255), e = int((expected >> shift) & 255);
+    if (std::abs(a - e) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof(text), "%08X is not within %d of %08X", unsigned(actual), tolerance, unsigned(expected));
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<int> RecordingControl::Codes() const {
+  std::vector<int> codes;
+  for (const auto& e : seen) {
+    if (e.code != kEventPaint && e.code != kEventHasFocus && e.code != kEventMayPress &&
+        e.code != kEventDisabledLook) codes.push_back(e.code);
+  }
+  return codes;
+}
+
+int RecordingControl::Count(int code) const {
+  int n = 0;
+  for (const auto& e : seen) n += e.code == code;
+  return n;
+}
+
+HostFixture::HostFixture(int width, int height, AttachArgs args, DWORD style) {
+  window = MakeWindow(width, height, style);
+  host.Attach(window, args);
+  host.SetMessageFilter([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+    if (message == WM_NCLBUTTONDOWN || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != SC_CLOSE)) {
+      swallowed.emplace_back(message, wParam);
+      return 0;
+    }
+    return -1;
+  });
+}
+
+HostFixture::~HostFixture() {
+  if (IsWindow(window)) DestroyWindow(window);
+  Pump();
+}
+
+void HostFixture::Mouse(UINT message, int x, int y, WPARAM wParam) {
+  SendMessageW(window, message, wParam, Point(x, y));
+}
+
+void HostFixture::Click(int x, int y) {
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x, y);
 }
 
 }  // namespace vb::test
