@@ -4,13 +4,13 @@
 // export folder is the --out folder, so nothing is ever asked. Progress is
 // written to standard error as the count and percentage texts of the window
 // ("[1200/5000] 已完成：24%"), at most two lines a second plus the last one
-// of each run. Messages are kept for the caller, which knows whether they
-// belong on standard output or standard error. Pauses sleep.
+// of each run. `ShowInfo` writes nothing: the caller prints the message of
+// the run's or the export's outcome on the stream it belongs to (standard
+// output for success, standard error otherwise). Pauses sleep.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "collect/run_display.h"
 
@@ -29,13 +29,11 @@ class ConsoleDisplay final : public RunDisplay {
   void SetProgressValue(int value) override {}
   void SetCountText(std::string_view text) override { countText_ = text; }
   void SetPercentText(std::string_view text) override;
-  void ShowInfo(std::string_view message) override { messages_.emplace_back(message); }
+  void ShowInfo(std::string_view message) override {}
   void ProcessPendingMessages() override {}
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override { return folder_; }
   void SetExportPath(std::string_view path) override {}
-
-  const std::vector<std::string>& Messages() const { return messages_; }
 
  private:
   void PrintProgress();
@@ -47,7 +45,6 @@ class ConsoleDisplay final : public RunDisplay {
   std::string percentText_;  // latest percentage text
   bool printed_ = true;      // the latest texts are on the console
   uint64_t lastPrint_ = 0;   // GetTickCount64 of the last progress line; 0: none yet
-  std::vector<std::string> messages_;
 };
 
 }  // namespace vb::cli

@@ -135,21 +135,43 @@ TEST_F(Cli, WritesWhatTheWindowExports) {
 }
 
 TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
-  SampleService failing({.stockCount = 5, .quoteFailure = QuoteFailure::NoRows});
-  ASSERT_TRUE(failing.Start());
-  test::TestFolder out;
-  test::WriteFileBytes(out.File("概念题材.txt"), "old\r\n");
-  // The hosts come from the environment this time.
-  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", ToWide(failing.Host()).c_str());
-  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", ToWide(failing.Host()).c_str());
-  const CliResult result = RunCli({"collect", "--kind", "3", "--out", out.path()});
-  SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", nullptr);
-  SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", nullptr);
-  EXPECT_EQ(result.exitCode, 1u);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("获取股票列表失败，请检查网络后重试！"), std::string::npos) << result.err;
-  EXPECT_EQ(test::ReadFileBytes(out.File("概念题材.txt")), "old\r\n");
-  EXPECT_GE(failing.Stats().quoteTotal, 1);
+  const struct {
+    SampleServiceOptions options;
+    const char* kind;
+    const char* file;
+    DWORD exitCode;
+    const char* message;
+  } cases[] = {
+      {{.stockCount = 5, .quoteFailure = QuoteFailure::NoRows}, "3", "概念题材.txt", 1,
+       "获取股票列表失败，请检查网络后重试！"},
+      {{.stockCount = 5, .listChange = 1}, "2", "主营业务.txt", 1, "数据采集未完成：已处理5条，应为4条，请重试！"},
+      {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::MalformedJson}, "4", "主控成本.txt", 1,
+       "获取主控成本数据失败，请检查网络后重试！"},
+      // No records: the run completes, but there is nothing to export.
+      {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::Empty}, "4", "主控成本.txt", 3,
+       "请先采集数据,再导出数据！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    SampleService failing(c.options);
+    ASSERT_TRUE(failing.Start());
+    test::TestFolder out;
+    test::WriteFileBytes(out.File(c.file), "old\r\n");
+    // The hosts come from the environment this time.
+    for (const wchar_t* name : {L"VELLBROOK_QUOTE_HOST", L"VELLBROOK_PAGE_HOST", L"VELLBROOK_DATACENTER_HOST"}) {
+      SetEnvironmentVariableW(name, ToWide(failing.Host()).c_str());
+    }
+    const CliResult result = RunCli({"collect", "--kind", c.kind, "--out", out.path(), "--rest-ms", "0"});
+    for (const wchar_t* name : {L"VELLBROOK_QUOTE_HOST", L"VELLBROOK_PAGE_HOST", L"VELLBROOK_DATACENTER_HOST"}) {
+      SetEnvironmentVariableW(name, nullptr);
+    }
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(test::ReadFileBytes(out.File(c.file)), "old\r\n");
+    EXPECT_FALSE(test::FileExists(out.File(c.file) + ".partial"));
+    EXPECT_EQ(failing.Stats().rejected, 0);
+  }
 }
 
 TEST_F(Cli, ExportFailureExitsWithThree) {
