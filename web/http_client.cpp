@@ -16,6 +16,8 @@ namespace {
 constexpr int kDefaultTimeoutMs = 15000;
 // Authentication may take a few legs (a challenge, then NTLM's handshake).
 constexpr int kMaxAuthRounds = 3;
+// WinHTTP reports at most what its receive buffer holds as available; a
+// larger figure is a dead connection reported as data.
 constexpr DWORD kMaxAvailable = 256u * 1024 * 1024;
 // A response's Content-Length only sizes a first reservation; a lying header
 // must not make us allocate gigabytes up front.
@@ -52,7 +54,9 @@ bool HasNoSpaceOrControl(std::string_view s) {
   return true;
 }
 
-std::string PercentEncodeOutsideAscii(std::string_view text) {
+// Bytes outside printable ASCII (UTF-8 of non-ASCII characters, controls,
+// the space) as %XX; everything else as it is.
+std::string PercentEncodeUnprintable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
@@ -129,7 +133,6 @@ bool ReadBody(HINTERNET request, std::string& body) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) return false;
     if (available == 0) break;
-    // More than any receive buffer holds: a dead connection reported as data.
     if (available > kMaxAvailable) return false;
     const size_t used = body.size();
     body.resize(used + available);
@@ -211,7 +214,7 @@ void SetHeaderLines(HINTERNET request, std::string_view headers) {
 // The exchange itself, on an open connection. Every WinHTTP failure ends it
 // with `ok` false; nothing is reported or retried.
 Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArgs& args,
-                   std::optional<int> timeoutMs, std::string_view completedHeaders, std::string_view cookies) {
+                     std::optional<int> timeoutMs, std::string_view completedHeaders, std::string_view cookies) {
   Exchange result;
   const std::wstring target = ToWide(url.target);
   // The target is already in its wire form: WinHTTP must neither escape nor
@@ -242,12 +245,9 @@ Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArg
   if (!cookies.empty()) SetRequestHeader(r, "Cookie", cookies);
   SetHeaderLines(r, completedHeaders);
 
-  std::string_view body = args.postBytes.value_or("");
-  std::string postText;
-  if (body.empty()) {
-    postText = std::string(UpToNul(args.postText.value_or("")));
-    body = postText;
-  }
+  // Bytes go as they are; a text ends at its first NUL.
+  std::string_view body = args.postBytes ? std::string_view(*args.postBytes) : std::string_view();
+  if (body.empty() && args.postText) body = UpToNul(*args.postText);
   void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
   const DWORD size = static_cast<DWORD>(body.size());
 
@@ -279,6 +279,7 @@ std::optional<int> TimeoutMilliseconds(std::optional<int> seconds) {
 }
 
 std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
+  url = UpToNul(url);
   RequestUrl out;
   const size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) return std::nullopt;
@@ -329,7 +330,7 @@ std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
 
   // The fragment names a place in the document; it never goes on the wire.
   rest = rest.substr(0, rest.find('#'));
-  out.target = PercentEncodeOutsideAscii(rest);
+  out.target = PercentEncodeUnprintable(rest);
   if (out.target.empty() || out.target.front() != '/') out.target = "/" + out.target;
   return out;
 }
@@ -386,8 +387,10 @@ WebClient::WebClient() = default;
 WebClient::~WebClient() = default;
 
 WebClient& WebClient::Shared() {
-  static WebClient client;
-  return client;
+  // Lives until the process ends, so a request still running on another
+  // thread during shut-down never meets a closed session.
+  static WebClient* const client = new WebClient;
+  return *client;
 }
 
 std::string WebClient::Fetch(const FetchArgs& args) {
