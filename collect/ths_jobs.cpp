@@ -24,11 +24,11 @@ constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a></li>";
 
 // What one pass over the stock list does differently.
 struct PassSpec {
-  const char* page = kCompanyPage;
-  bool concepts = false;                // collect concept names, else the sixth span
+  const char* page = kCompanyPage;        // not owned
+  bool concepts = false;                  // collect concept names, else the sixth span
   const char* fixedDataNumber = nullptr;  // kind 1: "2" or "3"; null: the data-number cell
-  bool doubledScale = false;            // kind 1: progress against twice the total
-  int lastRest = 5000;                  // the highest processed count that rests
+  bool doubledScale = false;              // kind 1: progress against twice the total
+  int lastRest = 5000;                    // the highest processed count that rests
 };
 
 enum class PassEnd { ListFailed, Walked };
@@ -148,10 +148,10 @@ RunOutcome MainConceptJob(JobContext& context) {
 
   BeginRun(context, false);
   const PassResult concepts = RunPass(context, {.page = kConceptPage,
-                                               .concepts = true,
-                                               .fixedDataNumber = "3",
-                                               .doubledScale = true,
-                                               .lastRest = 8000});
+                                                .concepts = true,
+                                                .fixedDataNumber = "3",
+                                                .doubledScale = true,
+                                                .lastRest = 8000});
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   const double expected = 2 * std::trunc(concepts.total);
   if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
