@@ -126,8 +126,16 @@ std::optional<unsigned long long> ContentLengthOf(HINTERNET request) {
   return std::strtoull(text.c_str(), nullptr, 10);
 }
 
-bool ReadBody(HINTERNET request, std::string& body) {
-  const std::optional<unsigned long long> announced = ContentLengthOf(request);
+// A response to HEAD, and a 1xx, 204 or 304 response, has no body whatever
+// its Content-Length says.
+bool HasBody(std::optional<int> method, int status) {
+  if (method.value_or(kMethodGet) == kMethodHead) return false;
+  return status >= 200 && status != 204 && status != 304;
+}
+
+bool ReadBody(HINTERNET request, bool expectBody, std::string& body) {
+  const std::optional<unsigned long long> announced =
+      expectBody ? ContentLengthOf(request) : std::optional<unsigned long long>(0);
   if (announced) body.reserve(static_cast<size_t>(std::min(*announced, kMaxReserve)));
   for (;;) {
     DWORD available = 0;
@@ -261,7 +269,7 @@ Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArg
 
   const std::optional<std::wstring> raw = QueryHeader(r, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (raw) result.headers = HeaderLinesOf(*raw);
-  if (!ReadBody(r, result.body)) return Exchange{};
+  if (!ReadBody(r, HasBody(args.method, result.status), result.body)) return Exchange{};
   result.ok = true;
   return result;
 }

@@ -119,7 +119,9 @@ TEST(Fetch, AResponseWithoutCookiesOnlyTakesTheSpacesOutOfTheJar) {
 
 TEST(Fetch, MapsTheMethodAndSendsTextOrBytes) {
   LoopbackServer server([](const RecordedRequest& r) {
-    return ScriptedResponse{.raw = HttpResponse(200, r.method == "HEAD" ? "" : r.method + ":" + r.body)};
+    std::string raw = HttpResponse(200, r.method + ":" + r.body);
+    if (r.method == "HEAD") raw.erase(raw.find("\r\n\r\n") + 4);  // the length of a GET, no body
+    return ScriptedResponse{.raw = raw};
   });
   const std::string url = server.Url("/m");
   const std::string bytes("k=\0\x01\xFF", 5);
@@ -133,6 +135,7 @@ TEST(Fetch, MapsTheMethodAndSendsTextOrBytes) {
   EXPECT_EQ(Fetch({.url = url, .method = kMethodHead, .status = &status}), "");
   EXPECT_EQ(server.LastRequest().method, "HEAD");
   EXPECT_EQ(status, 200);
+  EXPECT_EQ(Fetch({.url = url}), "GET:");  // the connection is still in step after HEAD
 }
 
 TEST(Fetch, AnHttpErrorStatusReturnsItsBodyAndStatus) {

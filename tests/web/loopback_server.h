@@ -8,9 +8,10 @@
 // response says otherwise, and the server counts the connections it
 // accepted, so a test can tell whether a client reused one.
 //
-// The server stops by itself when it is destroyed: the listening socket and
-// every open connection are closed and all threads are joined. A connection
-// that is told never to answer is held for at most `kMaxHoldMs`.
+// The server stops by itself when it is destroyed: its threads wait on their
+// sockets in short ticks, see the stop within milliseconds, close their
+// connections and are joined. A connection that is told never to answer is
+// held for at most `kMaxHoldMs`.
 //
 // Header-only so that a benchmark program (one .cpp) can use it too.
 #pragma once
@@ -75,11 +76,11 @@ struct RecordedRequest {
 
 // What the server does with one request.
 struct ScriptedResponse {
-  std::string raw;                           // bytes to send: status line, headers, body
-  int delayMs = 0;                           // wait this long before sending
-  bool neverAnswer = false;                  // hold the connection, send nothing
-  size_t resetAfter = std::string::npos;     // send this many bytes of `raw`, then reset
-  bool closeAfter = false;                   // close (gracefully) after sending
+  std::string raw;                        // bytes to send: status line, headers, body
+  int delayMs = 0;                        // wait this long before sending
+  bool neverAnswer = false;               // hold the connection, send nothing
+  size_t resetAfter = std::string::npos;  // send this many bytes of `raw`, then reset
+  bool closeAfter = false;                // close (gracefully) after sending
 };
 
 // "HTTP/1.1 <status> <reason>" with Content-Length and the given header
