@@ -211,7 +211,7 @@ std::string SampleUniverse::MainBusiness(size_t i) const {
       case 0: return "公司主要从事" + JoinProducts(products, "及") + "等业务。";
       case 1: return JoinProducts(products, "、") + "；相关业务的咨询与管理服务。";
       default:
-        return "提供" + JoinProducts(products, "和") + "服务，业务覆盖" +
+        return "提供" + JoinProducts(products, "和") + "，业务覆盖" +
                JoinProducts(PickSome(sample::Regions(), 3, random), "、") + "等地区。";
     }
   }
