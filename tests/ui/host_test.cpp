@@ -1,0 +1,285 @@
+// The host window: attaching, the title bar, skin painting (frame, border,
+// shadow), presentation, the window procedure's own answers and the
+// resize zones.
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/controls/label.h"
+#include "ui/controls/picture_box.h"
+#include "ui/controls/system_button.h"
+#include "ui/host/host_window.h"
+
+namespace vb {
+namespace {
+
+using test::HostFixture;
+
+TEST(HostAttach, FailsForNonWindowsAndSecondAttaches) {
+  DuiHostWindow host;
+  EXPECT_FALSE(host.Attach(nullptr));
+  EXPECT_FALSE(host.Attach(reinterpret_cast<HWND>(0x1234)));
+  HWND w = test::MakeWindow(300, 200);
+  ASSERT_TRUE(host.Attach(w, {.flags = 0}));
+  EXPECT_EQ(HostOf(w), &host);
+  const int width = host.width;
+  EXPECT_FALSE(host.Attach(w));
+  DuiHostWindow other;
+  EXPECT_FALSE(other.Attach(w));  // the window has a host already
+  EXPECT_EQ(HostOf(w), &host);
+  EXPECT_EQ(host.width, width);
+  EXPECT_FALSE(other.Attached());
+  // Destroying the window detaches; the host can be attached again.
+  DestroyWindow(w);
+  EXPECT_FALSE(host.Attached());
+  HWND again = test::MakeWindow(300, 200);
+  EXPECT_TRUE(host.Attach(again, {.flags = 0}));
+  EXPECT_EQ(GetPropW(again, kHostProperty), &host);
+  DestroyWindow(again);
+  EXPECT_EQ(GetPropW(again, kHostProperty), nullptr);
+}
+
+TEST(HostAttach, StyleLosesTheSystemFrame) {
+  HWND w = test::MakeWindow(300, 200, WS_OVERLAPPEDWINDOW);
+  DuiHostWindow host;
+  ASSERT_TRUE(host.Attach(w));
+  const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_DLGFRAME | WS_BORDER));
+  EXPECT_TRUE(style & WS_THICKFRAME);  // put back for a resizable window
+  EXPECT_EQ(host.resizable, 1);
+  // The default set: icon, title, close, maximise and minimise.
+  EXPECT_EQ(host.flags, kFlagIcon | kFlagTitle | kFlagClose | kFlagMaximise | kFlagMinimise | kFlagShadow);
+  RECT client{};
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 300);  // the client area is the whole window
+  EXPECT_EQ(client.bottom, 200);
+  DestroyWindow(w);
+}
+
+TEST(HostTitleBar, ButtonsSitRightToLeftOnAnEightHundredPixelWindow) {
+  HWND w = test::MakeWindow(800, 455, WS_POPUP | WS_MINIMIZEBOX, L"一览");
+  DuiHostWindow host;
+  ASSERT_TRUE(host.Attach(w, {.flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings}));
+  ASSERT_EQ(host.titleButtons.size(), 4u);
+  const struct {
+    int kind;
+    float x, width;
+  } expected[] = {{kFlagClose, 755, 39}, {kFlagMinimise, 727, 28}, {kFlagSkinButton, 699, 28}, {kFlagSettings, 671, 28}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(host.titleButtons[i]->kind, expected[i].kind);
+    EXPECT_FLOAT_EQ(host.titleButtons[i]->rect.X, expected[i].x) << i;
+    EXPECT_FLOAT_EQ(host.titleButtons[i]->rect.Y, 7);
+    EXPECT_FLOAT_EQ(host.titleButtons[i]->rect.Width, expected[i].width);
+    EXPECT_FLOAT_EQ(host.titleButtons[i]->rect.Height, 19);
+  }
+  EXPECT_FALSE(host.flags & kFlagMaximise);
+  EXPECT_FALSE(GetWindowLongPtrW(w, GWL_STYLE) & WS_MAXIMIZEBOX);
+  // Icon at (11, 11), title label from 28 up to the last button.
+  ASSERT_TRUE(host.iconControl && host.titleLabel);
+  EXPECT_FLOAT_EQ(host.iconControl->rect.X, 11);
+  EXPECT_FLOAT_EQ(host.titleLabel->rect.X, 28);
+  EXPECT_FLOAT_EQ(host.titleLabel->rect.Y, 10);
+  EXPECT_FLOAT_EQ(host.titleLabel->rect.Width, 671 - 28);
+  EXPECT_FLOAT_EQ(host.titleLabel->rect.Height, 20);
+  EXPECT_EQ(host.titleLabel->Text(), "一览");
+  EXPECT_EQ(FindControl(w, nullptr, kTypeSystemButton), host.titleButtons[0].get());
+  // The buttons draw their sprite cells.
+  auto* close = host.titleButtons[0].get();
+  EXPECT_EQ(close->SpriteX(), 0);
+  close->state = 1;
+  EXPECT_EQ(close->SpriteX(), 40);
+  host.titleButtons[3]->state = 2;
+  EXPECT_EQ(host.titleButtons[3]->SpriteX(), 700);
+  // WM_GETMINMAXINFO: 4 buttons x 28 + 11 + 35 + 1 wide, 38 high, maximised
+  // 7 pixels outside the work area.
+  MINMAXINFO info{};
+  SendMessageW(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 4 * 28 + 11 + 35 + 1);
+  EXPECT_EQ(info.ptMinTrackSize.y, 38);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(info.ptMaxPosition.x, work.left - 7);
+  EXPECT_EQ(info.ptMaxPosition.y, work.top - 7);
+  EXPECT_EQ(info.ptMaxSize.x, work.right - work.left + 14);
+  EXPECT_EQ(info.ptMaxSize.y, work.bottom - work.top + 14);
+  DestroyWindow(w);
+}
+
+TEST(HostTitleBar, WindowTextReachesTheTitleLabelOnlyWithTheTitleFlag) {
+  HWND w = test::MakeWindow(400, 200);
+  DuiHostWindow host;
+  ASSERT_TRUE(host.Attach(w, {.flags = kFlagTitle}));
+  ASSERT_TRUE(host.titleLabel);
+  SetWindowTextW(w, L"新标题");
+  EXPECT_EQ(host.titleLabel->Text(), "新标题");
+  DestroyWindow(w);
+
+  HWND plain = test::MakeWindow(400, 200);
+  DuiHostWindow bare;
+  ASSERT_TRUE(bare.Attach(plain, {.flags = kFlagClose}));
+  EXPECT_FALSE(bare.titleLabel);
+  EXPECT_TRUE(SetWindowTextW(plain, L"x"));
+  DestroyWindow(plain);
+}
+
+// The frame of a layered 400 x 300 host with an opaque skin, read along the
+// middle row from the left edge inwards.
+TEST(HostSkin, BorderAndShadowRingsHaveTheirAlphas) {
+  constexpr Colour kSkin = 0x00804020;  // RGB(32, 64, 128)
+  HostFixture f(400, 300, {.skinColour = kSkin, .flags = 0, .windowAlpha = 255, .draggable = 0});
+  DibSurface& back = f.host.backBuffer;
+  const int y = 150;
+  // Shadow rings at x = 5, 4, 3, 2 in black with alphas 45, 25, 10, 5.
+  const int ringAlpha[4] = {45, 25, 10, 5};
+  for (int i = 0; i < 4; ++i) {
+    const Gdiplus::Color c = back.Pixel(5 - i, y);
+    EXPECT_NEAR(c.GetA(), ringAlpha[i], 3) << "ring " << i;
+    EXPECT_LE(c.GetR() + c.GetG() + c.GetB(), 6) << "ring " << i;
+  }
+  EXPECT_EQ(back.Pixel(1, y).GetA(), 0);
+  EXPECT_EQ(back.Pixel(0, y).GetA(), 0);
+  // The same on the right side.
+  EXPECT_NEAR(back.Pixel(400 - 6, y).GetA(), 45, 3);
+  EXPECT_NEAR(back.Pixel(400 - 7 - 3, y).GetA(), 254, 2);
+  // Border: 0x606060 at 204 over the skin at x = 6, white at 102 at x = 7.
+  const Gdiplus::Color outer = back.Pixel(6, y), inner = back.Pixel(7, y), skin = back.Pixel(20, y);
+  EXPECT_NEAR(outer.GetR(), (0x60 * 204 + 32 * 51) / 255, 6);
+  EXPECT_NEAR(outer.GetB(), (0x60 * 204 + 128 * 51) / 255, 6);
+  EXPECT_NEAR(inner.GetR(), (255 * 102 + 32 * 153) / 255, 6);
+  EXPECT_NEAR(inner.GetB(), (255 * 102 + 128 * 153) / 255, 6);
+  EXPECT_EQ(skin.GetR(), 32);
+  EXPECT_EQ(skin.GetG(), 64);
+  EXPECT_EQ(skin.GetB(), 128);
+  EXPECT_NEAR(skin.GetA(), 254, 1);
+  // The corner of the frame is cut round: the outermost corner pixel of the
+  // skin area is not skin.
+  EXPECT_LT(back.Pixel(6, 6).GetA(), 200);
+  // The window is layered; the skin colour of a translucent window follows
+  // the window alpha.
+  EXPECT_TRUE(GetWindowLongPtrW(f.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  HostFixture glass(200, 100, {.skinColour = kSkin, .flags = 0, .windowAlpha = 128, .draggable = 0});
+  EXPECT_NEAR(glass.host.backBuffer.Pixel(100, 50).GetA(), 128, 2);
+}
+
+TEST(HostSkin, WindowWithoutAlphaIsNeverLayeredAndGetsARegion) {
+  HostFixture f(300, 200, {.skinColour = 0x00FFFFFF, .flags = 0, .draggable = 0});
+  EXPECT_FALSE(GetWindowLongPtrW(f.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(f.window, region), ERROR);
+  EXPECT_FALSE(PtInRegion(region, 2, 100));   // outside the 6-pixel inset
+  EXPECT_TRUE(PtInRegion(region, 10, 100));
+  DeleteObject(region);
+  // No shadow is painted for it.
+  EXPECT_EQ(f.host.backBuffer.Pixel(5, 100).GetA(), 0);
+  // Its skin is opaque.
+  EXPECT_NEAR(f.host.backBuffer.Pixel(150, 100).GetA(), 254, 1);
+}
+
+TEST(HostSkin, PictureSetsTheMeanColourAndControlsAreComposited) {
+  // A 2 x 1 picture: black and white; the mean is grey 127.
+  Gdiplus::Bitmap bitmap(2, 1, PixelFormat32bppARGB);
+  bitmap.SetPixel(0, 0, Gdiplus::Color(255, 0, 0, 0));
+  bitmap.SetPixel(1, 0, Gdiplus::Color(255, 255, 255, 255));
+  CLSID png{};
+  CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);
+  IStream* stream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  bitmap.Save(stream, &png, nullptr);
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::string bytes(size_t(stat.cbSize.QuadPart), '\0');
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  stream->Read(bytes.data(), ULONG(bytes.size()), nullptr);
+  stream->Release();
+  HostFixture f(200, 100, {.skinPicture = bytes, .flags = 0, .windowAlpha = 255, .draggable = 0});
+  EXPECT_EQ(f.host.skinColour, 0x007F7F7Fu);
+  ASSERT_TRUE(f.host.SkinPicture());
+  // A colour given with a picture replaces the mean.
+  f.host.SetSkin(bytes, 0x00010203, -1);
+  EXPECT_EQ(f.host.skinColour, 0x00010203u);
+}
+
+TEST(HostRepaint, QueueDrainsAndMovesRepaintBothPlaces) {
+  HostFixture f(200, 100, {.skinColour = 0, .flags = 0, .windowAlpha = 255, .draggable = 0});
+  test::RecordingControl c;
+  c.fill = 0xFFFFFFFF;
+  ASSERT_TRUE(c.Make(f.window, 20, 20, 20, 20));
+  EXPECT_GT(f.host.backBuffer.Pixel(30, 30).GetR(), 250);
+  c.Move({.x = 100});
+  EXPECT_LT(f.host.backBuffer.Pixel(30, 30).GetR(), 5);  // the old place shows the skin again
+  EXPECT_GT(f.host.backBuffer.Pixel(110, 30).GetR(), 250);
+  // While painting is suspended a move is remembered and painted later.
+  f.host.SuspendPainting();
+  c.Move({.x = 20});
+  EXPECT_GT(f.host.backBuffer.Pixel(110, 30).GetR(), 250);
+  f.host.ResumePainting();
+  EXPECT_LT(f.host.backBuffer.Pixel(110, 30).GetR(), 5);
+  EXPECT_GT(f.host.backBuffer.Pixel(30, 30).GetR(), 250);
+  EXPECT_TRUE(f.host.repaintQueue.empty());
+  EXPECT_FALSE(f.host.queueBusy);
+}
+
+TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
+  const struct {
+    int x, y, zone;
+  } cases[] = {{795, 450, WMSZ_BOTTOMRIGHT}, {5, 200, WMSZ_LEFT},     {5, 5, WMSZ_TOPLEFT},
+               {400, 3, WMSZ_TOP},           {795, 3, WMSZ_TOPRIGHT}, {795, 200, WMSZ_RIGHT},
+               {5, 450, WMSZ_BOTTOMLEFT},    {400, 450, WMSZ_BOTTOM}, {400, 200, 0},
+               {8, 200, 0},                  {790, 200, 0},           {400, 445, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ResizeZoneAt(c.x, c.y, 800, 455), c.zone) << c.x << "," << c.y;
+
+  // A press in a zone of a resizable host starts the system sizing.
+  HostFixture f(800, 455, {.flags = 0, .resizable = 1, .draggable = 0});
+  f.Mouse(WM_MOUSEMOVE, 400, 200);
+  f.Mouse(WM_LBUTTONDOWN, 795, 450);
+  ASSERT_EQ(f.swallowed.size(), 1u);
+  EXPECT_EQ(f.swallowed[0].first, UINT(WM_SYSCOMMAND));
+  EXPECT_EQ(f.swallowed[0].second, WPARAM(SC_SIZE + WMSZ_BOTTOMRIGHT));
+  HostFixture fixed(800, 455, {.flags = 0, .resizable = 0, .draggable = 0});
+  fixed.Mouse(WM_LBUTTONDOWN, 795, 450);
+  EXPECT_TRUE(fixed.swallowed.empty());
+}
+
+// Shown windows cost Wine two seconds each to unmap without a window
+// manager, so this is the only test that shows windows.
+TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
+  HostFixture f(200, 120, {.skinColour = 0x00808080, .flags = kFlagClose, .windowAlpha = 255, .draggable = 0});
+  f.host.ShowAnimated(7, 100);
+  EXPECT_TRUE(IsWindowVisible(f.window));
+  EXPECT_EQ(f.host.paintingSuspended, 0);
+  f.host.SetCloseAnimation(2);
+  bool hiddenBeforeDestroy = false;
+  f.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m == WM_DESTROY) hiddenBeforeDestroy = !IsWindowVisible(w);
+    return -1;
+  });
+  SendMessageW(f.window, WM_CLOSE, 0, 0);  // animates, hides, then goes on to the window's own close
+  EXPECT_TRUE(hiddenBeforeDestroy);
+  EXPECT_FALSE(IsWindow(f.window));
+  // A window without alpha becomes layered only while it animates.
+  HostFixture plain(200, 120, {.skinColour = 0x00808080, .flags = 0, .draggable = 0});
+  plain.host.ShowAnimated(1, 50);
+  EXPECT_TRUE(IsWindowVisible(plain.window));
+  EXPECT_FALSE(GetWindowLongPtrW(plain.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  plain.host.SetCloseAnimation(1);
+  LONG_PTR exStyleAtDestroy = -1;
+  plain.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m == WM_DESTROY) exStyleAtDestroy = GetWindowLongPtrW(w, GWL_EXSTYLE);
+    return -1;
+  });
+  SendMessageW(plain.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(exStyleAtDestroy & WS_EX_LAYERED);
+}
+
+TEST(HostSkin, FadeInEndsWithTheNewLook) {
+  HostFixture f(200, 100, {.skinColour = 0x000000FF, .flags = 0, .windowAlpha = 255, .draggable = 0});
+  f.host.SetSkin(std::nullopt, 0x00FF0000, 1);
+  EXPECT_EQ(f.host.paintingSuspended, 1);  // painting waits for the fade
+  ASSERT_TRUE(test::PumpUntil([&] { return f.host.paintingSuspended == 0; }));
+  EXPECT_EQ(f.host.backBuffer.Pixel(100, 50).GetB(), 255);
+}
+
+}  // namespace
+}  // namespace vb
