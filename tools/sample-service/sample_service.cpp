@@ -20,7 +20,7 @@ using sample::HttpRequest;
 
 constexpr size_t kMaxHead = 64 * 1024;           // longest request head accepted, bytes
 constexpr size_t kMaxRejections = 1000;          // reasons kept in the stats
-constexpr int kPollMs = 100;                     // how often blocked threads look at the stop flag
+constexpr int kPollMs = 20;                      // how often waiting threads look at the stop flag, ms
 constexpr size_t kDataCentrePageSize = 100000;   // the data-centre query's ps=100000
 
 const std::string kQuotePath = "//EM_Finance2014NumericApplication/JS.aspx";

@@ -9,7 +9,8 @@
 //   - the basic-data pages "/<code>/company.html" and "/<code>/concept.html",
 //     GBK HTML of 30 to 60 KB;
 //   - the data centre "/em_mutisvcexpandinterface/api/js/get?type=QGQP_LB...",
-//     a UTF-8 JSON array with one record per stock.
+//     a UTF-8 JSON array with one record per stock (at most 100,000, the page
+//     size the query asks for).
 // So the three hosts of the program's settings are all Host().
 //
 // Every request is checked against what the program must send: method GET,
@@ -142,8 +143,9 @@ class SampleService {
   // concept page, else the company page.
   bool IsFailingPage(const std::string& code, bool conceptPage) const;
 
-  // The stocks (0-based universe indexes, code order) that the total request
-  // of `pass` announces and that its list request returns.
+  // How many stocks the total request of `pass` (0-based) announces, and how
+  // many rows its list request returns: the first that many of the universe
+  // in code order.
   int AnnouncedTotal(int pass) const;
   int ListedCount(int pass) const;
 
