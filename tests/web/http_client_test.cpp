@@ -158,11 +158,18 @@ TEST(Fetch, FollowsRedirectsUnlessTold) {
   EXPECT_EQ(server.LastRequest().target, "/moved");
 }
 
-TEST(Fetch, LargeBodiesArriveWhole) {
+TEST(Fetch, LargeAndChunkedBodiesArriveWhole) {
   std::string big(10 * 1024 * 1024, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
-  LoopbackServer server(Answer(200, big));
+  LoopbackServer server([&](const RecordedRequest& r) {
+    if (r.target == "/chunked") {
+      return ScriptedResponse{.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                     "5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n"};
+    }
+    return ScriptedResponse{.raw = HttpResponse(200, big)};
+  });
   EXPECT_EQ(Fetch({.url = server.Url("/big")}), big);
+  EXPECT_EQ(Fetch({.url = server.Url("/chunked")}), "hello, world");  // the framing is gone, the bytes stay
 }
 
 // Every way of getting no (complete) response gives the same quiet result.
@@ -241,6 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ResetInTheBody", [](const RecordedRequest&) { return CutBody(5000, true); }, "/reset"},
         FailureCase{"ClosedInTheBody", [](const RecordedRequest&) { return CutBody(5000, false); }, "/short"},
         FailureCase{"ResetInTheHeaders", [](const RecordedRequest&) { return CutBody(20, true); }, "/headers"},
+        FailureCase{"RedirectLoop",
+                    [](const RecordedRequest&) {
+                      return ScriptedResponse{.raw = HttpResponse(302, "", "Location: /again\r\n")};
+                    },
+                    "/again"},
         FailureCase{"NotHttp",
                     [](const RecordedRequest&) {
                       return ScriptedResponse{.raw = "garbage\r\n\r\n", .closeAfter = true};
