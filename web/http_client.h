@@ -7,11 +7,13 @@
 // set, which it merges into a cookie text the caller keeps. The collection
 // jobs pass only a URL and decode the body themselves (response_decoding.h).
 //
-// All requests share one process-wide WinHTTP session (`WebClient::Shared`),
-// so consecutive requests to one host reuse a kept-alive connection. A caller
-// that wants an exchange object of its own hands in a `WebRequest`: it owns
-// a separate session and connection and keeps its time-outs from call to
-// call.
+// All requests share the sessions of one process-wide client
+// (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
+// ties a proxy to its session. Consecutive requests to one host thus reuse a
+// kept-alive connection. A caller that wants an exchange object of its own
+// hands in a `WebRequest`: it owns separate sessions and a connection and
+// keeps its time-outs from call to call. WinHTTP's own cookie store is off:
+// the caller's cookie text is the only cookie state.
 //
 // Failures are silent: a bad URL, a name that does not resolve, a refused
 // connection, a time-out or a broken response give an empty body, an empty
