@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "web/gbk_repertoire.h"
+#include "web/json_parse.h"
 
 namespace vb {
 
@@ -14,8 +15,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// Deeper documents are refused by Parse: reading, copying and writing a
-// document walk it recursively.
+// Deeper documents are refused: reading, copying and writing a document walk
+// it recursively.
 constexpr int kMaxDepth = 1000;
 // SetText and SetArrayItem grow an array up to this length, no further.
 constexpr size_t kMaxArrayGrowth = size_t{1} << 24;
@@ -32,7 +33,13 @@ std::string DoubleText(double v) {
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (v == 0) return "0";
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  // The shortest digits come out as a plain decimal whenever that is no
+  // longer than the exponent form: then they are already the script text.
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  if (std::string_view(buf, static_cast<size_t>(res.ptr - buf)).find('e') == std::string_view::npos) {
+    return std::string(buf, res.ptr);
+  }
+  res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));  // [-]d[.ddd]e(+|-)xx
   const bool negative = sci.front() == '-';
   const size_t e = sci.find('e');
@@ -216,38 +223,8 @@ std::string JsonText(const Json& v) {
 
 // ---- Parsing ----------------------------------------------------------------
 
-// Nesting depth of a JSON text (brackets outside strings), for refusing
-// documents too deep to walk safely. Stops counting past the limit.
-bool WithinDepth(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 // The JSON value of an outside text, read as data only.
-std::optional<Json> ParseValue(std::string_view text) {
-  text = UpToNul(text);
-  if (!WithinDepth(text)) return std::nullopt;
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+std::optional<Json> ParseValue(std::string_view text) { return ParseJson(UpToNul(text), kMaxDepth); }
 
 // The value of a change: the text as a string, or, raw, its JSON value
 // (an empty raw text stands for {}).

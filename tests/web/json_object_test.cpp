@@ -115,6 +115,34 @@ TEST(JsonObject, ParseFailureLeavesNull) {
   EXPECT_EQ(json.GetText(""), "text");
 }
 
+TEST(JsonObject, ParseReadsStrictJson) {
+  struct Case {
+    std::string text;
+    std::string json;  // ToJson afterwards; empty: not JSON
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+      {"\xEF\xBB\xBF[1]", "[1]"},
+      {R"(["\/\"\\\b\f\n\r\t\u0041\u4e2D"])", R"(["/\"\\\b\f\n\r\tA中"])"},
+      {R"(["\ud800x","\udc00"])", R"(["\ufffdx","\ufffd"])"},
+      {"[1e400,-1e400,1e-400]", "[null,null,0]"},
+      {"[0,-0,0.5e1,1E+2,-12.25e-1]", "[0,0,5,100,-1.225]"},
+      {"[true,false,null]", "[true,false,null]"},
+      {"[01]", ""},      {"[-]", ""},        {"[1.]", ""},         {"[.5]", ""},       {"[+1]", ""},
+      {"[1e]", ""},      {"[\"\x01\"]", ""}, {"[\"\\x41\"]", ""}, {"[\"\\u12\"]", ""}, {"[tru]", ""},
+      {"{\"a\" 1}", ""}, {"{\"a\":1,}", ""}, {"[1 2]", ""},       {"\"open", ""},      {"[\"\xC0\x80\"]", ""},
+  };
+  for (const Case& c : cases) {
+    JsonObject json;
+    EXPECT_EQ(json.Parse(c.text), !c.json.empty()) << c.text;
+    EXPECT_EQ(json.ToJson(), c.json.empty() ? "null" : c.json) << c.text;
+  }
+  JsonObject json;
+  ASSERT_TRUE(json.Parse(R"([1e400,"\ud800x"])"));
+  EXPECT_EQ(json.GetText("[0]"), "Infinity");
+  EXPECT_EQ(json.GetText("[1]"), "?x");
+}
+
 TEST(JsonObject, DeepDocumentsAreRefused) {
   JsonObject json;
   EXPECT_TRUE(json.Parse(std::string(900, '[') + std::string(900, ']')));

@@ -1,0 +1,353 @@
+#include "web/json_parse.h"
+
+#include <charconv>
+#include <deque>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vb {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Objects with more members than this find repeated names through a map.
+constexpr size_t kLinearNameCheck = 32;
+
+class Parser {
+ public:
+  Parser(std::string_view text, int maxDepth)
+      : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+
+  std::optional<Json> Run() {
+    if (end_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') p_ += 3;
+    Json root;
+    SkipSpace();
+    if (!Value(root)) return std::nullopt;
+    SkipSpace();
+    if (p_ != end_) return std::nullopt;
+    return root;
+  }
+
+ private:
+  void SkipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool Value(Json& out) {
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '{': return Object(out);
+      case '[': return Array(out);
+      case '"': {
+        std::string s;
+        if (!String(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return Literal("true");
+      case 'f':
+        out = false;
+        return Literal("false");
+      case 'n':
+        out = nullptr;
+        return Literal("null");
+      default: return Number(out);
+    }
+  }
+
+  // Members are gathered in a scratch list of the object's depth and moved
+  // into the object at its end, so each object allocates its list once.
+  bool Object(Json& out) {
+    if (++depth_ > maxDepth_) return false;
+    ++p_;  // {
+    if (scratch_.size() < static_cast<size_t>(depth_)) scratch_.resize(static_cast<size_t>(depth_));
+    std::vector<std::pair<std::string, Json>>& members = scratch_[static_cast<size_t>(depth_ - 1)];
+    members.clear();
+    std::unordered_map<std::string, size_t> names;  // filled once the object grows large
+    SkipSpace();
+    bool closed = p_ < end_ && *p_ == '}';
+    if (closed) ++p_;
+    while (!closed) {
+      std::string name;
+      if (p_ >= end_ || *p_ != '"' || !String(name)) return false;
+      SkipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      SkipSpace();
+      Json value;
+      if (!Value(value)) return false;
+      // A repeated name keeps its first place and takes the last value.
+      size_t at = members.size();
+      if (members.size() <= kLinearNameCheck) {
+        for (size_t k = 0; k < members.size(); ++k) {
+          if (members[k].first == name) {
+            at = k;
+            break;
+          }
+        }
+        if (members.size() == kLinearNameCheck) {
+          for (size_t k = 0; k < members.size(); ++k) names.emplace(members[k].first, k);
+        }
+      } else if (const auto found = names.find(name); found != names.end()) {
+        at = found->second;
+      } else {
+        names.emplace(name, members.size());
+      }
+      if (at < members.size()) {
+        members[at].second = std::move(value);
+      } else {
+        members.emplace_back(std::move(name), std::move(value));
+      }
+      SkipSpace();
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        SkipSpace();
+      } else if (p_ < end_ && *p_ == '}') {
+        ++p_;
+        closed = true;
+      } else {
+        return false;
+      }
+    }
+    out = Json::object();
+    auto& object = out.get_ref<Json::object_t&>();
+    object.reserve(members.size());
+    for (auto& [name, value] : members) object.emplace_back(std::move(name), std::move(value));
+    members.clear();
+    --depth_;
+    return true;
+  }
+
+  bool Array(Json& out) {
+    if (++depth_ > maxDepth_) return false;
+    ++p_;  // [
+    out = Json::array();
+    auto& elements = out.get_ref<Json::array_t&>();
+    SkipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      --depth_;
+      return true;
+    }
+    for (;;) {
+      elements.emplace_back();
+      if (!Value(elements.back())) return false;
+      SkipSpace();
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        SkipSpace();
+        continue;
+      }
+      if (p_ < end_ && *p_ == ']') {
+        ++p_;
+        --depth_;
+        return true;
+      }
+      return false;
+    }
+  }
+
+  static void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // Length of the valid UTF-8 sequence at p_ (lead byte 0x80 or above), or 0.
+  size_t Utf8Length() const {
+    const auto* s = reinterpret_cast<const unsigned char*>(p_);
+    const size_t left = static_cast<size_t>(end_ - p_);
+    const unsigned b = s[0];
+    size_t need = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 3;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      return 0;
+    }
+    if (left < need || s[1] < lo || s[1] > hi) return 0;
+    for (size_t k = 2; k < need; ++k) {
+      if (s[k] < 0x80 || s[k] > 0xBF) return 0;
+    }
+    return need;
+  }
+
+  bool Hex4(unsigned& value) {
+    if (end_ - p_ < 4) return false;
+    const auto res = std::from_chars(p_, p_ + 4, value, 16);
+    if (res.ptr != p_ + 4) return false;
+    p_ += 4;
+    return true;
+  }
+
+  bool String(std::string& out) {
+    ++p_;  // opening quote
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      out.append(run, static_cast<size_t>(p_ - run));
+      if (p_ >= end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const size_t n = Utf8Length();
+        if (n == 0) return false;
+        out.append(p_, n);
+        p_ += n;
+        continue;
+      }
+      // A backslash escape.
+      if (++p_ >= end_) return false;
+      const char e = *p_++;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned unit = 0;
+          if (!Hex4(unit)) return false;
+          char32_t cp = unit;
+          if (unit >= 0xD800 && unit <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+            const char* back = p_;
+            p_ += 2;
+            unsigned low = 0;
+            if (Hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+              cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              p_ = back;  // not a pair: the second escape stands on its own
+            }
+          }
+          if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
+          AppendUtf8(out, cp);
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+  bool Number(Json& out) {
+    const char* start = p_;
+    auto digits = [&] {
+      const char* from = p_;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      return p_ - from;
+    };
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      digits();
+    }
+    bool integer = true;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      if (digits() == 0) return false;
+      integer = false;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (digits() == 0) return false;
+      integer = false;
+    }
+    if (integer) {
+      if (*start == '-') {
+        std::int64_t v = 0;
+        const auto res = std::from_chars(start, p_, v);
+        if (res.ec == std::errc() && res.ptr == p_) {
+          out = v;
+          return true;
+        }
+      } else {
+        std::uint64_t v = 0;
+        const auto res = std::from_chars(start, p_, v);
+        if (res.ec == std::errc() && res.ptr == p_) {
+          if (v <= static_cast<std::uint64_t>(INT64_MAX)) {
+            out = static_cast<std::int64_t>(v);
+          } else {
+            out = v;
+          }
+          return true;
+        }
+      }
+    }
+    double d = 0;
+    const auto res = std::from_chars(start, p_, d);
+    if (res.ec == std::errc::result_out_of_range) {
+      // Too large or too small for a double: infinity or zero, as strtod
+      // (in the "C" locale the program runs in) reads it.
+      d = std::strtod(std::string(start, p_).c_str(), nullptr);
+    } else if (res.ec != std::errc() || res.ptr != p_) {
+      return false;
+    }
+    out = d;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  int maxDepth_;
+  int depth_ = 0;
+  // Member lists by depth; a deque, so growing it leaves the lists of the
+  // objects still open where they are.
+  std::deque<std::vector<std::pair<std::string, Json>>> scratch_;
+};
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> ParseJson(std::string_view text, int maxDepth) {
+  try {
+    return Parser(text, maxDepth).Run();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace vb
