@@ -10,6 +10,7 @@
 #include "collect/memory_table.h"
 #include "collect/job_context.h"
 #include "tools/sample-service/sample_service.h"
+#include "web/gbk_repertoire.h"
 #include "web/http_client.h"
 #include "web/json_object.h"
 #include "web/response_decoding.h"
@@ -18,7 +19,9 @@ namespace {
 
 class QuietDisplay final : public vb::RunDisplay {
  public:
-  void SetStartCaption(std::string_view) override {}
+  void SetStartCaption(std::string_view caption) override {
+    if (caption == "开 始") finished = vb::bench::Seconds();
+  }
   void ShowProgress(bool) override {}
   void ShowNotes(bool) override {}
   int SelectedKind() const override { return vb::kKindMainForceCost; }
@@ -28,11 +31,17 @@ class QuietDisplay final : public vb::RunDisplay {
   void SetCountText(std::string_view) override {}
   void SetPercentText(std::string_view) override {}
   void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
-  void ProcessPendingMessages() override {}
+  // The first call is the start of the first record; the idle caption
+  // comes at the end of the run.
+  void ProcessPendingMessages() override {
+    if (firstRecord == 0) firstRecord = vb::bench::Seconds();
+  }
   void Pause(int) override {}
   std::string ChooseExportFolder() override { return {}; }
   void SetExportPath(std::string_view) override {}
   std::vector<std::string> messages;
+  double firstRecord = 0;
+  double finished = 0;
 };
 
 }  // namespace
@@ -55,27 +64,47 @@ int main() {
   const std::string text = vb::Utf8ToGbk(body);
   const double decode = vb::bench::Seconds() - t;
   t = vb::bench::Seconds();
+  const bool sameText = vb::ToGbkRepertoire(body) == text;
+  const double tableDecode = vb::bench::Seconds() - t;
+  t = vb::bench::Seconds();
   vb::JsonObject json;
   json.Parse(text);
   std::vector<std::string> keys;
   json.Keys(keys);
   const double parse = vb::bench::Seconds() - t;
 
+  // The seven member reads of every record alone.
+  t = vb::bench::Seconds();
+  size_t readBytes = 0;
+  for (const std::string& key : keys) {
+    const std::string prefix = "['" + key + "'].";
+    for (const char* member : {"Code", "TotalScore", "JGCYD", "JGCYDType", "ZLCB", "ZLCB20R", "ZLCB60R"}) {
+      readBytes += json.GetText(prefix + member).size();
+    }
+  }
+  const double reads = vb::bench::Seconds() - t;
+
   vb::MemoryTable table;
   QuietDisplay display;
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
-  double best = 1e9;
+  double best = 1e9, bestRows = 1e9;
   for (int round = 0; round < 3; ++round) {
+    display.firstRecord = 0;
     t = vb::bench::Seconds();
     vb::MainForceCostJob(context);
     best = std::min(best, vb::bench::Seconds() - t);
+    bestRows = std::min(bestRows, display.finished - display.firstRecord);
   }
   std::printf("kind 4, %d records end to end: %s, %d rows\n", kRecords,
               display.messages.empty() ? "-" : display.messages.back().c_str(), table.RowCount());
   std::printf("  whole run (best of 3)     %.3f s (goal <= 0.5 s)\n", best);
-  std::printf("  of which: request %.3f s (%.1f MB), decoding %.3f s, parse and keys %.3f s\n", fetch,
+  std::printf("  before the rows, measured alone: request %.3f s (%.1f MB), decoding %.3f s, parse and keys %.3f s\n", fetch,
               body.size() / 1048576.0, decode, parse);
-  std::printf("  rows                      %.3f s (%.2f us per record)\n", best - fetch - decode - parse,
-              (best - fetch - decode - parse) * 1e6 / kRecords);
+  std::printf("  rows (best of 3)          %.3f s (%.2f us per record: 7 members read, text built, 6 cells)\n",
+              bestRows, bestRows * 1e6 / kRecords);
+  std::printf("  of which member reads      %.3f s (%.2f us per record, %zu bytes)\n", reads, reads * 1e6 / kRecords,
+              readBytes);
+  std::printf("  the same decoding through the GBK repertoire table: %.3f s (%s text)\n", tableDecode,
+              sameText ? "same" : "different");
   return 0;
 }
