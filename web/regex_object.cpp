@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "web/gbk_repertoire.h"
+#include "web/regex_lazy_groups.h"
 #include "web/regex_translate.h"
 
 namespace vb {
@@ -54,6 +55,8 @@ class ScriptRegexTraits : public boost::cpp_regex_traits<wchar_t> {
 
 using Regex = boost::basic_regex<wchar_t, ScriptRegexTraits>;
 
+wchar_t FoldCase(wchar_t c) { return CaseFold::Get()(c); }
+
 // The subject as the engine sees it: in the GBK repertoire, as a GBK page
 // holds it, with carriage returns and form feeds stood in for.
 std::wstring EngineSubject(std::string_view utf8) {
@@ -72,9 +75,11 @@ std::string TextOf(std::wstring_view engineText) {
 }  // namespace
 
 struct RegexObject::Engine {
-  std::string pattern;          // as given, quote markers replaced (UTF-8)
-  std::optional<Regex> regex;   // empty when the pattern was rejected
+  std::string pattern;                  // as given, quote markers replaced (UTF-8)
+  std::optional<LazyGroupPattern> lazy;  // set for plain text with lazy groups, matched directly
+  std::optional<Regex> regex;           // set for every other valid pattern
   bool global = true;
+  bool ignoreCase = true;
 };
 
 // Spans are UTF-16 offsets into the subject; a group that took part in no
@@ -122,12 +127,17 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
     engine->global = options.global.value_or(true);
     engine_ = engine;
 
-    const std::optional<std::wstring> translated =
-        TranslatePattern(ToWide(engine->pattern), options.multiline.value_or(true));
-    if (!translated) return false;
-    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
-    if (!options.caseSensitive.value_or(false)) flags |= boost::regex_constants::icase;
-    engine->regex.emplace(*translated, flags);
+    engine->ignoreCase = !options.caseSensitive.value_or(false);
+    const std::wstring widePattern = ToWide(engine->pattern);
+    engine->lazy = ParseLazyGroupPattern(widePattern);
+    if (!engine->lazy) {
+      const std::optional<std::wstring> translated = TranslatePattern(widePattern, options.multiline.value_or(true));
+      if (!translated) return false;
+      boost::regex_constants::syntax_option_type flags =
+          boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+      if (engine->ignoreCase) flags |= boost::regex_constants::icase;
+      engine->regex.emplace(*translated, flags);
+    }
 
     subject_ = EngineSubject(subject);
     if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;
@@ -135,6 +145,20 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
     // Matches left to right without overlapping; after an empty match the
     // next search starts one character further on.
     auto matches = std::make_shared<Matches>();
+    if (engine->lazy) {
+      matches->groups = engine->lazy->Groups();
+      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? &FoldCase : nullptr);
+      std::vector<LazyGroupSpan> spans;
+      for (size_t start = 0; start <= subject_.size();) {
+        if (!matcher.Find(start, spans)) break;
+        for (const LazyGroupSpan& span : spans) matches->spans.push_back({span.start, span.length});
+        const size_t matchEnd = static_cast<size_t>(spans[0].start + spans[0].length);
+        start = spans[0].length == 0 ? matchEnd + 1 : matchEnd;
+        if (!engine->global) break;
+      }
+      matches_ = std::move(matches);
+      return true;
+    }
     matches->groups = static_cast<int>(engine->regex->mark_count());
     const wchar_t* begin = subject_.data();
     const wchar_t* end = begin + subject_.size();
@@ -171,7 +195,7 @@ std::string RegexObject::GetPattern() const {
 }
 
 std::string RegexObject::Replace(std::string_view replacement) const {
-  if (!engine_ || !engine_->regex || !matches_) return {};
+  if (!engine_ || !matches_) return {};
   try {
     const std::wstring with = EngineSubject(replacement);
     const std::wstring_view subject = subject_;

@@ -3,10 +3,13 @@
 //
 // The collection jobs scrape with it: a job calls `Search` with a pattern and
 // a page text, reads `MatchCount`, and reads captured groups with
-// `GetSubMatch`. Patterns are written in ECMAScript syntax (regex_translate.h
-// turns them into the engine's own syntax); matching works on whole
-// characters, so "." takes one whole Chinese character. Matches and groups
-// are counted from 1; any index outside gives the empty text.
+// `GetSubMatch`. Patterns are written in ECMAScript syntax; the Boost.Regex
+// engine runs them after regex_translate.h has turned them into its own
+// syntax, except that patterns of plain text and lazy groups "(.*?)" (the
+// scraping patterns) are matched directly (regex_lazy_groups.h), with the
+// same results. Matching works on whole characters, so "." takes one whole
+// Chinese character. Matches and groups are counted from 1; any index
+// outside gives the empty text.
 //
 // Texts in and out are UTF-8. The subject is first brought into the GBK
 // repertoire (characters GBK lacks become "?"), as a GBK page would be, and

@@ -276,11 +276,75 @@ TEST(RegexObject, LongSubjectWithUnclosedSpanReturnsQuickly) {
   // (and time the test out); recursion would overflow the stack.
   EXPECT_TRUE(regex.Search(kSpanPattern, subject));
   EXPECT_EQ(regex.MatchCount(), 0);
+  // The same through the engine (a pattern of another shape): it may give
+  // up, but it returns.
+  regex.Search("<span\\b[^>]*>(.*?)</span>", subject);
+  EXPECT_EQ(regex.MatchCount(), 0);
 
   subject += "</span>";
   ASSERT_TRUE(regex.Search(kSpanPattern, subject));
   EXPECT_EQ(regex.MatchCount(), 1);
   EXPECT_EQ(regex.GetSubMatch(1, 1).size(), 10u * 1024 * 1024);
+}
+
+// Patterns of plain characters and lazy groups are matched without the
+// engine; the same pattern with each character in brackets goes through the
+// engine. Both must find the same matches.
+TEST(RegexObject, LazyGroupPatternsMatchAsTheEngineDoes) {
+  const std::vector<std::string> chars = {"a", "B", ",", "\"", "中", "\n", "\r", "<"};
+  const std::vector<std::string> literals = {"a", "b", ",", "\"", "中", "\\<"};
+  const std::vector<std::string> bracketed = {"[a]", "[b]", "[,]", "[\"]", "[中]", "[<]"};
+  unsigned seed = 12345;
+  int groupsSeen = 0;  // matched groups compared, so the comparison is not empty
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string subject;
+    for (unsigned n = next(30); n > 0; --n) subject += chars[next(static_cast<unsigned>(chars.size()))];
+    std::string direct, viaEngine;
+    for (unsigned n = 1 + next(5); n > 0; --n) {
+      if (next(3) == 0) {
+        direct += "(.*?)";
+        viaEngine += "(.*?)";
+      } else {
+        const unsigned k = next(static_cast<unsigned>(literals.size()));
+        direct += literals[k];
+        viaEngine += bracketed[k];
+      }
+    }
+    const SearchOptions options = {.caseSensitive = next(2) == 0, .global = next(4) != 0};
+    RegexObject a, b;
+    ASSERT_TRUE(a.Search(direct, subject, options));
+    ASSERT_TRUE(b.Search(viaEngine, subject, options));
+    ASSERT_EQ(a.MatchCount(), b.MatchCount()) << direct << " over " << testing::PrintToString(subject);
+    ASSERT_EQ(a.SubMatchCount(), b.SubMatchCount());
+    for (int i = 1; i <= a.MatchCount(); ++i) {
+      int pa = 0, pb = 0;
+      ASSERT_EQ(a.GetMatch(i, &pa), b.GetMatch(i, &pb)) << direct << " over " << testing::PrintToString(subject);
+      ASSERT_EQ(pa, pb);
+      for (int g = 1; g <= a.SubMatchCount(); ++g) {
+        ++groupsSeen;
+        ASSERT_EQ(a.GetSubMatch(i, g, &pa), b.GetSubMatch(i, g, &pb)) << direct << " group " << g;
+        ASSERT_EQ(pa, pb);
+      }
+    }
+    ASSERT_EQ(a.Replace("[$1]"), b.Replace("[$1]"));
+  }
+  EXPECT_GT(groupsSeen, 200);
+}
+
+TEST(RegexObject, NearMatchesCostNoBacktrackingExplosion) {
+  // Twenty-six groups over a long line of commas that never closes: every
+  // way of placing the groups fails. Trying them all would never end, even
+  // trying each (group, position) once would take minutes.
+  std::string rows = "\"";
+  for (int i = 0; i < 25; ++i) rows += "(.*?),";
+  rows += "(.*?)\"";
+  RegexObject regex;
+  EXPECT_TRUE(regex.Search(rows, "\"" + std::string(100000, ',') + "\n\"1,2\""));
+  EXPECT_EQ(regex.MatchCount(), 0);
 }
 
 TEST(RegexObject, EngineLimitMakesSearchFail) {

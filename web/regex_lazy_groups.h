@@ -1,0 +1,66 @@
+// Lazy-group patterns: the shape of the scraping patterns, matched directly.
+//
+// The collection jobs' patterns are plain characters with lazy groups
+// between them: "total:(.*?)}", "\<span>(.*?)\</span>", a quote followed by
+// 26 groups "(.*?)" split by commas. `RegexObject` hands patterns of exactly
+// that shape to `LazyGroupMatcher` instead of the Boost engine: it finds the
+// same matches (leftmost start; each group as short as the rest of the
+// pattern allows; "." any character but a line feed) by scanning for the
+// plain text after each group, which is several times faster on a quote list
+// of thousands of rows. It also remembers, per group, a stretch of a line
+// from which the rest of the pattern cannot match (a group that fails from
+// some position fails from every later one on that line, having fewer ends
+// to choose from), so a line that almost matches costs time in proportion
+// to its length times the groups, never exponential backtracking.
+//
+// Texts are the engine's UTF-16 form (regex_translate.h: carriage returns
+// and form feeds by their stand-ins).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vb {
+
+struct LazyGroupPattern {
+  // Plain text before group 1, then after each group: groups + 1 pieces.
+  std::vector<std::wstring> pieces;
+  int Groups() const { return static_cast<int>(pieces.size()) - 1; }
+};
+
+// The pieces of an ECMAScript pattern made only of plain characters
+// (escaped or not) and groups "(.*?)"; nothing for any other pattern.
+std::optional<LazyGroupPattern> ParseLazyGroupPattern(std::wstring_view pattern);
+
+// One match: start and length of the whole match, then of each group, in
+// UTF-16 units.
+struct LazyGroupSpan {
+  int start = 0;
+  int length = 0;
+};
+
+class LazyGroupMatcher {
+ public:
+  // `fold` maps a character to its case-folded form (null: exact case).
+  LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring_view subject, wchar_t (*fold)(wchar_t));
+
+  // The first match starting at or after `from`; `spans` receives 1 +
+  // groups entries.
+  bool Find(size_t from, std::vector<LazyGroupSpan>& spans);
+
+ private:
+  bool PieceAt(const std::wstring& piece, size_t at) const;
+  bool Rest(int group, size_t at, std::vector<LazyGroupSpan>& spans);
+
+  const LazyGroupPattern& pattern_;    // not owned
+  std::wstring_view subject_;          // not owned
+  wchar_t (*fold_)(wchar_t);           // not owned; may be null
+  std::vector<std::wstring> folded_;   // pattern pieces, case-folded
+  std::vector<std::pair<size_t, size_t>> dead_;  // per group: first and last start that cannot match
+  size_t end_ = 0;                     // end of the match being built
+};
+
+}  // namespace vb
