@@ -41,12 +41,11 @@ class CollectionController {
   const RunOutcome& LastRun() const { return lastRun_; }
   const ExportOutcome& LastExport() const { return lastExport_; }
 
-  // The state the jobs share; its `ProcessedCount` drives the progress.
-  const JobContext& Context() const { return context_; }
+  // Records processed by the current (or last) run.
   int ProcessedCount() const { return context_.ProcessedCount; }
 
  private:
-  JobContext context_;
+  JobContext context_;  // what the jobs share from run to run
   bool running_ = false;    // a job is running
   bool exporting_ = false;  // an export is writing
   RunOutcome lastRun_;
