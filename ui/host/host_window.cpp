@@ -433,7 +433,11 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       RepaintRect(c->previousRect, !Layered());
       RepaintRect(c->rect, !Layered());
-      if (Layered()) Present();
+      if (Layered()) {
+        Gdiplus::RectF both;
+        Gdiplus::RectF::Union(both, c->previousRect, c->rect);
+        Present(both);
+      }
       return 1;
     }
     case kMsgDeliverEvent: {
@@ -551,7 +555,8 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
   if (!window || paintingSuspended || backBuffer.Empty()) return;
   GdiFlush();
   if (Layered()) {
-    PresentSurface(backBuffer, 255);
+    // The whole surface is handed over; only the dirty part is copied.
+    PresentSurface(backBuffer, 255, rect);
     return;
   }
   if (!windowDc) return;
@@ -559,12 +564,27 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
   BitBlt(windowDc, r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer.Dc(), r.left, r.top, SRCCOPY);
 }
 
-void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha) {
+void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty) {
   GdiFlush();
   SIZE size{width, height};
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
-  UpdateLayeredWindow(window, nullptr, nullptr, &size, surface.Dc(), &source, 0, &blend, ULW_ALPHA);
+  RECT dirtyRect{};
+  UPDATELAYEREDWINDOWINFO info{};
+  info.cbSize = sizeof(info);
+  info.psize = &size;
+  info.hdcSrc = surface.Dc();
+  info.pptSrc = &source;
+  info.pblend = &blend;
+  info.dwFlags = ULW_ALPHA;
+  if (dirty) {
+    dirtyRect = ToRect(*dirty);
+    info.prcDirty = &dirtyRect;
+  }
+  if (!UpdateLayeredWindowIndirect(window, &info) && dirty) {
+    info.prcDirty = nullptr;  // a system that refuses the dirty part gets the whole window
+    UpdateLayeredWindowIndirect(window, &info);
+  }
 }
 
 void DuiHostWindow::Invalidate(const Gdiplus::RectF& rect, int mode) {
@@ -581,13 +601,17 @@ void DuiHostWindow::Invalidate(const Gdiplus::RectF& rect, int mode) {
 void DuiHostWindow::DrainQueue() {
   queueBusy = true;
   bool painted = false;
+  Gdiplus::RectF dirty;
   while (!repaintQueue.empty() && window) {
     const Gdiplus::RectF r = repaintQueue.front();
     repaintQueue.pop_front();
     RepaintRect(r, !Layered());
+    if (!painted) dirty = r;
+    else Gdiplus::RectF::Union(dirty, dirty, r);
     painted = true;
   }
-  if (painted && window && Layered() && !paintingSuspended) Present();
+  // One presentation for a layered window, of the part that changed.
+  if (painted && window && Layered() && !paintingSuspended) Present(dirty);
   queueBusy = false;
 }
 
@@ -770,7 +794,9 @@ void DuiHostWindow::ShowAnimated(int kind, std::optional<int> duration) {
     return;
   }
   const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-  if (!wasLayered) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+  if (!wasLayered) {
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+  }
   SuspendPainting();
   DibSurface frame;
   frame.Create(width, height);

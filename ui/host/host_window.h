@@ -120,6 +120,8 @@ class DuiHostWindow {
   void LayoutTitleBar();
   void SetShadowColour(Colour colour);
   void SetFocusControl(DuiControl* control, bool remember = false);
+  // A layered window gets the whole back buffer with the rectangle as its
+  // dirty part; a window without alpha gets the rectangle blitted.
   void Present(std::optional<Gdiplus::RectF> rect = {});
   void ShowAnimated(int kind, std::optional<int> duration = {});
   void SetCloseAnimation(int kind) { closeAnimation = kind; }
@@ -213,7 +215,7 @@ class DuiHostWindow {
   void CreateBuffers();
   void CreateTooltip();
   void RunCloseAnimation();
-  void PresentSurface(const DibSurface& surface, int alpha);
+  void PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty = {});
   void MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam);
   void ToggleMaximise();
   void CallHost(const HostCallback& f, DuiControl* control, WPARAM wParam, LPARAM lParam);
