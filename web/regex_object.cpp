@@ -5,6 +5,7 @@
 #include <array>
 #include <boost/regex.hpp>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -99,6 +100,26 @@ struct RegexObject::Matches {
   }
 };
 
+namespace {
+
+using Extent = std::pair<size_t, size_t>;  // [start, end) of a match in the subject
+
+// Both matchers walk the subject alike: matches left to right without
+// overlapping; after an empty match the next search starts one character
+// further on. `find(start)` records the first match from `start` on and
+// gives its extent, or nothing.
+template <typename Find>
+void CollectMatches(size_t size, bool global, Find&& find) {
+  for (size_t start = 0; start <= size;) {
+    const std::optional<Extent> match = find(start);
+    if (!match) return;
+    start = match->first == match->second ? match->second + 1 : match->second;
+    if (!global) return;
+  }
+}
+
+}  // namespace
+
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
 RegexObject::RegexObject(const RegexObject& other) = default;
@@ -111,8 +132,9 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
   matches_.reset();
   subject_.clear();
   cursorChar_ = cursorByte_ = 0;
+  std::shared_ptr<Engine> engine;
   try {
-    auto engine = std::make_shared<Engine>();
+    engine = std::make_shared<Engine>();
     if (options.quoteMarker) {
       static constexpr std::string_view kMarker = "#引号";
       size_t from = 0;
@@ -125,65 +147,64 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
       engine->pattern = pattern;
     }
     engine->global = options.global.value_or(true);
-    engine_ = engine;
-
     engine->ignoreCase = !options.caseSensitive.value_or(false);
     const std::wstring widePattern = ToWide(engine->pattern);
     engine->lazy = ParseLazyGroupPattern(widePattern);
     if (!engine->lazy) {
       const std::optional<std::wstring> translated = TranslatePattern(widePattern, options.multiline.value_or(true));
-      if (!translated) return false;
+      if (!translated) {
+        engine_ = std::move(engine);  // the rejected pattern stays the current one
+        return false;
+      }
       boost::regex_constants::syntax_option_type flags =
           boost::regex_constants::perl | boost::regex_constants::no_mod_s;
       if (engine->ignoreCase) flags |= boost::regex_constants::icase;
       engine->regex.emplace(*translated, flags);
     }
+    engine_ = engine;
 
     subject_ = EngineSubject(subject);
     if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;
 
-    // Matches left to right without overlapping; after an empty match the
-    // next search starts one character further on.
     auto matches = std::make_shared<Matches>();
     if (engine->lazy) {
       matches->groups = engine->lazy->Groups();
       LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? &FoldCase : nullptr);
       std::vector<LazyGroupSpan> spans;
-      for (size_t start = 0; start <= subject_.size();) {
-        if (!matcher.Find(start, spans)) break;
+      CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
+        if (!matcher.Find(start, spans)) return std::nullopt;
         for (const LazyGroupSpan& span : spans) matches->spans.push_back({span.start, span.length});
-        const size_t matchEnd = static_cast<size_t>(spans[0].start + spans[0].length);
-        start = spans[0].length == 0 ? matchEnd + 1 : matchEnd;
-        if (!engine->global) break;
-      }
-      matches_ = std::move(matches);
-      return true;
-    }
-    matches->groups = static_cast<int>(engine->regex->mark_count());
-    const wchar_t* begin = subject_.data();
-    const wchar_t* end = begin + subject_.size();
-    boost::match_results<const wchar_t*> m;
-    for (size_t start = 0; start <= subject_.size();) {
-      auto matchFlags = boost::regex_constants::match_default;
-      if (start > 0) matchFlags |= boost::regex_constants::match_prev_avail;
-      if (!boost::regex_search(begin + start, end, m, *engine->regex, matchFlags, begin)) break;
-      for (int g = 0; g <= matches->groups; ++g) {
-        const auto& sub = m[g];
-        if (sub.matched) {
-          matches->spans.push_back({static_cast<int>(sub.first - begin), static_cast<int>(sub.second - sub.first)});
-        } else {
-          matches->spans.push_back({});
+        return Extent{static_cast<size_t>(spans[0].start), static_cast<size_t>(spans[0].start + spans[0].length)};
+      });
+    } else {
+      matches->groups = static_cast<int>(engine->regex->mark_count());
+      const wchar_t* begin = subject_.data();
+      const wchar_t* end = begin + subject_.size();
+      boost::match_results<const wchar_t*> m;
+      CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
+        // Searching on from `start`, the engine still sees the text before
+        // it (for look-behind) and knows it is not the subject's start.
+        auto flags = boost::regex_constants::match_default;
+        if (start > 0) flags |= boost::regex_constants::match_prev_avail;
+        if (!boost::regex_search(begin + start, end, m, *engine->regex, flags, begin)) return std::nullopt;
+        for (int g = 0; g <= matches->groups; ++g) {
+          const auto& sub = m[g];
+          if (sub.matched) {
+            matches->spans.push_back({static_cast<int>(sub.first - begin), static_cast<int>(sub.second - sub.first)});
+          } else {
+            matches->spans.push_back({});
+          }
         }
-      }
-      const size_t matchEnd = static_cast<size_t>(m[0].second - begin);
-      start = m[0].first == m[0].second ? matchEnd + 1 : matchEnd;
-      if (!engine->global) break;
+        return Extent{static_cast<size_t>(m[0].first - begin), static_cast<size_t>(m[0].second - begin)};
+      });
     }
     matches_ = std::move(matches);
     return true;
   } catch (...) {
-    // A rejected pattern, an engine limit (Boost throws when a match grows
-    // too complex or its backtracking memory runs out), or no memory.
+    // A pattern the engine rejects, an engine limit (Boost throws when a
+    // match grows too complex or its backtracking memory runs out), or no
+    // memory.
+    engine_ = std::move(engine);
     matches_.reset();
     return false;
   }
