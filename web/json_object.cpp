@@ -239,8 +239,9 @@ std::optional<Json> ValueOf(std::string_view text, bool raw) {
 // One step of a path: a member name (also an index written as a number,
 // which names the member of that decimal text).
 struct Step {
-  std::string_view name;  // points into the path or into `owned`
-  std::string owned;      // the decoded name when the quoted key held escapes
+  std::string_view name;  // points into the path, or into `owned` when `ownsName`
+  std::string owned;      // a name that is not in the path as written (escapes, "-5")
+  bool ownsName = false;
 };
 
 bool IsNameChar(char c) { return c != '.' && c != '[' && c != ']' && !IsJsSpace(c) && c != '\'' && c != '"'; }
@@ -299,7 +300,7 @@ bool ReadQuotedKey(std::string_view path, size_t& i, Step& step) {
     }
   }
   flush();
-  step.name = out;
+  step.ownsName = true;
   return true;
 }
 
@@ -329,7 +330,7 @@ bool ParsePath(std::string_view path, std::vector<Step>& steps) {
         while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
         if (negative && digits != "0") {
           step.owned = "-" + std::string(digits);
-          step.name = step.owned;
+          step.ownsName = true;
         } else {
           step.name = digits;
         }
@@ -349,10 +350,9 @@ bool ParsePath(std::string_view path, std::vector<Step>& steps) {
     }
     first = false;
   }
-  // Names point into `owned` of their own step: fix them now that the
-  // vector no longer moves.
+  // Point the names into `owned` now that the steps no longer move.
   for (Step& step : steps) {
-    if (!step.owned.empty()) step.name = step.owned;
+    if (step.ownsName) step.name = step.owned;
   }
   return true;
 }
