@@ -246,9 +246,12 @@ TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
 // manager, so this is the only test that shows windows.
 TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
   HostFixture f(200, 120, {.skinColour = 0x00808080, .flags = kFlagClose, .windowAlpha = 255, .draggable = 0});
-  f.host.ShowAnimated(7, 100);
-  EXPECT_TRUE(IsWindowVisible(f.window));
-  EXPECT_EQ(f.host.paintingSuspended, 0);
+  for (int kind : {7, 3, 6}) {  // grow from the centre, wipe from the left, wipe from the bottom
+    f.host.ShowAnimated(kind, 100);
+    EXPECT_TRUE(IsWindowVisible(f.window));
+    EXPECT_EQ(f.host.paintingSuspended, 0);
+  }
+  EXPECT_EQ(f.host.backBuffer.Pixel(100, 60).GetR(), 0x80);  // the look is intact afterwards
   f.host.SetCloseAnimation(2);
   bool hiddenBeforeDestroy = false;
   f.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {

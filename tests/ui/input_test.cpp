@@ -12,6 +12,8 @@
 #include "ui/controls/label.h"
 #include "ui/controls/system_button.h"
 
+#include <commctrl.h>  // after windows.h
+
 namespace vb {
 namespace {
 
@@ -284,6 +286,24 @@ TEST(InputKeys, EnterSpaceAndAcceleratorsClick) {
   f.host.SetFocusControl(&eater);
   SendMessageW(f.window, WM_CHAR, 'z', 0);
   EXPECT_EQ(eater.Count(WM_CHAR), 1);
+}
+
+TEST(InputMouse, EnteringAControlShowsItsTooltip) {
+  TwoControls f;
+  f.a.Tooltip("提示文字");
+  ASSERT_NE(f.host.tooltipWindow, nullptr);
+  f.Mouse(WM_MOUSEMOVE, 20, 20);
+  EXPECT_EQ(SendMessageW(f.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 1);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  wchar_t text[64] = {};
+  tool.lpszText = text;
+  ASSERT_TRUE(SendMessageW(f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_STREQ(text, L"提示文字");
+  EXPECT_EQ(tool.rect.left, 10);
+  EXPECT_EQ(tool.rect.right, 60);
+  f.Mouse(WM_MOUSEMOVE, 120, 20);  // b has no tooltip: the tool goes
+  EXPECT_EQ(SendMessageW(f.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST(InputSystemButtons, ClicksActOnTheWindow) {

@@ -19,6 +19,13 @@ class PinnedButton : public DuiButton {
     }
     return code == kEventCreated || code == kEventDestroyed ? -1 : 0;
   }
+  // The focused sample shows the focus cue a button gets after Tab.
+  void AfterPaint(PaintContext& ctx) override {
+    if (pinned_ == kStateFocused && ctx.graphics) {
+      OutlineRect(*ctx.graphics, Gdiplus::RectF(2, 2, rect.Width - 4, rect.Height - 5), ToArgb(0, 120),
+                  Gdiplus::DashStyleDash);
+    }
+  }
 
  private:
   int pinned_;

@@ -236,6 +236,10 @@ void DuiControl::Redraw() { Deliver(this, kEventPaint); }
 
 void DuiControl::InvalidateSelf() {
   if (!Created() || !IsWindow(window)) return;
+  if (host && host->paintingSuspended) {
+    host->RepaintRect(rect, false);  // kept until painting resumes
+    return;
+  }
   auto* r = new Gdiplus::RectF(rect);
   if (!PostMessageW(window, kMsgInvalidate, 1 | kInvalidateOwnsRect, reinterpret_cast<LPARAM>(r))) delete r;
 }
