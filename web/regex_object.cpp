@@ -212,7 +212,11 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
 
 std::string RegexObject::GetPattern() const {
   if (!engine_) return {};
-  return ToGbkRepertoire(engine_->pattern);
+  try {
+    return ToGbkRepertoire(engine_->pattern);
+  } catch (...) {
+    return {};
+  }
 }
 
 std::string RegexObject::Replace(std::string_view replacement) const {

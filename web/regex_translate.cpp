@@ -1,6 +1,5 @@
 #include "web/regex_translate.h"
 
-#include <array>
 #include <utility>
 #include <vector>
 
@@ -8,7 +7,7 @@ namespace vb {
 namespace {
 
 using CharRange = std::pair<wchar_t, wchar_t>;  // inclusive
-using CharSet = std::vector<CharRange>;         // sorted, not overlapping
+using CharSet = std::vector<CharRange>;         // the sets below are sorted and apart
 
 constexpr wchar_t kLastChar = 0xFFFF;
 
