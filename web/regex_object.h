@@ -11,9 +11,10 @@
 // Chinese character. Matches and groups are counted from 1; any index
 // outside gives the empty text.
 //
-// Texts in and out are UTF-8. The subject is first brought into the GBK
-// repertoire (characters GBK lacks become "?"), as a GBK page would be, and
-// positions are 0-based byte offsets in the GBK form of the subject.
+// Texts in and out are UTF-8. The subject ends at its first NUL and is
+// brought into the GBK repertoire (characters GBK lacks become "?"), as a
+// GBK page would hold it; positions are the exact 0-based byte offsets of
+// matches and groups in the GBK form of the subject.
 //
 // Nothing is reported: an invalid pattern, or a match that hits an engine
 // limit, makes `Search` return false, after which `MatchCount` is 0 and every
@@ -37,7 +38,7 @@ namespace vb {
 //   regex.Search("tag=#引号(.*?)#引号", page, {.quoteMarker = true});
 struct SearchOptions {
   std::optional<bool> caseSensitive;  // default false: letter case is ignored
-  std::optional<bool> multiline;      // default true: "^" and "$" match at every line start and end
+  std::optional<bool> multiline;      // default true: "^" and "$" also match next to every line feed
   std::optional<bool> global;         // default true: all matches, else the first only
   bool quoteMarker = false;           // true: every "#引号" in the pattern becomes a double quote
 };

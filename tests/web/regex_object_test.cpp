@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"NotSpaceStopsAtCarriageReturn", "\\S+", "ab\rc\fd", {}, {"ab", "c", "d"}},
         SearchCase{"DotTakesOneWholeCharacter", "^.$", "中", {}, {"中"}},
         SearchCase{"NoMatch", "xyz", "abc", {}, {}},
+        SearchCase{"SubjectEndsAtNul", "b", std::string("ab\0b", 4), {}, {"b"}},
         SearchCase{"GlobalFalseGivesOne", "a", "aaa", {.global = false}, {"a"}},
         SearchCase{"EmptyMatchesStepOn", "a*", "baaa", {}, {"", "aaa", ""}},
         SearchCase{"CaretMultiline", "^a", "a\na\ra", {}, {"a", "a"}},
