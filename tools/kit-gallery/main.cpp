@@ -10,11 +10,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!gallery) return 1;
   gallery->host.ShowAnimated(1);
   MSG msg;
+  // The close button closes the window, and with it the program.
   while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) DestroyWindow(window);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (!IsWindowVisible(window)) DestroyWindow(window);  // closed by its close button
   }
   return 0;
 }
