@@ -43,12 +43,12 @@ std::optional<LazyGroupPattern> ParseLazyGroupPattern(std::wstring_view pattern)
 }
 
 LazyGroupMatcher::LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring_view subject,
-                                   wchar_t (*fold)(wchar_t))
+                                   const wchar_t* fold)
     : pattern_(pattern), subject_(subject), fold_(fold) {
   for (const std::wstring& piece : pattern.pieces) {
     std::wstring f = piece;
     if (fold_) {
-      for (wchar_t& c : f) c = fold_(c);
+      for (wchar_t& c : f) c = fold_[static_cast<unsigned short>(c)];
     }
     folded_.push_back(std::move(f));
   }
@@ -57,9 +57,8 @@ LazyGroupMatcher::LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring
 
 bool LazyGroupMatcher::PieceAt(const std::wstring& piece, size_t at) const {
   if (piece.size() > subject_.size() - at) return false;
-  if (!fold_) return subject_.compare(at, piece.size(), piece) == 0;
   for (size_t k = 0; k < piece.size(); ++k) {
-    if (fold_(subject_[at + k]) != piece[k]) return false;
+    if (At(at + k) != piece[k]) return false;
   }
   return true;
 }
@@ -74,13 +73,18 @@ bool LazyGroupMatcher::Rest(int group, size_t at, std::vector<LazyGroupSpan>& sp
   auto& [deadFrom, deadTo] = dead_[static_cast<size_t>(group)];
   if (at >= deadFrom && at <= deadTo) return false;
   const std::wstring& piece = folded_[static_cast<size_t>(group)];
+  const size_t n = subject_.size();
   size_t q = at;
   for (;; ++q) {
+    if (!piece.empty()) {
+      // On to the next place where the piece can start, or the line's end.
+      while (q < n && subject_[q] != L'\n' && At(q) != piece[0]) ++q;
+    }
     if (PieceAt(piece, q)) {
       spans[static_cast<size_t>(group)] = {static_cast<int>(at), static_cast<int>(q - at)};
       if (Rest(group + 1, q + piece.size(), spans)) return true;
     }
-    if (q >= subject_.size() || subject_[q] == L'\n') break;
+    if (q >= n || subject_[q] == L'\n') break;
   }
   // Every start from here to the line's end has only ends tried already.
   deadFrom = at;
@@ -98,7 +102,7 @@ bool LazyGroupMatcher::Find(size_t from, std::vector<LazyGroupSpan>& spans) {
         s = subject_.find(lead[0], s);
         if (s == std::wstring_view::npos) return false;
       } else {
-        while (s < subject_.size() && fold_(subject_[s]) != lead[0]) ++s;
+        while (s < subject_.size() && At(s) != lead[0]) ++s;
         if (s >= subject_.size()) return false;
       }
       if (!PieceAt(lead, s)) continue;

@@ -44,20 +44,22 @@ struct LazyGroupSpan {
 
 class LazyGroupMatcher {
  public:
-  // `fold` maps a character to its case-folded form (null: exact case).
-  LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring_view subject, wchar_t (*fold)(wchar_t));
+  // `fold` is a table of 65536 case-folded forms, one per UTF-16 unit
+  // (null: exact case).
+  LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring_view subject, const wchar_t* fold);
 
   // The first match starting at or after `from`; `spans` receives 1 +
   // groups entries.
   bool Find(size_t from, std::vector<LazyGroupSpan>& spans);
 
  private:
+  wchar_t At(size_t at) const { return fold_ ? fold_[static_cast<unsigned short>(subject_[at])] : subject_[at]; }
   bool PieceAt(const std::wstring& piece, size_t at) const;
   bool Rest(int group, size_t at, std::vector<LazyGroupSpan>& spans);
 
   const LazyGroupPattern& pattern_;    // not owned
   std::wstring_view subject_;          // not owned
-  wchar_t (*fold_)(wchar_t);           // not owned; may be null
+  const wchar_t* fold_;                // not owned; may be null
   std::vector<std::wstring> folded_;   // pattern pieces, case-folded
   std::vector<std::pair<size_t, size_t>> dead_;  // per group: first and last start that cannot match
   size_t end_ = 0;                     // end of the match being built

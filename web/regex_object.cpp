@@ -26,6 +26,7 @@ class CaseFold {
     return fold;
   }
   wchar_t operator()(wchar_t c) const { return table_[static_cast<unsigned short>(c)]; }
+  const wchar_t* data() const { return table_.data(); }
 
  private:
   CaseFold() {
@@ -55,8 +56,6 @@ class ScriptRegexTraits : public boost::cpp_regex_traits<wchar_t> {
 };
 
 using Regex = boost::basic_regex<wchar_t, ScriptRegexTraits>;
-
-wchar_t FoldCase(wchar_t c) { return CaseFold::Get()(c); }
 
 // The subject as the engine sees it: in the GBK repertoire, as a GBK page
 // holds it, with carriage returns and form feeds stood in for.
@@ -169,7 +168,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
     auto matches = std::make_shared<Matches>();
     if (engine->lazy) {
       matches->groups = engine->lazy->Groups();
-      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? &FoldCase : nullptr);
+      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? CaseFold::Get().data() : nullptr);
       std::vector<LazyGroupSpan> spans;
       CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
         if (!matcher.Find(start, spans)) return std::nullopt;
