@@ -75,6 +75,13 @@ TEST(ControlEvents, SentAndPostedEventsGoThroughTheHost) {
   EXPECT_EQ(c.Count(23456), 0);
   test::Pump();
   EXPECT_EQ(c.Count(23456), 1);
+  // A kit message from elsewhere carries no block the kit issued: ignored.
+  c.seen.clear();
+  EXPECT_EQ(SendMessageW(f.window, kMsgDeliverEvent, c.Handle(), 0x12345678), 0);
+  EXPECT_EQ(SendMessageW(f.window, kMsgInvalidate, 1, 0x12345678), 0);
+  PostMessageW(f.window, kMsgDeliverEvent, c.Handle(), 42);
+  test::Pump();
+  EXPECT_TRUE(c.seen.empty());
   // Events for a destroyed control are not delivered.
   c.PostEvent(23456);
   const ControlHandle h = c.Handle();

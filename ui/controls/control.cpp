@@ -190,8 +190,7 @@ Gdiplus::RectF DuiControl::Rect(std::optional<Gdiplus::RectF> move) {
 
 void DuiControl::RepaintArea() {
   if (!Created() || !IsWindow(window)) return;
-  Gdiplus::RectF r = rect;
-  SendMessageW(window, kMsgInvalidate, 0, reinterpret_cast<LPARAM>(&r));
+  SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(rect));
 }
 
 void DuiControl::Repaint() {
@@ -240,8 +239,8 @@ void DuiControl::InvalidateSelf() {
     host->RepaintRect(rect, false);  // kept until painting resumes
     return;
   }
-  auto* r = new Gdiplus::RectF(rect);
-  if (!PostMessageW(window, kMsgInvalidate, 1 | kInvalidateOwnsRect, reinterpret_cast<LPARAM>(r))) delete r;
+  const LPARAM key = IssueMessageBlock(rect);
+  if (!PostMessageW(window, kMsgInvalidate, 1, key)) RedeemRectBlock(key);
 }
 
 void DuiControl::ShiftDescendants(float dx, float dy) {
@@ -322,14 +321,13 @@ int DuiControl::TransitionKind(std::optional<int> value) {
 
 LRESULT DuiControl::SendEvent(int code, WPARAM wParam, LPARAM lParam) {
   if (!Created() || !IsWindow(window)) return Deliver(this, code, wParam, lParam);
-  auto* block = new EventBlock{code, wParam, lParam};
-  return SendMessageW(window, kMsgDeliverEvent, handle, reinterpret_cast<LPARAM>(block));
+  return SendMessageW(window, kMsgDeliverEvent, handle, IssueMessageBlock(EventBlock{code, wParam, lParam}));
 }
 
 void DuiControl::PostEvent(int code, WPARAM wParam, LPARAM lParam) {
   if (!Created() || !IsWindow(window)) return;
-  auto* block = new EventBlock{code, wParam, lParam};
-  if (!PostMessageW(window, kMsgDeliverEvent, handle, reinterpret_cast<LPARAM>(block))) delete block;
+  const LPARAM key = IssueMessageBlock(EventBlock{code, wParam, lParam});
+  if (!PostMessageW(window, kMsgDeliverEvent, handle, key)) RedeemEventBlock(key);
 }
 
 HCURSOR DuiControl::Cursor(std::optional<uintptr_t> value, bool isHandle) {
@@ -433,8 +431,7 @@ void DuiControl::EndPaint(PaintContext& ctx) {
   AfterPaint(ctx);
   if (!ctx.transition || !autoRedraw || !visible || !Created() || !IsWindow(window)) return;
   if (!transitionInterval || !transitionFrames) {
-    Gdiplus::RectF r = rect;
-    SendMessageW(window, kMsgInvalidate, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(rect));
     return;
   }
   transitionCounter = 0;

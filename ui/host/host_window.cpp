@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <variant>
 
 #include "base/text.h"
 #include "ui/controls/label.h"
@@ -66,7 +68,35 @@ HRGN RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
                      : CreateRectRgn(left, top, right - 1, bottom - 1);
 }
 
+using MessageBlock = std::variant<EventBlock, Gdiplus::RectF>;
+
+std::unordered_map<LPARAM, MessageBlock>& MessageBlocks() {
+  static auto* blocks = new std::unordered_map<LPARAM, MessageBlock>;
+  return *blocks;
+}
+
+LPARAM Issue(MessageBlock block) {
+  static LPARAM next = 0x4B00;  // never 0, never a small number another sender would use
+  const LPARAM key = ++next;
+  MessageBlocks().emplace(key, std::move(block));
+  return key;
+}
+
+template <class T>
+std::optional<T> Redeem(LPARAM key) {
+  auto it = MessageBlocks().find(key);
+  if (it == MessageBlocks().end() || !std::holds_alternative<T>(it->second)) return std::nullopt;
+  const T value = std::get<T>(it->second);
+  MessageBlocks().erase(it);
+  return value;
+}
+
 }  // namespace
+
+LPARAM IssueMessageBlock(const EventBlock& block) { return Issue(block); }
+LPARAM IssueMessageBlock(const Gdiplus::RectF& rect) { return Issue(rect); }
+std::optional<EventBlock> RedeemEventBlock(LPARAM key) { return Redeem<EventBlock>(key); }
+std::optional<Gdiplus::RectF> RedeemRectBlock(LPARAM key) { return Redeem<Gdiplus::RectF>(key); }
 
 DuiHostWindow::DuiHostWindow() = default;
 
@@ -411,12 +441,10 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Present();
       return 0;
     case kMsgInvalidate: {
-      auto* r = reinterpret_cast<Gdiplus::RectF*>(lParam);
+      const std::optional<Gdiplus::RectF> r = RedeemRectBlock(lParam);
       if (!r) return 0;
-      const Gdiplus::RectF copy = *r;
-      if (wParam & kInvalidateOwnsRect) delete r;
-      const int mode = int(wParam & 0xFFFF);
-      Invalidate(copy, mode);
+      const int mode = int(wParam);
+      Invalidate(*r, mode);
       if (mode == 1) return 0;
       break;
     }
@@ -441,11 +469,9 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case kMsgDeliverEvent: {
-      auto* block = reinterpret_cast<EventBlock*>(lParam);
-      if (!block) return 0;
-      const EventBlock e = *block;
-      delete block;
-      return DuiControl::Deliver(DuiControl::FromHandle(ControlHandle(wParam)), e.code, e.wParam, e.lParam);
+      const std::optional<EventBlock> e = RedeemEventBlock(lParam);
+      if (!e) return 0;
+      return DuiControl::Deliver(DuiControl::FromHandle(ControlHandle(wParam)), e->code, e->wParam, e->lParam);
     }
     default:
       break;

@@ -37,13 +37,10 @@ enum HostMessage : UINT {
   kMsgSetFocusControl = 10240,  // lParam: control
   kMsgSetAccelerator = 10251,   // wParam: control, lParam: character code
   kMsgPresent = 10253,
-  kMsgInvalidate = 10256,       // wParam: mode, lParam: Gdiplus::RectF*
+  kMsgInvalidate = 10256,       // wParam: mode, lParam: key of a rectangle block
   kMsgControlMoved = 10257,     // wParam: control, lParam: 1 to redraw
-  kMsgDeliverEvent = 10258,     // wParam: control, lParam: EventBlock* (freed by the host)
+  kMsgDeliverEvent = 10258,     // wParam: control, lParam: key of an event block
 };
-// Bit of kMsgInvalidate's wParam telling the host to delete the rectangle
-// (set by posted requests, whose rectangle outlives the poster).
-inline constexpr WPARAM kInvalidateOwnsRect = 0x10000;
 
 // The event block of kMsgDeliverEvent.
 struct EventBlock {
@@ -51,6 +48,14 @@ struct EventBlock {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
 };
+
+// Payloads of kit messages travel as keys of blocks the kit keeps itself,
+// never as raw pointers: a message from elsewhere with a stray lParam finds
+// no block and is ignored. The host redeems (and so frees) each block once.
+LPARAM IssueMessageBlock(const EventBlock& block);
+LPARAM IssueMessageBlock(const Gdiplus::RectF& rect);
+std::optional<EventBlock> RedeemEventBlock(LPARAM key);
+std::optional<Gdiplus::RectF> RedeemRectBlock(LPARAM key);
 
 // Title-bar and frame flags.
 enum HostFlag : int {
