@@ -23,7 +23,7 @@ constexpr int kMainBusinessSpan = 6;
 constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a></li>";
 
 // What one pass over the stock list does differently.
-struct PassSpec {
+struct PassPlan {
   const char* page = kCompanyPage;        // not owned
   bool concepts = false;                  // collect concept names, else the sixth span
   const char* fixedDataNumber = nullptr;  // kind 1: "2" or "3"; null: the data-number cell
@@ -38,7 +38,7 @@ struct PassResult {
   double total = 0;  // the quote-list total read as a number
 };
 
-PassResult RunPass(JobContext& context, const PassSpec& spec) {
+PassResult RunPass(JobContext& context, const PassPlan& plan) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
   const Settings& settings = *context.settings;
@@ -52,7 +52,7 @@ PassResult RunPass(JobContext& context, const PassSpec& spec) {
 
   double scale = result.total;
   std::string scaleText = universe.totalText;
-  if (spec.doubledScale) {
+  if (plan.doubledScale) {
     scale = 2 * std::trunc(result.total);
     scaleText = NumberText(scale);
   }
@@ -63,22 +63,22 @@ PassResult RunPass(JobContext& context, const PassSpec& spec) {
     const std::string code = StockCode(context, i);
 
     int status = 0;
-    const std::string body = Fetch({.url = PageUrl(settings, code, spec.page), .status = &status});
+    const std::string body = Fetch({.url = PageUrl(settings, code, plan.page), .status = &status});
     if (body.empty() && status == 0) context.unreachablePages.insert(code);
     const std::string text =
-        spec.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
+        plan.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
 
     const int row = table.AddRow();  // the current row
     table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
     table.SetCellText(row, kColumnCode, code);
     table.SetCellText(row, kColumnDataNumber,
-                      spec.fixedDataNumber ? std::string(spec.fixedDataNumber)
+                      plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
                                            : DataNumberCell(display.SelectedDataNumber()));
     table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
 
     UpdateProgress(display, context.ProcessedCount, scale, scaleText);
-    if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= spec.lastRest) {
+    if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
       display.Pause(settings.restMs);
       display.ProcessPendingMessages();
     }
@@ -89,11 +89,11 @@ PassResult RunPass(JobContext& context, const PassSpec& spec) {
 }
 
 // Kinds 2 and 3: one pass, checked against the quote-list total.
-RunOutcome SinglePassJob(JobContext& context, int kind, const PassSpec& spec) {
+RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
   context.ProcessedCount = 0;
   context.unreachablePages.clear();
   BeginRun(context, true);
-  const PassResult pass = RunPass(context, spec);
+  const PassResult pass = RunPass(context, plan);
   if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   if (!CompletionCheck(context.ProcessedCount, pass.total)) return IncompleteRun(context, pass.total);
   return CompleteRun(context, kind);
