@@ -1,8 +1,5 @@
 #include "web/regex_object.h"
 
-#include <windows.h>
-
-#include <array>
 #include <boost/regex.hpp>
 #include <climits>
 #include <utility>
@@ -16,43 +13,16 @@
 namespace vb {
 namespace {
 
-// Case folding of script engines: a character stands for its upper-case
-// form when that is one character, except that a non-ASCII character never
-// folds onto an ASCII one. The table covers every UTF-16 unit.
-class CaseFold {
- public:
-  static const CaseFold& Get() {
-    static const CaseFold fold;
-    return fold;
-  }
-  wchar_t operator()(wchar_t c) const { return table_[static_cast<unsigned short>(c)]; }
-  const wchar_t* data() const { return table_.data(); }
-
- private:
-  CaseFold() {
-    for (size_t c = 0; c < table_.size(); ++c) table_[c] = static_cast<wchar_t>(c);
-    std::array<wchar_t, 0x10000> upper{};
-    const int size = static_cast<int>(upper.size());
-    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, table_.data(), size, upper.data(), size) != size) {
-      for (wchar_t c = L'a'; c <= L'z'; ++c) table_[c] = static_cast<wchar_t>(c - L'a' + L'A');
-      return;
-    }
-    for (size_t c = 0; c < table_.size(); ++c) {
-      const bool ontoAscii = c >= 0x80 && upper[c] < 0x80;
-      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-      if (!ontoAscii && !surrogate) table_[c] = upper[c];
-    }
-  }
-  std::array<wchar_t, 0x10000> table_{};
-};
-
 // The engine's character traits with script-engine case folding; every
 // other trait is Boost's own (the translated patterns use no named classes).
 class ScriptRegexTraits : public boost::cpp_regex_traits<wchar_t> {
  public:
   wchar_t translate(wchar_t c) const { return c; }
-  wchar_t translate_nocase(wchar_t c) const { return CaseFold::Get()(c); }
-  wchar_t translate(wchar_t c, bool icase) const { return icase ? CaseFold::Get()(c) : c; }
+  wchar_t translate_nocase(wchar_t c) const { return fold_[static_cast<unsigned short>(c)]; }
+  wchar_t translate(wchar_t c, bool icase) const { return icase ? translate_nocase(c) : c; }
+
+ private:
+  const wchar_t* fold_ = ScriptCaseFold();  // not owned
 };
 
 using Regex = boost::basic_regex<wchar_t, ScriptRegexTraits>;
@@ -150,7 +120,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
     const std::wstring widePattern = ToWide(engine->pattern);
     engine->lazy = ParseLazyGroupPattern(widePattern);
     if (!engine->lazy) {
-      const std::optional<std::wstring> translated = TranslatePattern(widePattern, options.multiline.value_or(true));
+      const std::optional<std::wstring> translated = TranslatePattern(widePattern, options.multiline.value_or(true), engine->ignoreCase);
       if (!translated) {
         engine_ = std::move(engine);  // the rejected pattern stays the current one
         return false;
@@ -168,7 +138,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subject, con
     auto matches = std::make_shared<Matches>();
     if (engine->lazy) {
       matches->groups = engine->lazy->Groups();
-      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? CaseFold::Get().data() : nullptr);
+      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? ScriptCaseFold() : nullptr);
       std::vector<LazyGroupSpan> spans;
       CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
         if (!matcher.Find(start, spans)) return std::nullopt;

@@ -1,5 +1,8 @@
 #include "web/regex_translate.h"
 
+#include <windows.h>
+
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -123,8 +126,34 @@ void AppendSetChar(std::wstring& out, wchar_t c) {
   }
 }
 
-void AppendSetBody(std::wstring& out, const CharSet& set) {
-  for (const auto& [lo, hi] : EngineSet(set)) {
+// Ignoring case: the set of the folded forms of the members, as ranges whose
+// ends are their own folded forms (so the engine, folding the ends, keeps
+// them). A character that is not its own folded form is never compared with
+// a set, so such characters may fill the gaps between runs.
+CharSet FoldClosed(const CharSet& set) {
+  const wchar_t* fold = ScriptCaseFold();
+  std::vector<bool> folded(0x10000);
+  for (const auto& [lo, hi] : set) {
+    for (unsigned c = lo; c <= hi; ++c) folded[static_cast<unsigned short>(fold[c])] = true;
+  }
+  CharSet out;
+  int start = -1, last = -1;
+  for (unsigned c = 0; c <= kLastChar; ++c) {
+    if (fold[c] != static_cast<wchar_t>(c)) continue;
+    if (folded[c]) {
+      if (start < 0) start = static_cast<int>(c);
+      last = static_cast<int>(c);
+    } else if (start >= 0) {
+      out.push_back({static_cast<wchar_t>(start), static_cast<wchar_t>(last)});
+      start = -1;
+    }
+  }
+  if (start >= 0) out.push_back({static_cast<wchar_t>(start), static_cast<wchar_t>(last)});
+  return out;
+}
+
+void AppendSetBody(std::wstring& out, const CharSet& set, bool ignoreCase) {
+  for (const auto& [lo, hi] : EngineSet(ignoreCase ? FoldClosed(set) : set)) {
     AppendSetChar(out, lo);
     if (hi != lo) {
       out += L'-';
@@ -133,9 +162,9 @@ void AppendSetBody(std::wstring& out, const CharSet& set) {
   }
 }
 
-std::wstring BracketOf(const CharSet& set) {
+std::wstring BracketOf(const CharSet& set, bool ignoreCase) {
   std::wstring out = L"[";
-  AppendSetBody(out, set);
+  AppendSetBody(out, set, ignoreCase);
   out += L']';
   return out;
 }
@@ -149,7 +178,8 @@ struct ClassAtom {
 
 class Translator {
  public:
-  Translator(std::wstring_view pattern, bool multiline) : p_(pattern), multiline_(multiline) {}
+  Translator(std::wstring_view pattern, bool multiline, bool ignoreCase)
+      : p_(pattern), multiline_(multiline), ignoreCase_(ignoreCase) {}
 
   std::optional<std::wstring> Run() {
     groupCount_ = CountGroups();
@@ -369,13 +399,13 @@ class Translator {
     switch (c) {
       case L'd': case L'D': case L'w': case L'W': case L's': case L'S':
         ++i_;
-        out_ += BracketOf(ClassEscapeSet(c));
+        out_ += BracketOf(ClassEscapeSet(c), ignoreCase_);
         canQuantify_ = true;
         return true;
       case L'b':
       case L'B': {
         ++i_;
-        const std::wstring w = BracketOf(kWordChars);
+        const std::wstring w = BracketOf(kWordChars, ignoreCase_);
         const std::wstring before = L"(?<=" + w + L")", notBefore = L"(?<!" + w + L")";
         const std::wstring after = L"(?=" + w + L")", notAfter = L"(?!" + w + L")";
         out_ += c == L'b' ? L"(?:" + before + notAfter + L"|" + notBefore + after + L")"
@@ -504,7 +534,7 @@ class Translator {
       }
     }
     std::wstring body;
-    AppendSetBody(body, items);
+    AppendSetBody(body, items, ignoreCase_);
     out_ += negated ? L"[^" : L"[";
     out_ += body;
     out_ += L']';
@@ -514,6 +544,7 @@ class Translator {
 
   std::wstring_view p_;
   bool multiline_ = true;
+  bool ignoreCase_ = true;
   size_t i_ = 0;            // read position in p_
   int groupCount_ = 0;      // capturing groups of the whole pattern
   int opened_ = 0;          // capturing groups opened so far
@@ -524,8 +555,30 @@ class Translator {
 
 }  // namespace
 
-std::optional<std::wstring> TranslatePattern(std::wstring_view pattern, bool multiline) {
-  return Translator(pattern, multiline).Run();
+const wchar_t* ScriptCaseFold() {
+  struct Table {
+    Table() {
+      for (size_t c = 0; c < fold.size(); ++c) fold[c] = static_cast<wchar_t>(c);
+      std::array<wchar_t, 0x10000> upper{};
+      const int size = static_cast<int>(upper.size());
+      if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, fold.data(), size, upper.data(), size) != size) {
+        for (wchar_t c = L'a'; c <= L'z'; ++c) fold[c] = static_cast<wchar_t>(c - L'a' + L'A');
+        return;
+      }
+      for (size_t c = 0; c < fold.size(); ++c) {
+        const bool ontoAscii = c >= 0x80 && upper[c] < 0x80;
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        if (!ontoAscii && !surrogate) fold[c] = upper[c];
+      }
+    }
+    std::array<wchar_t, 0x10000> fold{};
+  };
+  static const Table table;
+  return table.fold.data();
+}
+
+std::optional<std::wstring> TranslatePattern(std::wstring_view pattern, bool multiline, bool ignoreCase) {
+  return Translator(pattern, multiline, ignoreCase).Run();
 }
 
 }  // namespace vb

@@ -29,7 +29,10 @@
 //    characters;
 //  - group forms other than (?: (?= (?!, and quantifiers that follow nothing
 //    or another quantifier (Boost's possessive a*+), are syntax errors.
-// Letter case is not handled here: the engine folds case itself.
+//  - ignoring case, a set matches a character when it holds one of the same
+//    folded form (Boost would fold only the ends of each range).
+// Literal characters and back-references are left to the engine, which
+// folds case with `ScriptCaseFold` (its traits).
 #pragma once
 
 #include <optional>
@@ -48,10 +51,16 @@ inline wchar_t FromEngineChar(wchar_t c) {
   return c == kEngineCarriageReturn ? L'\r' : c == kEngineFormFeed ? L'\f' : c;
 }
 
+// Case folding of script engines, one entry per UTF-16 unit: a character
+// stands for its upper-case form when that is one character, except that a
+// non-ASCII character never folds onto an ASCII one. Made once.
+const wchar_t* ScriptCaseFold();
+
 // The Boost form of an ECMAScript pattern, or nothing when the pattern is
-// not valid ECMAScript; compile it with Perl syntax and `no_mod_s`, and
-// match it against a subject made of `ToEngineChar`. `multiline` decides
-// what "^" and "$" mean. Texts are UTF-16.
-std::optional<std::wstring> TranslatePattern(std::wstring_view pattern, bool multiline);
+// not valid ECMAScript; compile it with Perl syntax and `no_mod_s` (and
+// `icase` when ignoring case), and match it against a subject made of
+// `ToEngineChar`. `multiline` decides what "^" and "$" mean. Texts are
+// UTF-16.
+std::optional<std::wstring> TranslatePattern(std::wstring_view pattern, bool multiline, bool ignoreCase);
 
 }  // namespace vb

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"IgnoresCaseByDefault", "ABC", "xabcx", {}, {"abc"}},
         SearchCase{"CaseSensitiveOnRequest", "ABC", "xabcx", {.caseSensitive = true}, {}},
         SearchCase{"FoldsFullWidthAndCyrillic", "Ａж", "ａЖ", {}, {"ａЖ"}},
+        SearchCase{"IgnoreCaseRangeAcrossTheLetters", "[0-z]+|[Z-a]", "_^`aZ[ b", {}, {"_^`aZ[", "b"}},
+        SearchCase{"IgnoreCaseNegatedSet", "[^a-z]+", "AbC12dЖ", {}, {"12", "Ж"}},
         SearchCase{"ChineseUnderIgnoreCase", "中(.)车", "中中国车中国车", {}, {"中国车", "中国车"}},
         SearchCase{"LazyGroupStopsAtLineFeed", "<b>(.*?)</b>", "<b>one\ntwo</b><b>x</b>", {}, {"<b>x</b>"}},
         SearchCase{"DotTakesCarriageReturn", "a.b", "a\rb a\nb", {}, {"a\rb"}},

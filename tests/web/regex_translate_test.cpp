@@ -11,6 +11,7 @@ struct TranslateCase {
   std::wstring pattern;
   std::wstring expected;
   bool multiline = true;
+  bool ignoreCase = false;
 };
 
 TEST(TranslatePattern, WritesEveryElementInBoostSyntax) {
@@ -52,9 +53,14 @@ TEST(TranslatePattern, WritesEveryElementInBoostSyntax) {
       {L"(a)\\10", L"(a)(?(1)\\g{1})0"},
       {L"\\101\\8", L"A8"},
       {L"(?:a)(?=b)(?!c)", L"(?:a)(?=b)(?!c)"},
+      // Ignoring case, sets hold the folded forms, in ranges the engine's
+      // folding of the ends keeps.
+      {L"[Z-a]", L"[AZ-\\x{60}]", true, true},
+      {L"[a-z\\d]", L"[0-9A-Z]", true, true},
+      {L"\\w", L"[0-9A-Z\\x{5F}]", true, true},
   };
   for (const TranslateCase& c : cases) {
-    const std::optional<std::wstring> out = TranslatePattern(c.pattern, c.multiline);
+    const std::optional<std::wstring> out = TranslatePattern(c.pattern, c.multiline, c.ignoreCase);
     ASSERT_TRUE(out.has_value()) << testing::PrintToString(c.pattern);
     EXPECT_EQ(*out, c.expected) << testing::PrintToString(c.pattern);
   }
@@ -63,7 +69,7 @@ TEST(TranslatePattern, WritesEveryElementInBoostSyntax) {
 TEST(TranslatePattern, RejectsWhatIsNotECMAScript) {
   for (const wchar_t* pattern : {L"(a", L"a)", L"[a", L"[b-a]", L"*", L"a|*", L"(*ACCEPT)", L"a**", L"a*+", L"a+*",
                                  L"a{2}{3}", L"a{3,2}", L"(?i)a", L"(?<n>a)", L"(?<=a)", L"(?#c)", L"a\\", L"^*"}) {
-    EXPECT_FALSE(TranslatePattern(pattern, true).has_value()) << testing::PrintToString(std::wstring(pattern));
+    EXPECT_FALSE(TranslatePattern(pattern, true, true).has_value()) << testing::PrintToString(std::wstring(pattern));
   }
 }
 
