@@ -83,6 +83,12 @@ TEST(HostTitleBar, ButtonsSitRightToLeftOnAnEightHundredPixelWindow) {
   EXPECT_FLOAT_EQ(host.titleLabel->rect.Width, 671 - 28);
   EXPECT_FLOAT_EQ(host.titleLabel->rect.Height, 20);
   EXPECT_EQ(host.titleLabel->Text(), "一览");
+  // The icon control shows the window's small icon (the program icon).
+  int inked = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) inked += (test::PixelOf(host.iconControl->bitmap.get(), x, y) >> 24) > 128;
+  }
+  EXPECT_GT(inked, 64);
   EXPECT_EQ(FindControl(w, nullptr, kTypeSystemButton), host.titleButtons[0].get());
   // The buttons draw their sprite cells.
   auto* close = host.titleButtons[0].get();
@@ -199,6 +205,18 @@ TEST(HostSkin, PictureSetsTheMeanColourAndControlsAreComposited) {
   // A colour given with a picture replaces the mean.
   f.host.SetSkin(bytes, 0x00010203, -1);
   EXPECT_EQ(f.host.skinColour, 0x00010203u);
+}
+
+TEST(HostSkin, ASkinSourceWindowLendsItsSkin) {
+  HostFixture source(200, 100, {.skinColour = 0x00336699, .flags = 0, .draggable = 0});
+  HWND w = test::MakeWindow(150, 80);
+  DuiHostWindow borrower;
+  ASSERT_TRUE(borrower.Attach(w, {.skinColour = 0x00FFFFFF, .flags = 0, .skinSourceWindow = source.window}));
+  EXPECT_EQ(borrower.skinColour, 0x00336699u);
+  const Gdiplus::Color c = borrower.backBuffer.Pixel(75, 40);
+  EXPECT_EQ(c.GetR(), 0x99);
+  EXPECT_EQ(c.GetB(), 0x33);
+  DestroyWindow(w);
 }
 
 TEST(HostRepaint, QueueDrainsAndMovesRepaintBothPlaces) {
