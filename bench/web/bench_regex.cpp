@@ -81,6 +81,15 @@ int main() {
   std::printf("quote-list rows: %zu bytes, %d matches, best of 10: %.2f ms (goal <= 20 ms); Search alone %.2f ms\n",
               list.size(), quote.MatchCount(), listMs, searchMs);
 
+  // The same search through the Boost engine: the commas in brackets keep
+  // the pattern from the direct matcher of plain-text-and-lazy-group shapes.
+  std::string engineRows = "\"";
+  for (int i = 0; i < 25; ++i) engineRows += "(.*?)[,]";
+  engineRows += "(.*?)\"";
+  vb::RegexObject viaEngine;
+  const double engineMs = BestMs(5, [&] { viaEngine.Search(engineRows, list); });
+  std::printf("  the same through the engine: %d matches, best of 5: %.2f ms\n", viaEngine.MatchCount(), engineMs);
+
   const std::string page = CompanyPage(60 * 1024);
   vb::RegexObject spans;
   const double pageMs = BestMs(50, [&] {
@@ -89,5 +98,9 @@ int main() {
   });
   std::printf("company-page spans: %zu bytes, %d matches, best of 50: %.3f ms (goal <= 1 ms)\n", page.size(),
               spans.MatchCount(), pageMs);
+  vb::RegexObject spansViaEngine;
+  const double pageEngineMs = BestMs(50, [&] { spansViaEngine.Search("[<]span>(.*?)</span>", page); });
+  std::printf("  the same through the engine: %d matches, best of 50: %.3f ms\n", spansViaEngine.MatchCount(),
+              pageEngineMs);
   return read == 0;
 }
