@@ -21,10 +21,13 @@ std::string WideToMulti(unsigned codePage, std::wstring_view wide) {
   if (const size_t nul = wide.find(L'\0'); nul != std::wstring_view::npos) wide = wide.substr(0, nul);
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
-  const int need = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  // No best-fit mapping: a character the code page lacks must become "?",
+  // never a look-alike (Windows would otherwise turn some into near letters).
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int need = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (need <= 0) return {};
   std::string out(static_cast<size_t>(need), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), size, out.data(), need, nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), need, nullptr, nullptr);
   return out;
 }
 

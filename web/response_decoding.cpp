@@ -1,15 +1,16 @@
 #include "web/response_decoding.h"
 
 #include "base/text.h"
+#include "web/gbk_repertoire.h"
 
 namespace vb {
 
 std::string Utf8ToGbk(std::string_view body) {
-  // The round trip through GBK is what keeps exactly GBK's repertoire:
-  // invalid UTF-8 has become U+FFFD on the way in, and U+FFFD, like every
-  // other character GBK lacks, leaves ToGbk as "?". Both conversions stop at
-  // the first NUL.
-  return FromGbk(ToGbk(UpToNul(body)));
+  // Same result as the round trip FromGbk(ToGbk(body)): invalid UTF-8 and
+  // every character GBK lacks come out as "?", and the text ends at its
+  // first NUL. The repertoire table gets there without two full conversions
+  // of a body that may be tens of megabytes.
+  return ToGbkRepertoire(UpToNul(body));
 }
 
 }  // namespace vb
