@@ -50,12 +50,12 @@ TEST(Button, StateColoursFollowTheTableOverTheSkin) {
                {kStateDisabledLook, 0xFF, 51, 51, 51, "disabled"}};
   for (const auto& row : table) {
     b.Paint(row.state, false);
-    for (int y : {6, 22}) ExpectNear(PixelOf(b.bitmap.get(), 40, y), FaceAt(row.faceRgb, row.faceAlpha, row.top, row.bottom, y, 30), row.name);
+    for (int y : {6, 22}) ExpectNear(PixelOf(b.bitmap, 40, y), FaceAt(row.faceRgb, row.faceAlpha, row.top, row.bottom, y, 30), row.name);
   }
   // The bottom line below the face: black at alpha 25 in the normal state.
   b.Paint(kStateNormal, false);
-  EXPECT_NEAR(int(PixelOf(b.bitmap.get(), 40, 29) >> 24), 25, 6);
-  EXPECT_EQ(PixelOf(b.bitmap.get(), 40, 29) & 0xFFFFFF, 0u);
+  EXPECT_NEAR(int(PixelOf(b.bitmap, 40, 29) >> 24), 25, 6);
+  EXPECT_EQ(PixelOf(b.bitmap, 40, 29) & 0xFFFFFF, 0u);
   // Composited over the opaque blue skin in the host's back buffer.
   b.Paint(kStateNormal);
   const Gdiplus::Color host = f.host.backBuffer.Pixel(60, 26);
@@ -70,9 +70,9 @@ TEST(Button, SkinChangeRepaintsTheCurrentState) {
   DuiButton b;
   ASSERT_TRUE(b.Create(f.window, {.x = 20, .y = 20, .width = 80, .height = 30}));
   b.Paint(kStateHot, false);
-  const Argb before = PixelOf(b.bitmap.get(), 40, 22);
+  const Argb before = PixelOf(b.bitmap, 40, 22);
   f.host.SetSkin(std::nullopt, 0x000000FF, 0, true);  // red skin, controls told
-  const Argb after = PixelOf(b.bitmap.get(), 40, 22);
+  const Argb after = PixelOf(b.bitmap, 40, 22);
   EXPECT_EQ(b.state, kStateHot);
   EXPECT_LT(int(after & 255), int(before & 255));             // less blue
   EXPECT_GT(int((after >> 16) & 255), int((before >> 16) & 255));  // more red
@@ -117,11 +117,11 @@ TEST(Button, PressMovesTheCaptionOnePixel) {
   ASSERT_TRUE(b.Create(f.window, {.x = 10, .y = 10, .width = 90, .height = 30, .caption = "确定",
                                   .textColour = ToArgb(0, 255)}));
   b.Paint(kStateNormal, false);
-  const int x = FirstInkColumn(b.bitmap.get(), 3, 87, 3, 27), y = FirstInkRow(b.bitmap.get(), 3, 87, 3, 27);
+  const int x = FirstInkColumn(b.bitmap, 3, 87, 3, 27), y = FirstInkRow(b.bitmap, 3, 87, 3, 27);
   ASSERT_GT(x, 20);  // centred
   b.Paint(kStatePressed, false);
-  EXPECT_EQ(FirstInkColumn(b.bitmap.get(), 3, 87, 3, 27), x + 1);
-  EXPECT_EQ(FirstInkRow(b.bitmap.get(), 3, 87, 3, 27), y + 1);
+  EXPECT_EQ(FirstInkColumn(b.bitmap, 3, 87, 3, 27), x + 1);
+  EXPECT_EQ(FirstInkRow(b.bitmap, 3, 87, 3, 27), y + 1);
 }
 
 TEST(Button, LayoutPlacesPictureAndCaption) {
@@ -159,9 +159,9 @@ TEST(GlowButton, FocusStartsTheLightAndItRunsClockwise) {
   EXPECT_EQ(b.type, kTypeGlowButton);
   ASSERT_NE(DuiGlowButton::Sprite(), nullptr);
   b.Paint(kStateNormal, false);
-  const Argb normal = PixelOf(b.bitmap.get(), 15, 10);
+  const Argb normal = PixelOf(b.bitmap, 15, 10);
   b.Paint(kStatePressed, false);
-  EXPECT_NE(PixelOf(b.bitmap.get(), 15, 10), normal);  // another sprite cell
+  EXPECT_NE(PixelOf(b.bitmap, 15, 10), normal);  // another sprite cell
   DuiControl::Deliver(&b, kEventFocusGained);
   EXPECT_TRUE(b.lightOn);
   std::vector<std::pair<float, float>> path;
@@ -184,14 +184,14 @@ TEST(Label, BordersDrawTheirEdges) {
   DuiLabel l;
   ASSERT_TRUE(l.Create(f.window, {.x = 0, .y = 0, .width = 40, .height = 20, .gradientMode = -1,
                                   .border = ToArgb(0x0000FF, 255)}));
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 20, 0), 0xFEFF0000u));  // red one-pixel rectangle
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 39, 10), 0xFEFF0000u));
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 20, 10), 0u));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 20, 0), 0xFEFF0000u));  // red one-pixel rectangle
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 39, 10), 0xFEFF0000u));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 20, 10), 0u));
   l.Border(2);  // raised: white top and left, black bottom and right
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 20, 0), ToArgb(0xFFFFFF, 245)));
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 0, 10), ToArgb(0xFFFFFF, 245)));
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 20, 19), ToArgb(0, 168)));
-  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap.get(), 39, 10), ToArgb(0, 168)));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 20, 0), ToArgb(0xFFFFFF, 245)));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 0, 10), ToArgb(0xFFFFFF, 245)));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 20, 19), ToArgb(0, 168)));
+  EXPECT_TRUE(test::ArgbNear(PixelOf(l.bitmap, 39, 10), ToArgb(0, 168)));
 }
 
 TEST(Label, SameTextRepaintsOnlyWithATransition) {
@@ -221,7 +221,7 @@ TEST(Label, MeasuresAndPaintsWhileHidden) {
   EXPECT_GT(l.measuredWidth, 40);
   EXPECT_GT(l.measuredHeight, 12);
   int ink = 0;
-  for (int x = 0; x < 200; ++x) ink += (PixelOf(l.bitmap.get(), x, 12) >> 24) > 100;
+  for (int x = 0; x < 200; ++x) ink += (PixelOf(l.bitmap, x, 12) >> 24) > 100;
   EXPECT_GT(ink, 5);  // painted into its bitmap
   f.host.RepaintRect(Gdiplus::RectF(0, 0, 300, 100), false);
   int shown = 0;
@@ -241,13 +241,13 @@ TEST(Label, LongSingleLineEndsInAnEllipsisWhenTrimmed) {
                                         .textColour = ToArgb(0, 255), .trimming = 3}));
   // Nothing is drawn outside the text rectangle (2, 2, W - 4, H - 4).
   for (int y = 0; y < 20; ++y) {
-    EXPECT_EQ(PixelOf(cut.bitmap.get(), 79, y) >> 24, 0u);
-    EXPECT_EQ(PixelOf(cut.bitmap.get(), 78, y) >> 24, 0u);
+    EXPECT_EQ(PixelOf(cut.bitmap, 79, y) >> 24, 0u);
+    EXPECT_EQ(PixelOf(cut.bitmap, 78, y) >> 24, 0u);
   }
   // The trimmed label ends in dots: a different ink pattern at its end.
   int differ = 0;
   for (int x = 50; x < 78; ++x) {
-    for (int y = 2; y < 18; ++y) differ += PixelOf(cut.bitmap.get(), x, y) != PixelOf(trimmed.bitmap.get(), x, y);
+    for (int y = 2; y < 18; ++y) differ += PixelOf(cut.bitmap, x, y) != PixelOf(trimmed.bitmap, x, y);
   }
   EXPECT_GT(differ, 10);
 }

@@ -86,7 +86,7 @@ TEST(HostTitleBar, ButtonsSitRightToLeftOnAnEightHundredPixelWindow) {
   // The icon control shows the window's small icon (the program icon).
   int inked = 0;
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) inked += (test::PixelOf(host.iconControl->bitmap.get(), x, y) >> 24) > 128;
+    for (int x = 0; x < 16; ++x) inked += (test::PixelOf(host.iconControl->bitmap, x, y) >> 24) > 128;
   }
   EXPECT_GT(inked, 64);
   EXPECT_EQ(FindControl(w, nullptr, kTypeSystemButton), host.titleButtons[0].get());

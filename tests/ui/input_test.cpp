@@ -237,7 +237,7 @@ TEST(InputFocus, SetFocusControlIgnoresControlsThatCannotTakeIt) {
 int FocusCuePixels(DuiButton& b) {
   int n = 0;
   for (int x = 4; x < int(b.rect.Width) - 4; ++x) {
-    const Gdiplus::Color c(test::PixelOf(b.bitmap.get(), x, 2));
+    const Gdiplus::Color c(test::PixelOf(b.bitmap, x, 2));
     n += c.GetR() < 150 && c.GetA() > 150;
   }
   return n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "ui/drawing.h"
@@ -24,13 +25,13 @@ Gdiplus::RectF Intersection(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
   return r;
 }
 
-// Draws a control bitmap at its rectangle at the opacity.
-void DrawBitmapAt(Gdiplus::Graphics& g, Gdiplus::Bitmap* bitmap, const Gdiplus::RectF& rect, float x, float y,
-                  int opacity) {
-  if (opacity <= 0) return;
-  auto attributes = OpacityAttributes(opacity);
-  g.DrawImage(bitmap, Gdiplus::RectF(x, y, rect.Width, rect.Height), 0, 0, rect.Width, rect.Height,
-              Gdiplus::UnitPixel, attributes.get());
+// Blends a control surface onto a DC at (x, y) at the opacity; the DC's
+// clip region applies.
+void BlendAt(HDC target, const DibSurface& source, float x, float y, int opacity) {
+  if (opacity <= 0 || source.Empty()) return;
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::min(opacity, 255)), AC_SRC_ALPHA};
+  GdiAlphaBlend(target, int(std::lround(x)), int(std::lround(y)), source.Width(), source.Height(), source.Dc(), 0, 0,
+                source.Width(), source.Height(), blend);
 }
 
 }  // namespace
@@ -106,17 +107,15 @@ ControlHandle DuiControl::Create(ControlParent p, const ControlCreateArgs& a) {
 }
 
 void DuiControl::MakeSurface() {
-  graphics.reset();
   const bool none = type == kTypeNoSurface;
   const int w = none ? 1 : std::max(1, int(std::lround(rect.Width)));
   const int h = none ? 1 : std::max(1, int(std::lround(rect.Height)));
-  // Kept premultiplied: the back buffer is premultiplied, and drawing from
-  // the same layout is the fast path of GDI+.
-  bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppPARGB);
-  graphics = std::make_unique<Gdiplus::Graphics>(bitmap.get());
-  graphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  graphics->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-  graphics->SetPageUnit(Gdiplus::UnitPixel);
+  // Premultiplied like the back buffer, so compositing is a plain
+  // AlphaBlend (GDI+ smoothing AntiAlias, text AntiAliasGridFit).
+  surface = std::make_unique<DibSurface>();
+  if (!surface->Create(w, h)) surface.reset();
+  bitmap = surface ? surface->Bitmap() : nullptr;
+  graphics = surface ? surface->Graphics() : nullptr;
 }
 
 void DuiControl::AppendTo(DuiControl* newParent) {
@@ -166,8 +165,9 @@ void DuiControl::Destroy() {
   LiveControls().erase(this);
   tooltip.clear();
   tag.clear();
-  graphics.reset();
-  bitmap.reset();
+  graphics = nullptr;
+  bitmap = nullptr;
+  surface.reset();
   snapshot.reset();
   handlers.clear();
   window = nullptr;
@@ -403,11 +403,11 @@ bool DuiControl::TransitionRunning() const {
 PaintContext DuiControl::BeginPaint(bool transition) {
   PaintContext ctx;
   ctx.window = window;
-  ctx.graphics = graphics.get();
+  ctx.graphics = graphics;
   ctx.rect = Gdiplus::RectF(0, 0, rect.Width, rect.Height);
   ctx.transition = transition;
   ctx.host = host;
-  ctx.bitmap = bitmap.get();
+  ctx.bitmap = bitmap;
   if (host) {
     ctx.windowDc = host->windowDc;
     ctx.backDc = host->backBuffer.Dc();
@@ -419,7 +419,13 @@ PaintContext DuiControl::BeginPaint(bool transition) {
     KillTransitionTimer();
     transitionCounter = transitionFrames;
     host->RepaintRect(rect, true);
-    snapshot.reset(bitmap->Clone(0, 0, int(bitmap->GetWidth()), int(bitmap->GetHeight()), PixelFormat32bppPARGB));
+    snapshot = std::make_unique<DibSurface>();
+    if (snapshot->Create(surface->Width(), surface->Height())) {
+      GdiFlush();
+      std::memcpy(snapshot->Bits(), surface->Bits(), size_t(surface->Width()) * size_t(surface->Height()) * 4);
+    } else {
+      snapshot.reset();
+    }
   }
   graphics->ResetClip();
   graphics->Clear(Gdiplus::Color(0, 0, 0, 0));
@@ -440,34 +446,36 @@ void DuiControl::EndPaint(PaintContext& ctx) {
 }
 
 void DuiControl::Composite(DuiHostWindow* host, DuiControl* first, const Gdiplus::RectF& clip) {
-  Gdiplus::Graphics* g = host ? host->backBuffer.Graphics() : nullptr;
-  if (!g) return;
+  if (!host || host->backBuffer.Empty()) return;
+  HDC back = host->backBuffer.Dc();
+  Gdiplus::Graphics* g = host->backBuffer.Graphics();
+  GdiFlush();
   for (DuiControl* c = first; c; c = c->next) {
-    if (!c->visible || !c->bitmap || !RectsOverlap(c->rect, clip)) continue;
+    if (!c->visible || !c->surface || !RectsOverlap(c->rect, clip)) continue;
     const Gdiplus::RectF& r = c->rect;
+    const RECT rr = ToRect(r);
     if (c->disabled) {
       const bool halve = Deliver(c, kEventDisabledLook, 0, 1) == -1;
-      DrawBitmapAt(*g, c->bitmap.get(), r, r.X, r.Y, halve ? c->opacity / 2 : c->opacity);
+      if (c->surface) BlendAt(back, *c->surface, r.X, r.Y, halve ? c->opacity / 2 : c->opacity);
     } else if (!c->TransitionRunning()) {
-      DrawBitmapAt(*g, c->bitmap.get(), r, r.X, r.Y, c->opacity);
+      BlendAt(back, *c->surface, r.X, r.Y, c->opacity);
     } else {
       DibSurface& scratch = Kit().ScratchSurface;
-      TransitionFrameRecord record{host->backBuffer.Dc(), g, scratch.Dc(), scratch.Graphics(),
-                                   c->bitmap.get(), c->snapshot.get(), r};
+      TransitionFrameRecord record{back, g, scratch.Dc(), scratch.Graphics(), c->surface.get(), c->snapshot.get(), r};
       const LRESULT drawn = Deliver(c, kEventDrawTransitionFrame, 0, reinterpret_cast<LPARAM>(&record));
-      if (drawn < 1 && c->snapshot && c->bitmap) {
+      GdiFlush();
+      if (drawn < 1 && c->snapshot && c->surface) {
         const int frames = std::max(1, c->transitionFrames);
         if (c->transitionKind == kCrossFade && !scratch.Empty()) {
+          // Old look onto the back buffer, new look onto a copy of the same
+          // area, then the copy over the back buffer at the frame's alpha.
           const RECT a = ToRect(Intersection(r, clip));
           const int aw = a.right - a.left, ah = a.bottom - a.top;
-          GdiFlush();
-          BitBlt(scratch.Dc(), a.left, a.top, aw, ah, host->backBuffer.Dc(), a.left, a.top, SRCCOPY);
-          DrawBitmapAt(*g, c->snapshot.get(), r, r.X, r.Y, c->opacity);
-          DrawBitmapAt(*scratch.Graphics(), c->bitmap.get(), r, r.X, r.Y, c->opacity);
-          GdiFlush();
+          BitBlt(scratch.Dc(), a.left, a.top, aw, ah, back, a.left, a.top, SRCCOPY);
+          BlendAt(back, *c->snapshot, r.X, r.Y, c->opacity);
+          BlendAt(scratch.Dc(), *c->surface, r.X, r.Y, c->opacity);
           const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(c->opacity * c->transitionCounter / frames), 0};
-          GdiAlphaBlend(host->backBuffer.Dc(), a.left, a.top, aw, ah, scratch.Dc(), a.left, a.top, aw, ah, blend);
-          GdiFlush();
+          GdiAlphaBlend(back, a.left, a.top, aw, ah, scratch.Dc(), a.left, a.top, aw, ah, blend);
         } else {
           const bool vertical = c->transitionKind == kSlideDown || c->transitionKind == kSlideUp;
           const float step = std::floor((vertical ? r.Height : r.Width) / frames);
@@ -479,23 +487,27 @@ void DuiControl::Composite(DuiHostWindow* host, DuiControl* first, const Gdiplus
             case kSlideRight: ox = offset; nx = offset - r.Width; break;
             default: ox = -offset; nx = r.Width - offset; break;
           }
-          Gdiplus::Region old;
-          g->GetClip(&old);
-          g->IntersectClip(r);
-          DrawBitmapAt(*g, c->snapshot.get(), r, r.X + ox, r.Y + oy, c->opacity);
-          DrawBitmapAt(*g, c->bitmap.get(), r, r.X + nx, r.Y + ny, c->opacity);
-          g->SetClip(&old);
+          SaveDC(back);
+          IntersectClipRect(back, rr.left, rr.top, rr.right, rr.bottom);
+          BlendAt(back, *c->snapshot, r.X + ox, r.Y + oy, c->opacity);
+          BlendAt(back, *c->surface, r.X + nx, r.Y + ny, c->opacity);
+          RestoreDC(back, -1);
         }
       }
     }
     if (c->firstChild) {
+      // Children are clipped to their parent, in GDI and in GDI+.
+      SaveDC(back);
+      IntersectClipRect(back, rr.left, rr.top, rr.right, rr.bottom);
       Gdiplus::Region old;
       g->GetClip(&old);
       g->IntersectClip(r);
       Composite(host, c->firstChild, Intersection(clip, r));
       g->SetClip(&old);
+      RestoreDC(back, -1);
     }
   }
+  GdiFlush();
 }
 
 }  // namespace vb

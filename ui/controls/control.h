@@ -25,6 +25,7 @@
 
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
+#include "ui/surface.h"
 
 namespace vb {
 
@@ -132,8 +133,8 @@ struct TransitionFrameRecord {
   Gdiplus::Graphics* backGraphics = nullptr;
   HDC scratchDc = nullptr;
   Gdiplus::Graphics* scratchGraphics = nullptr;
-  Gdiplus::Bitmap* bitmap = nullptr;
-  Gdiplus::Image* snapshot = nullptr;
+  DibSurface* surface = nullptr;   // the new look
+  DibSurface* snapshot = nullptr;  // the old look
   Gdiplus::RectF rect;
 };
 
@@ -223,11 +224,14 @@ class DuiControl {
   DuiControl* previous = nullptr;    // not owned: sibling drawn before
   DuiControl* next = nullptr;        // not owned: sibling drawn after
   int transitionCounter = 0;        // frame of the running transition, 0 when none
-  std::unique_ptr<Gdiplus::Bitmap> bitmap;      // owned surface, Width x Height ARGB
-  std::unique_ptr<Gdiplus::Graphics> graphics;  // owned, draws on bitmap
+  // The control's own surface (Width x Height, premultiplied ARGB) and the
+  // GDI+ bitmap and graphics on it; the host composites it with GDI.
+  std::unique_ptr<DibSurface> surface;  // owned
+  Gdiplus::Bitmap* bitmap = nullptr;      // not owned: surface's bitmap
+  Gdiplus::Graphics* graphics = nullptr;  // not owned: surface's graphics
   DuiHostWindow* host = nullptr;    // not owned
   int opacity = 255;
-  std::unique_ptr<Gdiplus::Bitmap> snapshot;    // owned: the look before a transition
+  std::unique_ptr<DibSurface> snapshot;  // owned: the look before a transition
   int transitionInterval = 0;       // ms per frame; 0 disables transitions
   Gdiplus::RectF previousRect;      // before the last move
   int transitionFrames = 0;         // 0 disables transitions

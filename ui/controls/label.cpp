@@ -58,7 +58,7 @@ void DuiLabel::ApplyWrapFlags() {
 float DuiLabel::LineHeight() const {
   const Gdiplus::Font* f = Font();
   if (!f) return 0;
-  return graphics ? f->GetHeight(graphics.get()) : f->GetHeight(96.0f);
+  return graphics ? f->GetHeight(graphics) : f->GetHeight(96.0f);
 }
 
 LRESULT DuiLabel::OnEvent(int code, WPARAM wParam, LPARAM lParam) {

@@ -560,20 +560,25 @@ void DuiHostWindow::RepaintRect(const Gdiplus::RectF& rect, bool present) {
   r.bottom = std::min<LONG>(r.bottom, height);
   if (r.right <= r.left || r.bottom <= r.top) return;
   const Gdiplus::RectF area(float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top));
+  HDC back = backBuffer.Dc();
   GdiFlush();
-  BitBlt(backBuffer.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, backgroundBuffer.Dc(), r.left, r.top,
-         SRCCOPY);
+  SelectClipRgn(back, nullptr);
+  BitBlt(back, r.left, r.top, r.right - r.left, r.bottom - r.top, backgroundBuffer.Dc(), r.left, r.top, SRCCOPY);
   GdiFlush();
+  // Controls are clipped to the frame region and the rectangle, in GDI
+  // (compositing) and in GDI+ (classes drawing transition frames).
+  HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+  if (frameRegion) CombineRgn(clip, clip, frameRegion, RGN_AND);
+  SelectClipRgn(back, clip);
   Gdiplus::Graphics* g = backBuffer.Graphics();
-  if (frameRegion) {
-    Gdiplus::Region clip(frameRegion);
-    g->SetClip(&clip);
-    g->IntersectClip(area);
-  } else {
-    g->SetClip(area);
+  {
+    Gdiplus::Region region(clip);
+    g->SetClip(&region);
   }
+  DeleteObject(clip);
   DuiControl::Composite(this, firstControl, area);
   g->ResetClip();
+  SelectClipRgn(back, nullptr);
   if (present) Present(area);
 }
 
@@ -753,7 +758,9 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
     }
   }
   deferredRepaints.clear();
+  SelectClipRgn(backBuffer.Dc(), frameRegion);  // null: no clip
   DuiControl::Composite(this, firstControl, Gdiplus::RectF(0, 0, float(width), float(height)));
+  SelectClipRgn(backBuffer.Dc(), nullptr);
   g.ResetClip();
   ResumePainting();
 
