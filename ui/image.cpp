@@ -1,5 +1,7 @@
 #include "ui/image.h"
 
+#include "ui/gdi_handles.h"
+
 #include <cstring>
 #include <utility>
 
@@ -61,26 +63,20 @@ StreamImage LoadStreamImage(std::string_view bytes, bool addSignature) {
 }
 
 std::unique_ptr<Gdiplus::Bitmap> LoadImageFromBytes(std::string_view bytes, bool addSignature) {
-  HGLOBAL memory = nullptr;
-  IStream* stream = nullptr;
-  if (!OpenStream(bytes, addSignature, memory, stream)) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> result;
-  {
-    Gdiplus::Image decoded(stream);
-    if (decoded.GetLastStatus() == Gdiplus::Ok) {
-      const int w = int(decoded.GetWidth()), h = int(decoded.GetHeight());
-      auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
-      if (bitmap->GetLastStatus() == Gdiplus::Ok) {
-        Gdiplus::Graphics g(bitmap.get());
-        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        g.DrawImage(&decoded, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
-        result = std::move(bitmap);
-      }
-    }
-  }
-  stream->Release();
-  GlobalFree(memory);
-  return result;
+  HGLOBAL rawMemory = nullptr;
+  IStream* rawStream = nullptr;
+  if (!OpenStream(bytes, addSignature, rawMemory, rawStream)) return nullptr;
+  const UniqueGlobal memory(rawMemory);
+  const ComRef<IStream> stream(rawStream);  // released before the block is freed
+  Gdiplus::Image decoded(stream.get());
+  if (decoded.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  const int w = int(decoded.GetWidth()), h = int(decoded.GetHeight());
+  auto bitmap = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+  if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Graphics g(bitmap.get());
+  g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+  g.DrawImage(&decoded, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+  return bitmap;
 }
 
 void DisposeImage(StreamImage& image) {

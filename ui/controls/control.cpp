@@ -409,7 +409,7 @@ PaintContext DuiControl::BeginPaint(bool transition) {
   ctx.host = host;
   ctx.bitmap = bitmap;
   if (host) {
-    ctx.windowDc = host->windowDc;
+    ctx.windowDc = host->windowDc.get();
     ctx.backDc = host->backBuffer.Dc();
     ctx.backGraphics = host->backBuffer.Graphics();
   }

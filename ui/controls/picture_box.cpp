@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/drawing.h"
+#include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
 
@@ -13,6 +14,7 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromIcon(HICON icon) {
   if (!icon) return nullptr;
   ICONINFO info{};
   if (!GetIconInfo(icon, &info)) return nullptr;
+  const UniqueBitmap colourBitmap(info.hbmColor), maskBitmap(info.hbmMask);  // the copies are ours
   std::unique_ptr<Gdiplus::Bitmap> converted;
   BITMAP colour{};
   if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(colour), &colour) && colour.bmBitsPixel == 32) {
@@ -26,9 +28,8 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromIcon(HICON icon) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    HDC dc = GetDC(nullptr);
-    const bool read = GetDIBits(dc, info.hbmColor, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
-    ReleaseDC(nullptr, dc);
+    const WindowDc screen(nullptr);
+    const bool read = GetDIBits(screen.get(), info.hbmColor, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
     bool hasAlpha = false;
     for (uint32_t p : pixels) hasAlpha = hasAlpha || (p >> 24) != 0;
     if (read && hasAlpha) {
@@ -44,8 +45,6 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromIcon(HICON icon) {
       }
     }
   }
-  if (info.hbmColor) DeleteObject(info.hbmColor);
-  if (info.hbmMask) DeleteObject(info.hbmMask);
   if (!converted) converted.reset(Gdiplus::Bitmap::FromHICON(icon));
   if (!converted || converted->GetLastStatus() != Gdiplus::Ok) return nullptr;
   // A fresh bitmap of the icon's size, drawn with high-quality filtering.

@@ -63,9 +63,9 @@ void PumpMessages() {
   }
 }
 
-HRGN RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
-  return ellipse > 0 ? CreateRoundRectRgn(left, top, right, bottom, ellipse, ellipse)
-                     : CreateRectRgn(left, top, right - 1, bottom - 1);
+UniqueRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
+  return UniqueRegion(ellipse > 0 ? CreateRoundRectRgn(left, top, right, bottom, ellipse, ellipse)
+                                  : CreateRectRgn(left, top, right - 1, bottom - 1));
 }
 
 using MessageBlock = std::variant<EventBlock, Gdiplus::RectF>;
@@ -139,7 +139,7 @@ bool DuiHostWindow::Attach(HWND w, const AttachArgs& a) {
   GetWindowRect(w, &wr);
   width = wr.right - wr.left;
   height = wr.bottom - wr.top;
-  windowDc = GetDC(w);
+  windowDc = WindowDc(w);
   CreateBuffers();
   if (Layered()) SetWindowLongPtrW(w, GWL_EXSTYLE, GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
 
@@ -259,8 +259,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
     if (firstControl == c) c->Unlink();
   }
   if (KillTimer(window, kFadeTimerId)) fadeSnapshot.reset();
-  if (frameRegion) DeleteObject(frameRegion);
-  frameRegion = nullptr;
+  frameRegion.reset();
   skinPicture.reset();
   borrowedSkin = nullptr;
   if (tooltipWindow) DestroyWindow(tooltipWindow);
@@ -273,8 +272,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
   mouseTracking = false;
   backBuffer.Reset();
   backgroundBuffer.Reset();
-  if (windowDc) ReleaseDC(window, windowDc);
-  windowDc = nullptr;
+  windowDc.reset();
   accelerators.clear();
   titleButtons.clear();
   iconControl.reset();
@@ -567,15 +565,14 @@ void DuiHostWindow::RepaintRect(const Gdiplus::RectF& rect, bool present) {
   GdiFlush();
   // Controls are clipped to the frame region and the rectangle, in GDI
   // (compositing) and in GDI+ (classes drawing transition frames).
-  HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-  if (frameRegion) CombineRgn(clip, clip, frameRegion, RGN_AND);
-  SelectClipRgn(back, clip);
+  UniqueRegion clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+  if (frameRegion) CombineRgn(clip.get(), clip.get(), frameRegion.get(), RGN_AND);
+  SelectClipRgn(back, clip.get());
   Gdiplus::Graphics* g = backBuffer.Graphics();
   {
-    Gdiplus::Region region(clip);
+    Gdiplus::Region region(clip.get());
     g->SetClip(&region);
   }
-  DeleteObject(clip);
   DuiControl::Composite(this, firstControl, area);
   g->ResetClip();
   SelectClipRgn(back, nullptr);
@@ -590,9 +587,9 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
     PresentSurface(backBuffer, 255, rect);
     return;
   }
-  if (!windowDc) return;
+  if (!windowDc.get()) return;
   const RECT r = rect ? ToRect(*rect) : RECT{0, 0, width, height};
-  BitBlt(windowDc, r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer.Dc(), r.left, r.top, SRCCOPY);
+  BitBlt(windowDc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer.Dc(), r.left, r.top, SRCCOPY);
 }
 
 void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty) {
@@ -691,12 +688,11 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
       }
     }
   } else {
-    HRGN clipRegion = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
     {
-      Gdiplus::Region clip(clipRegion);
+      const UniqueRegion clipRegion = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+      Gdiplus::Region clip(clipRegion.get());
       g.SetClip(&clip);
     }
-    DeleteObject(clipRegion);
     const Gdiplus::RectF all(0, 0, float(width), float(height));
     if (pic) {
       Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, 255)));
@@ -725,8 +721,8 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
 
   if (!Layered()) {
     const int inset = IsMaximised() ? 5 : 6;
-    HRGN region = RoundRectRegion(inset, inset, width - inset + 1, height - inset + 1, square ? 0 : 5);
-    SetWindowRgn(window, region, TRUE);  // the system owns the region now
+    UniqueRegion region = RoundRectRegion(inset, inset, width - inset + 1, height - inset + 1, square ? 0 : 5);
+    if (SetWindowRgn(window, region.get(), TRUE)) region.release();  // the system owns it now
   } else if (frameStyle != 1 && (flags & kFlagShadow)) {
     static constexpr int kRoundArcs[4] = {10, 12, 15, 18};
     static constexpr int kSquareArcs[4] = {1, 4, 7, 11};
@@ -742,11 +738,10 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
   GdiFlush();
   std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
 
-  if (frameRegion) DeleteObject(frameRegion);
-  frameRegion = nullptr;
+  frameRegion.reset();
   if (frameStyle != 1) {
     frameRegion = RoundRectRegion(7, 7, width - 6, height - 6, square ? 0 : 3);
-    Gdiplus::Region clip(frameRegion);
+    Gdiplus::Region clip(frameRegion.get());
     g.SetClip(&clip);
   }
 
@@ -758,7 +753,7 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
     }
   }
   deferredRepaints.clear();
-  SelectClipRgn(backBuffer.Dc(), frameRegion);  // null: no clip
+  SelectClipRgn(backBuffer.Dc(), frameRegion.get());  // null: no clip
   DuiControl::Composite(this, firstControl, Gdiplus::RectF(0, 0, float(width), float(height)));
   SelectClipRgn(backBuffer.Dc(), nullptr);
   g.ResetClip();
@@ -767,13 +762,12 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
   if (blur && Layered() && frameStyle != 1 && Kit().OsMajorVersion == 6) {
     BOOL composition = FALSE;
     if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && composition) {
-      HRGN region = CreateRoundRectRgn(6, 6, width - 5, height - 5, 6, 6);
+      const UniqueRegion region(CreateRoundRectRgn(6, 6, width - 5, height - 5, 6, 6));
       DWM_BLURBEHIND behind{};
       behind.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
       behind.fEnable = TRUE;
-      behind.hRgnBlur = region;
+      behind.hRgnBlur = region.get();
       DwmEnableBlurBehindWindow(window, &behind);
-      DeleteObject(region);
     }
   }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/controls/control.h"
+#include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
 #include "ui/surface.h"
@@ -166,7 +167,7 @@ class DuiHostWindow {
   DuiControl* pressedControl = nullptr;     // not owned
   bool capture = false;
   int paintingSuspended = 0;        // nesting count; painting runs at 0
-  HDC windowDc = nullptr;           // owned (released on detach)
+  WindowDc windowDc;                // kept for the life of the attachment
   DibSurface backBuffer;            // what is presented
   DibSurface backgroundBuffer;      // the painted skin without controls
   DuiControl* firstControl = nullptr;  // not owned: list ends
@@ -182,7 +183,7 @@ class DuiHostWindow {
   int softEdges = 1;
   int closeAnimation = 0;
   int width = 0, height = 0;        // window size in pixels
-  HRGN frameRegion = nullptr;       // owned
+  UniqueRegion frameRegion;         // repaints are clipped to it
   bool blur = false;
   HCURSOR hostCursor = nullptr;     // not owned
   RECT nineGrid{};                  // frame style 1 insets
