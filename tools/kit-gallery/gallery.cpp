@@ -60,12 +60,12 @@ HWND CreateGalleryWindow() {
                           .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME});
 }
 
-std::unique_ptr<Gallery> BuildGallery(HWND w) {
+std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
   auto gallery = std::make_unique<Gallery>();
   Gallery& g = *gallery;
   if (!g.host.Attach(w, {.skinColour = kSkins[0],
                          .flags = kFlagDefaultSet | kFlagButton32 | kFlagSkinButton | kFlagButton128 | kFlagSettings,
-                         .windowAlpha = 242})) {
+                         .windowAlpha = layered ? 242 : -1})) {
     return nullptr;
   }
   g.host.SuspendPainting();

@@ -42,6 +42,8 @@ struct Gallery {
 // Creates the gallery's top-level window (hidden, kit window class).
 HWND CreateGalleryWindow();
 // Attaches the host and builds every control; null when attaching fails.
-std::unique_ptr<Gallery> BuildGallery(HWND window);
+// With `layered` false the window has no alpha: a plain blit, corners cut
+// by the window region, no shadow.
+std::unique_ptr<Gallery> BuildGallery(HWND window, bool layered = true);
 
 }  // namespace vb::gallery

@@ -2,6 +2,7 @@
 // kit. A development tool, not part of the product.
 //
 //   kit-gallery.exe              shows the gallery until it is closed
+//   kit-gallery.exe --plain      the same on a window without alpha
 //   kit-gallery.exe --shot FILE  saves the gallery's back buffer, laid over
 //                                a light grey page so the shadow shows, as
 //                                a PNG and exits
@@ -31,7 +32,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vb::KitStartup();
   HWND window = vb::gallery::CreateGalleryWindow();
   if (!window) return 1;
-  auto gallery = vb::gallery::BuildGallery(window);
+  const bool plain = __argc >= 2 && std::wstring(__wargv[1]) == L"--plain";
+  auto gallery = vb::gallery::BuildGallery(window, !plain);
   if (!gallery) return 1;
 
   if (__argc >= 3 && std::wstring(__wargv[1]) == L"--shot") {

@@ -335,6 +335,8 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return r;
     }
+    case WM_ERASEBKGND:
+      return 1;  // the back buffer covers the whole client area: no flash of the class brush
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(window, &ps);
