@@ -252,6 +252,21 @@ TEST(ControlCompositing, DisabledControlsAreDrawnAtHalfOpacity) {
   EXPECT_LE(HostPixel(f.host, 60, 40).GetR(), 2);
 }
 
+TEST(ControlCompositing, ChildrenAreDrawnOverTheirParentAndClippedToIt) {
+  HostFixture f(200, 100, {.skinColour = 0x00000000, .flags = 0, .windowAlpha = 255, .draggable = 0});
+  RecordingControl parent, child;
+  parent.fill = 0xFF0000FF;  // blue
+  child.fill = 0xFFFF0000;   // red
+  ASSERT_TRUE(parent.Make(f.window, 20, 20, 60, 40));
+  ASSERT_TRUE(child.Make(&parent, 60, 30, 60, 20));  // reaches 40 pixels past the parent
+  EXPECT_GE(HostPixel(f.host, 30, 30).GetB(), 250);
+  EXPECT_GE(HostPixel(f.host, 70, 40).GetR(), 250);
+  EXPECT_LE(HostPixel(f.host, 100, 40).GetR(), 2);  // outside the parent: cut off
+  parent.Visible(0);  // a hidden parent hides its children
+  EXPECT_LE(HostPixel(f.host, 70, 40).GetR(), 2);
+  EXPECT_EQ(f.host.HitTest(70, 40), nullptr);
+}
+
 TEST(ControlTransitions, CrossFadeRunsOnTheHostTimerAndEnds) {
   HostFixture f(200, 100, {.skinColour = 0x00000000, .flags = 0, .windowAlpha = 255, .draggable = 0});
   RecordingControl c;
