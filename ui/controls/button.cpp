@@ -319,14 +319,14 @@ void DuiButton::Paint(std::optional<int> newState, std::optional<bool> transitio
   auto argb = [skin](const Entry& entry) { return ToArgb(entry.colour == kSkin ? skin : entry.colour, entry.alpha); };
 
   if (!DrawBackground(ctx, state)) {
-    const float arc = rounded ? 3.0f : 0.0f;
+    const float arc = rounded ? 3.0f : 0.0f;  // of the outlines; the face is always rounded
     Gdiplus::RectF r(0, 0, W, H - 1);
     if (rounded) {
       Gdiplus::GraphicsPath clip;
       AddRoundedRect(clip, Gdiplus::RectF(0, 0, W, H), 4);
       g.SetClip(&clip);
     }
-    FillRounded(g, r, arc, argb(e[0]));
+    FillRounded(g, r, 3, argb(e[0]));
     const Gdiplus::RectF fill(0, 0, W - 1, H - 2);
     if (fill.Width > 0 && fill.Height > 0) {
       Gdiplus::LinearGradientBrush gradient(fill, GdiColor(argb(e[1])), GdiColor(argb(e[2])),
