@@ -3,6 +3,8 @@
 // resize zones.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/label.h"
@@ -97,6 +99,25 @@ TEST(HostTitleBar, ButtonsSitRightToLeftOnAnEightHundredPixelWindow) {
   EXPECT_EQ(close->SpriteX(), 40);
   host.titleButtons[3]->state = 2;
   EXPECT_EQ(host.titleButtons[3]->SpriteX(), 700);
+  // Each button copies its cell one to one from row 2 of the strip.
+  for (auto& b : host.titleButtons) {
+    b->state = 1;
+    b->Paint();
+    Gdiplus::Bitmap* sprite = Kit().SystemButtonSprite.get();
+    int same = 0, inked = 0;
+    for (int y = 0; y < 18; ++y) {
+      for (int x = 0; x < int(b->rect.Width); ++x) {
+        const Argb want = test::PixelOf(sprite, b->SpriteX() + x, 2 + y);
+        inked += (want >> 24) > 0;
+        const Argb got = test::PixelOf(b->bitmap, x, y);
+        // Nearly transparent pixels lose colour precision when premultiplied.
+        const bool faint = (want >> 24) < 24;
+        same += (faint ? std::abs(int(got >> 24) - int(want >> 24)) <= 2 : bool(test::ArgbNear(got, want, 3))) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(inked, 0) << b->kind;
+    EXPECT_EQ(same, 18 * int(b->rect.Width)) << b->kind;
+  }
   // WM_GETMINMAXINFO: 4 buttons x 28 + 11 + 35 + 1 wide, 38 high, maximised
   // 7 pixels outside the work area.
   MINMAXINFO info{};
