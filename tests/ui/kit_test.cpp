@@ -85,20 +85,7 @@ std::string TinyPng() {
     bitmap.SetPixel(0, y, Gdiplus::Color(255, 255, 0, 0));
     for (int x = 1; x < 3; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(0, 0, 0, 255));
   }
-  CLSID png{};
-  CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  bitmap.Save(stream, &png, nullptr);
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::string bytes(size_t(stat.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  stream->Read(bytes.data(), ULONG(bytes.size()), &read);
-  stream->Release();
-  return bytes;
+  return test::PngBytes(bitmap);
 }
 
 TEST(ImageHelpers, LoadsPngWithAndWithoutItsSignature) {

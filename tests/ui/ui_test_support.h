@@ -35,6 +35,9 @@ bool PumpUntil(F done, int ms = 2000) {
 // The pixel of a GDI+ bitmap as 0xAARRGGBB (unpremultiplied).
 Argb PixelOf(Gdiplus::Bitmap* bitmap, int x, int y);
 
+// The bitmap encoded as a PNG file (with its signature).
+std::string PngBytes(Gdiplus::Bitmap& bitmap);
+
 // Each channel of `actual` within `tolerance` of `expected`.
 ::testing::AssertionResult ArgbNear(Argb actual, Argb expected, int tolerance = 2);
 
