@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/text.h"
@@ -53,6 +55,53 @@ class RepertoireTable {
   std::array<wchar_t, 0x10000> map_{};
 };
 
+// Decodes the UTF-8 sequence that starts at `p` with a byte of 0x80 or
+// above and moves `p` past it. An invalid sequence (its maximal valid
+// prefix) gives U+FFFD and leaves `valid` false.
+char32_t DecodeSequence(const unsigned char*& p, const unsigned char* end, bool& valid) {
+  const unsigned b = *p++;
+  valid = false;
+  int need = 0;
+  char32_t cp = 0;
+  unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return U'\uFFFD';
+  }
+  for (int k = 0; k < need; ++k) {
+    const unsigned c = p < end ? *p : 0;
+    if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) return U'\uFFFD';
+    cp = (cp << 6) | (c & 0x3F);
+    ++p;
+  }
+  valid = true;
+  return cp;
+}
+
+// The end of the run of ASCII bytes from `p`, eight bytes at a time.
+const unsigned char* AsciiRunEnd(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
 // Decodes UTF-8 up to the first NUL, calling `emit` with each code point;
 // an invalid sequence (its maximal valid prefix) gives U+FFFD.
 template <typename Emit>
@@ -67,39 +116,8 @@ void DecodeUtf8(std::string_view s, Emit&& emit) {
       if (++p == end) return;
       b = *p;
     }
-    int need = 0;
-    char32_t cp = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      emit(U'\uFFFD');
-      ++p;
-      continue;
-    }
-    ++p;
-    bool ok = true;
-    for (int k = 0; k < need; ++k) {
-      const unsigned c = p < end ? *p : 0;
-      if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-      ++p;
-    }
-    emit(ok ? cp : U'\uFFFD');
+    bool valid = false;
+    emit(DecodeSequence(p, end, valid));
   }
 }
 
@@ -121,9 +139,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-wchar_t RepertoireOf(char32_t cp) {
-  return cp < 0x10000 ? GbkRepertoireChar(static_cast<wchar_t>(cp)) : L'?';
-}
 
 }  // namespace
 
@@ -156,17 +171,30 @@ std::string WideToUtf8(std::wstring_view wide) {
 
 std::string ToGbkRepertoire(std::string_view utf8) {
   utf8 = UpToNul(utf8);
-  bool ascii = true;
-  for (const char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) return std::string(utf8);
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  const unsigned char* run = AsciiRunEnd(p, end);
+  if (run == end) return std::string(utf8);
+  // ASCII runs, and characters that read back as themselves, are copied as
+  // they stand; only the others are written anew.
+  const wchar_t* map = RepertoireTable::Get().data();
   std::string out;
   out.reserve(utf8.size());
-  DecodeUtf8(utf8, [&](char32_t cp) { AppendUtf8(out, RepertoireOf(cp)); });
+  while (p < end) {
+    out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
+    p = run;
+    if (p == end) break;
+    const unsigned char* start = p;
+    bool valid = false;
+    const char32_t cp = DecodeSequence(p, end, valid);
+    const char32_t back = cp < 0x10000 ? static_cast<char32_t>(map[cp]) : U'?';
+    if (valid && back == cp) {
+      out.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+    } else {
+      AppendUtf8(out, back);
+    }
+    run = AsciiRunEnd(p, end);
+  }
   return out;
 }
 
