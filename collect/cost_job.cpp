@@ -52,9 +52,11 @@ RunOutcome MainForceCostJob(JobContext& context) {
 
   const int count = context.CostJson.Keys(context.JsonKeyList);
   const std::string countText = std::to_string(count);
-  std::string prefix;
+  // "['<key>']." and then the member name; one buffer for every read.
+  std::string path;
+  size_t prefixLength = 0;
   auto member = [&](std::string_view name) {
-    std::string path = prefix;
+    path.resize(prefixLength);
     path += name;
     return context.CostJson.GetText(path);
   };
@@ -63,7 +65,8 @@ RunOutcome MainForceCostJob(JobContext& context) {
     display.ProcessPendingMessages();
     ++context.ProcessedCount;
     const int row = table.AddRow();  // the current row; equals i
-    prefix = "['" + context.JsonKeyList[row - 1] + "'].";
+    path.assign("['").append(context.JsonKeyList[row - 1]).append("'].");
+    prefixLength = path.size();
 
     const std::string code = member("Code");
     table.SetCellText(row, kColumnMarket, CodeMarketFlag(code));

@@ -304,56 +304,50 @@ bool ReadQuotedKey(std::string_view path, size_t& i, Step& step) {
   return true;
 }
 
-// Splits a path into its steps; false for a path that is not a member
-// access. Both forms: "a.b[0]['c']" and "[0].a".
-bool ParsePath(std::string_view path, std::vector<Step>& steps) {
-  steps.clear();
-  size_t i = 0;
-  bool first = true;
-  while (i < path.size()) {
-    Step& step = steps.emplace_back();
-    if (path[i] == '[') {
-      ++i;
-      while (i < path.size() && IsJsSpace(path[i])) ++i;
-      if (i >= path.size()) return false;
-      if (path[i] == '\'' || path[i] == '"') {
-        if (!ReadQuotedKey(path, i, step)) return false;
-      } else {
-        // A number: its decimal text names the member.
-        const size_t start = i;
-        if (path[i] == '-') ++i;
-        while (i < path.size() && path[i] >= '0' && path[i] <= '9') ++i;
-        std::string_view digits = path.substr(start, i - start);
-        if (digits.empty() || digits == "-") return false;
-        const bool negative = digits.front() == '-';
-        if (negative) digits.remove_prefix(1);
-        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-        if (negative && digits != "0") {
-          step.owned = "-" + std::string(digits);
-          step.ownsName = true;
-        } else {
-          step.name = digits;
-        }
-      }
-      while (i < path.size() && IsJsSpace(path[i])) ++i;
-      if (i >= path.size() || path[i] != ']') return false;
-      ++i;
+// Reads the step of a path that starts at `i` (the first step when `first`)
+// and moves `i` past it; false for text that is not a member access. Both
+// forms: "a.b[0]['c']" and "[0].a".
+bool ReadStep(std::string_view path, size_t& i, bool first, Step& step) {
+  step.owned.clear();
+  step.ownsName = false;
+  if (path[i] == '[') {
+    ++i;
+    while (i < path.size() && IsJsSpace(path[i])) ++i;
+    if (i >= path.size()) return false;
+    if (path[i] == '\'' || path[i] == '"') {
+      if (!ReadQuotedKey(path, i, step)) return false;
     } else {
-      if (!first) {
-        if (path[i] != '.') return false;
-        ++i;
-      }
+      // A number: its decimal text names the member.
       const size_t start = i;
-      while (i < path.size() && IsNameChar(path[i])) ++i;
-      if (i == start) return false;
-      step.name = path.substr(start, i - start);
+      if (path[i] == '-') ++i;
+      while (i < path.size() && path[i] >= '0' && path[i] <= '9') ++i;
+      std::string_view digits = path.substr(start, i - start);
+      if (digits.empty() || digits == "-") return false;
+      const bool negative = digits.front() == '-';
+      if (negative) digits.remove_prefix(1);
+      while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+      if (negative && digits != "0") {
+        step.owned = "-";
+        step.owned += digits;
+        step.ownsName = true;
+      } else {
+        step.name = digits;
+      }
     }
-    first = false;
+    while (i < path.size() && IsJsSpace(path[i])) ++i;
+    if (i >= path.size() || path[i] != ']') return false;
+    ++i;
+  } else {
+    if (!first) {
+      if (path[i] != '.') return false;
+      ++i;
+    }
+    const size_t start = i;
+    while (i < path.size() && IsNameChar(path[i])) ++i;
+    if (i == start) return false;
+    step.name = path.substr(start, i - start);
   }
-  // Point the names into `owned` now that the steps no longer move.
-  for (Step& step : steps) {
-    if (step.ownsName) step.name = step.owned;
-  }
+  if (step.ownsName) step.name = step.owned;
   return true;
 }
 
@@ -403,11 +397,15 @@ struct JsonObject::Document {
   // Follows a path. `parent` and `last` receive the container of the last
   // step and its name, for changes.
   Reach Resolve(std::string_view path, Json*& value, Json** parent = nullptr, std::string* last = nullptr) {
-    thread_local std::vector<Step> steps;
+    // The path is read a step at a time as it is followed: a step that
+    // names nothing ends the walk, and it was the last step only when the
+    // path ends right after it.
     value = &root;
-    if (!ParsePath(path, steps)) return Reach::kBroken;
-    for (size_t k = 0; k < steps.size(); ++k) {
-      const std::string_view name = steps[k].name;
+    Step step;
+    for (size_t i = 0; i < path.size();) {
+      if (!ReadStep(path, i, i == 0, step)) return Reach::kBroken;
+      const bool final = i == path.size();
+      const std::string_view name = step.name;
       Json* next = nullptr;
       if (value->is_object()) {
         next = Member(*value, name);
@@ -418,12 +416,12 @@ struct JsonObject::Document {
         return Reach::kBroken;
       }
       if (!next) {
-        if (k + 1 < steps.size()) return Reach::kBroken;
+        if (!final) return Reach::kBroken;
         if (parent) *parent = value;
         if (last) *last = name;
         return Reach::kMissing;
       }
-      if (k + 1 == steps.size()) {
+      if (final) {
         if (parent) *parent = value;
         if (last) *last = name;
       }
