@@ -90,15 +90,19 @@ char32_t DecodeSequence(const unsigned char*& p, const unsigned char* end, bool&
   return cp;
 }
 
-// The end of the run of ASCII bytes from `p`, eight bytes at a time.
+// The end of the run of ASCII bytes other than NUL from `p`, eight bytes at
+// a time.
 const unsigned char* AsciiRunEnd(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   while (end - p >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    if (word & 0x8080808080808080ull) break;
+    // A byte of 0x80 or above, or a zero byte, ends the run.
+    if ((word | ((word - kOnes) & ~word)) & kHighBits) break;
     p += 8;
   }
-  while (p < end && *p < 0x80) ++p;
+  while (p < end && *p != 0 && *p < 0x80) ++p;
   return p;
 }
 
@@ -170,11 +174,10 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 std::string ToGbkRepertoire(std::string_view utf8) {
-  utf8 = UpToNul(utf8);
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   const unsigned char* run = AsciiRunEnd(p, end);
-  if (run == end) return std::string(utf8);
+  if (run == end || *run == 0) return std::string(utf8.data(), static_cast<size_t>(run - p));
   // ASCII runs, and characters that read back as themselves, are copied as
   // they stand; only the others are written anew.
   const wchar_t* map = RepertoireTable::Get().data();
@@ -183,7 +186,7 @@ std::string ToGbkRepertoire(std::string_view utf8) {
   while (p < end) {
     out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
     p = run;
-    if (p == end) break;
+    if (p == end || *p == 0) break;  // the text ends at its first NUL
     const unsigned char* start = p;
     bool valid = false;
     const char32_t cp = DecodeSequence(p, end, valid);

@@ -223,8 +223,8 @@ std::string JsonText(const Json& v) {
 
 // ---- Parsing ----------------------------------------------------------------
 
-// The JSON value of an outside text, read as data only.
-std::optional<Json> ParseValue(std::string_view text) { return ParseJson(UpToNul(text), kMaxDepth); }
+// The JSON value of an outside text up to its first NUL, read as data only.
+std::optional<Json> ParseValue(std::string_view text) { return ParseJson(text, kMaxDepth); }
 
 // The value of a change: the text as a string, or, raw, its JSON value
 // (an empty raw text stands for {}).

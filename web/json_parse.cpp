@@ -27,7 +27,9 @@ class Parser {
     SkipSpace();
     if (!Value(root)) return std::nullopt;
     SkipSpace();
-    if (p_ != end_) return std::nullopt;
+    // The text ends at its first NUL. A NUL anywhere inside the value leaves
+    // it unfinished, exactly as cutting the text there would.
+    if (p_ != end_ && *p_ != '\0') return std::nullopt;
     return root;
   }
 

@@ -8,10 +8,11 @@
 // nlohmann's own parser, with its per-number strtod and member-by-member
 // inserts, takes several times longer on it.
 //
-// Outside text is only read, never run. Texts that are not JSON, strings that
-// are not valid UTF-8, and documents nested deeper than `maxDepth` give
-// nothing; a "\u" escape of a lone surrogate reads as U+FFFD; a leading UTF-8
-// byte order mark is skipped. No exception leaves it.
+// Outside text is only read, never run. The text ends at its first NUL (the
+// reader finds it on its way, with no pass of its own). Texts that are not
+// JSON, strings that are not valid UTF-8, and documents nested deeper than
+// `maxDepth` give nothing; a "\u" escape of a lone surrogate reads as U+FFFD;
+// a leading UTF-8 byte order mark is skipped. No exception leaves it.
 #pragma once
 
 #include <nlohmann/json.hpp>
