@@ -1,7 +1,10 @@
 #include "web/json_object.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -25,6 +28,45 @@ constexpr size_t kIndexedObjectSize = 16;
 
 // ---- Numbers as text --------------------------------------------------------
 
+// The text of a finite, non-zero double of at most 15 significant digits
+// from 1e-6 up to 1e15, else nothing: the fewest decimals that read back as
+// the same double. Below 10^15 units of the last decimal, doubles lie closer
+// together than those units, so exactly one decimal of that length reads
+// back: the one the shortest digits spell. Data values are mostly such
+// short decimals, and this costs a few multiplications.
+std::optional<std::string> ShortDecimalText(double v) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr double kLimit = 1e15;
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 1e-6 && magnitude < kLimit)) return std::nullopt;
+  for (size_t decimals = 0; decimals < std::size(kPowersOfTen); ++decimals) {
+    const double scaled = magnitude * kPowersOfTen[decimals];
+    if (scaled >= kLimit) break;
+    const auto units = static_cast<std::uint64_t>(scaled + 0.5);
+    // Both sides are correctly rounded: the quotient is what reading the
+    // decimal gives.
+    if (static_cast<double>(units) / kPowersOfTen[decimals] != magnitude) continue;
+    char digits[24];
+    const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+    std::string out;
+    if (v < 0) out += '-';
+    if (count > decimals) {
+      out.append(digits, count - decimals);
+    } else {
+      out += '0';
+    }
+    if (decimals > 0) {
+      out += '.';
+      if (count < decimals) out.append(decimals - count, '0');
+      out.append(digits + (count > decimals ? count - decimals : 0), std::min(count, decimals));
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
 // The shortest decimal text that reads back as the same double, laid out as
 // script engines write numbers: plain decimals from 1e-6 up to 1e21, the
 // exponent form outside.
@@ -32,13 +74,12 @@ std::string DoubleText(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (v == 0) return "0";
+  if (std::optional<std::string> text = ShortDecimalText(v)) return std::move(*text);
   char buf[64];
   // The shortest digits come out as a plain decimal whenever that is no
   // longer than the exponent form: then they are already the script text.
   auto res = std::to_chars(buf, buf + sizeof buf, v);
-  if (std::string_view(buf, static_cast<size_t>(res.ptr - buf)).find('e') == std::string_view::npos) {
-    return std::string(buf, res.ptr);
-  }
+  if (std::find(buf, res.ptr, 'e') == res.ptr) return std::string(buf, res.ptr);
   res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));  // [-]d[.ddd]e(+|-)xx
   const bool negative = sci.front() == '-';
