@@ -76,10 +76,14 @@ int main() {
   // The seven member reads of every record alone.
   t = vb::bench::Seconds();
   size_t readBytes = 0;
+  std::string path;  // one buffer for every path, as the job reads
   for (const std::string& key : keys) {
-    const std::string prefix = "['" + key + "'].";
+    path.assign("['").append(key).append("'].");
+    const size_t prefixLength = path.size();
     for (const char* member : {"Code", "TotalScore", "JGCYD", "JGCYDType", "ZLCB", "ZLCB20R", "ZLCB60R"}) {
-      readBytes += json.GetText(prefix + member).size();
+      path.resize(prefixLength);
+      path += member;
+      readBytes += json.GetText(path).size();
     }
   }
   const double reads = vb::bench::Seconds() - t;

@@ -52,9 +52,15 @@ int main() {
     const auto t1 = Clock::now();
     const int n = json.Keys(keys);
     const auto t2 = Clock::now();
+    std::string path;  // one buffer for every path, as the job reads
     for (int i = 0; i < n; ++i) {
-      const std::string prefix = "['" + keys[static_cast<size_t>(i)] + "'].";
-      for (const char* member : kMembers) read += json.GetText(prefix + member).size();
+      path.assign("['").append(keys[static_cast<size_t>(i)]).append("'].");
+      const size_t prefixLength = path.size();
+      for (const char* member : kMembers) {
+        path.resize(prefixLength);
+        path += member;
+        read += json.GetText(path).size();
+      }
     }
     const auto t3 = Clock::now();
     const double total = std::chrono::duration<double, std::milli>(t3 - t0).count();
