@@ -1,8 +1,8 @@
 #include "web/json_parse.h"
 
 #include <charconv>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +18,8 @@ constexpr size_t kLinearNameCheck = 32;
 
 class Parser {
  public:
+  using Members = std::vector<std::pair<std::string, Json>>;
+
   Parser(std::string_view text, int maxDepth)
       : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
 
@@ -68,48 +70,50 @@ class Parser {
     }
   }
 
-  // Members are gathered in a scratch list of the object's depth and moved
-  // into the object at its end, so each object allocates its list once.
+  // Members are read straight into a scratch list of the object's depth and
+  // moved into the object at its end, so each object allocates its list
+  // once.
   bool Object(Json& out) {
     if (++depth_ > maxDepth_) return false;
     ++p_;  // {
     if (scratch_.size() < static_cast<size_t>(depth_)) scratch_.resize(static_cast<size_t>(depth_));
-    std::vector<std::pair<std::string, Json>>& members = scratch_[static_cast<size_t>(depth_ - 1)];
+    Members& members = scratch_[static_cast<size_t>(depth_ - 1)];
     members.clear();
     std::unordered_map<std::string, size_t> names;  // filled once the object grows large
     SkipSpace();
     bool closed = p_ < end_ && *p_ == '}';
     if (closed) ++p_;
     while (!closed) {
-      std::string name;
-      if (p_ >= end_ || *p_ != '"' || !String(name)) return false;
+      if (p_ >= end_ || *p_ != '"') return false;
+      // Values nested in this one use the lists of deeper levels, so the
+      // member stays where it is while its value is read.
+      auto& member = members.emplace_back();
+      if (!String(member.first)) return false;
       SkipSpace();
       if (p_ >= end_ || *p_ != ':') return false;
       ++p_;
       SkipSpace();
-      Json value;
-      if (!Value(value)) return false;
+      if (!Value(member.second)) return false;
       // A repeated name keeps its first place and takes the last value.
-      size_t at = members.size();
-      if (members.size() <= kLinearNameCheck) {
-        for (size_t k = 0; k < members.size(); ++k) {
-          if (members[k].first == name) {
+      const size_t last = members.size() - 1;
+      size_t at = last;
+      if (last < kLinearNameCheck) {
+        for (size_t k = 0; k < last; ++k) {
+          if (members[k].first == member.first) {
             at = k;
             break;
           }
         }
-        if (members.size() == kLinearNameCheck) {
-          for (size_t k = 0; k < members.size(); ++k) names.emplace(members[k].first, k);
+      } else {
+        if (names.empty()) {
+          for (size_t k = 0; k < last; ++k) names.emplace(members[k].first, k);
         }
-      } else if (const auto found = names.find(name); found != names.end()) {
-        at = found->second;
-      } else {
-        names.emplace(name, members.size());
+        const auto [found, added] = names.emplace(member.first, last);
+        if (!added) at = found->second;
       }
-      if (at < members.size()) {
-        members[at].second = std::move(value);
-      } else {
-        members.emplace_back(std::move(name), std::move(value));
+      if (at != last) {
+        members[at].second = std::move(member.second);
+        members.pop_back();
       }
       SkipSpace();
       if (p_ < end_ && *p_ == ',') {
@@ -339,7 +343,7 @@ class Parser {
   int depth_ = 0;
   // Member lists by depth; a deque, so growing it leaves the lists of the
   // objects still open where they are.
-  std::deque<std::vector<std::pair<std::string, Json>>> scratch_;
+  std::deque<Members> scratch_;
 };
 
 }  // namespace
