@@ -16,6 +16,11 @@ std::string CostUrl(const Settings& settings) {
 std::string CostText(const CostMembers& members) {
   std::string text;
   text.reserve(200);
+  AppendCostText(text, members);
+  return text;
+}
+
+void AppendCostText(std::string& text, const CostMembers& members) {
   text += "行业内:";
   text += members.totalScore;
   text += "分, 机构参与度为:";
@@ -29,7 +34,6 @@ std::string CostText(const CostMembers& members) {
   text += "元, 最近60日成本";
   text += FixedText(LeadingNumber(members.zlcb60r), 2);
   text += "元";
-  return text;
 }
 
 RunOutcome MainForceCostJob(JobContext& context) {
@@ -55,6 +59,7 @@ RunOutcome MainForceCostJob(JobContext& context) {
   // "['<key>']." and then the member name; one buffer for every read.
   std::string path;
   size_t prefixLength = 0;
+  std::string text;  // the row's text, one buffer for every record
   auto member = [&](std::string_view name) {
     path.resize(prefixLength);
     path += name;
@@ -78,13 +83,14 @@ RunOutcome MainForceCostJob(JobContext& context) {
     const std::string cost1 = member("ZLCB");
     const std::string cost20 = member("ZLCB20R");
     const std::string cost60 = member("ZLCB60R");
-    table.SetCellText(row, kColumnText,
-                      CostText({.totalScore = score,
-                                .jgcyd = share,
-                                .jgcydType = shareClass,
-                                .zlcb = cost1,
-                                .zlcb20r = cost20,
-                                .zlcb60r = cost60}));
+    text.clear();
+    AppendCostText(text, {.totalScore = score,
+                          .jgcyd = share,
+                          .jgcydType = shareClass,
+                          .zlcb = cost1,
+                          .zlcb20r = cost20,
+                          .zlcb60r = cost60});
+    table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
 
     UpdateProgress(display, context.ProcessedCount, count, countText);

@@ -33,5 +33,8 @@ struct CostMembers {
   std::string_view zlcb60r;    // over 60 days
 };
 std::string CostText(const CostMembers& members);
+// The same text appended to `text`, so a run over many records fills one
+// buffer instead of making a string per record.
+void AppendCostText(std::string& text, const CostMembers& members);
 
 }  // namespace vb
