@@ -1,6 +1,7 @@
 #include "web/json_object.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -285,7 +286,15 @@ struct Step {
   bool ownsName = false;
 };
 
-bool IsNameChar(char c) { return c != '.' && c != '[' && c != ']' && !IsJsSpace(c) && c != '\'' && c != '"'; }
+// Characters that end a member name written after a dot: the path's own
+// punctuation, quotes and spaces.
+constexpr std::array<bool, 256> kNameEnds = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view(".[]'\" \t\n\r\v\f")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
+bool IsNameChar(char c) { return !kNameEnds[static_cast<unsigned char>(c)]; }
 
 // A quoted key from the opening quote at `i`; handles the script escapes.
 bool ReadQuotedKey(std::string_view path, size_t& i, Step& step) {
@@ -420,8 +429,9 @@ struct JsonObject::Document {
   Json* Member(Json& object, std::string_view name) {
     auto& members = object.get_ref<Json::object_t&>();
     if (members.size() <= kIndexedObjectSize) {
+      // Lengths and first characters settle almost every comparison.
       for (auto& [key, value] : members) {
-        if (key == name) return &value;
+        if (key.size() == name.size() && (name.empty() || key[0] == name[0]) && key == name) return &value;
       }
       return nullptr;
     }
