@@ -1,5 +1,7 @@
 #include "collect/cost_job.h"
 
+#include <thread>
+
 #include "collect/number_text.h"
 #include "collect/progress.h"
 #include "collect/run_frame.h"
@@ -44,8 +46,21 @@ RunOutcome MainForceCostJob(JobContext& context) {
   context.unreachablePages.clear();
   BeginRun(context, true);
 
+  // The previous run's document is released on a helper thread while the
+  // request is out: freeing a hundred thousand records takes tens of
+  // milliseconds, and the run waits for the answer anyway. The thread is
+  // joined before the document is used again.
+  std::string body;
   int status = 0;
-  const std::string body = Fetch({.url = CostUrl(*context.settings), .status = &status});
+  {
+    std::jthread release;
+    try {
+      release = std::jthread([&json = context.CostJson] { json.Clear(); });
+    } catch (...) {
+      context.CostJson.Clear();  // no thread to be had: release it here
+    }
+    body = Fetch({.url = CostUrl(*context.settings), .status = &status});
+  }
   const bool answered = status >= 200 && status <= 299;
   if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
     context.CostJson.Clear();
