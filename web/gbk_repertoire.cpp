@@ -174,30 +174,31 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 std::string ToGbkRepertoire(std::string_view utf8) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
-  const unsigned char* run = AsciiRunEnd(p, end);
-  if (run == end || *run == 0) return std::string(utf8.data(), static_cast<size_t>(run - p));
-  // ASCII runs, and characters that read back as themselves, are copied as
-  // they stand; only the others are written anew.
-  const wchar_t* map = RepertoireTable::Get().data();
+  const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = begin + utf8.size();
+  const wchar_t* map = nullptr;  // made on the first character beyond ASCII
+  // Bytes that read back unchanged (ASCII, and characters GBK holds) are
+  // copied a whole span at a time, from `span` up to the next character that
+  // reads back as another; most texts are one span.
   std::string out;
-  out.reserve(utf8.size());
-  while (p < end) {
-    out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(run - p));
-    p = run;
-    if (p == end || *p == 0) break;  // the text ends at its first NUL
+  const unsigned char* span = begin;
+  const unsigned char* p = AsciiRunEnd(begin, end);
+  while (p < end && *p != 0) {  // the text ends at its first NUL
+    if (!map) map = RepertoireTable::Get().data();
     const unsigned char* start = p;
     bool valid = false;
     const char32_t cp = DecodeSequence(p, end, valid);
     const char32_t back = cp < 0x10000 ? static_cast<char32_t>(map[cp]) : U'?';
-    if (valid && back == cp) {
-      out.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
-    } else {
+    if (!valid || back != cp) {
+      if (out.empty()) out.reserve(utf8.size());
+      out.append(reinterpret_cast<const char*>(span), static_cast<size_t>(start - span));
       AppendUtf8(out, back);
+      span = p;
     }
-    run = AsciiRunEnd(p, end);
+    p = AsciiRunEnd(p, end);
   }
+  if (span == begin) return std::string(utf8.data(), static_cast<size_t>(p - begin));
+  out.append(reinterpret_cast<const char*>(span), static_cast<size_t>(p - span));
   return out;
 }
 
