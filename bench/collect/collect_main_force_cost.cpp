@@ -88,6 +88,22 @@ int main() {
   }
   const double reads = vb::bench::Seconds() - t;
 
+  // The row texts alone, from the members of the first record.
+  std::vector<std::string> first;
+  for (const char* member : {"TotalScore", "JGCYD", "JGCYDType", "ZLCB", "ZLCB20R", "ZLCB60R"}) {
+    first.push_back(json.GetText(std::string("[0].") + member));
+  }
+  t = vb::bench::Seconds();
+  std::string rowText;
+  size_t textBytes = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    rowText.clear();
+    vb::AppendCostText(rowText, {.totalScore = first[0], .jgcyd = first[1], .jgcydType = first[2], .zlcb = first[3],
+                                 .zlcb20r = first[4], .zlcb60r = first[5]});
+    textBytes += rowText.size();
+  }
+  const double texts = vb::bench::Seconds() - t;
+
   vb::MemoryTable table;
   QuietDisplay display;
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
@@ -108,6 +124,8 @@ int main() {
               bestRows, bestRows * 1e6 / kRecords);
   std::printf("  of which member reads      %.3f s (%.2f us per record, %zu bytes)\n", reads, reads * 1e6 / kRecords,
               readBytes);
+  std::printf("  of which row texts         %.3f s (%.2f us per record, %zu bytes)\n", texts, texts * 1e6 / kRecords,
+              textBytes);
   std::printf("  the same decoding through the GBK repertoire table: %.3f s (%s text)\n", tableDecode,
               sameText ? "same" : "different");
   return 0;
