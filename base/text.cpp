@@ -40,7 +40,42 @@ std::string_view UpToNul(std::string_view text) {
 
 std::wstring ToWide(std::string_view utf8) { return MultiToWide(CP_UTF8, utf8); }
 
-std::string ToAnsi(std::wstring_view wide) { return WideToMulti(CP_UTF8, wide); }
+// Written out rather than through WideCharToMultiByte: the regex object
+// turns every match it hands back into UTF-8, thousands per page.
+std::string ToAnsi(std::wstring_view wide) {
+  if (const size_t nul = wide.find(L'\0'); nul != std::wstring_view::npos) wide = wide.substr(0, nul);
+  std::string out;
+  out.reserve(wide.size() + wide.size() / 2);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t cp = static_cast<char16_t>(wide[i]);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char16_t>(wide[i + 1]) - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a surrogate without its partner
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 std::string ToGbk(std::string_view utf8) {
   const std::wstring wide = ToWide(utf8);

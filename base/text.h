@@ -26,6 +26,9 @@ std::wstring ToWide(std::string_view utf8);
 // UTF-16 -> UTF-8. Unpaired surrogates become U+FFFD.
 std::string ToAnsi(std::wstring_view wide);
 
+// Appends the UTF-8 form of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // UTF-8 -> GBK bytes; characters GBK lacks become "?".
 std::string ToGbk(std::string_view utf8);
 

@@ -125,25 +125,6 @@ void DecodeUtf8(std::string_view s, Emit&& emit) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-
 }  // namespace
 
 wchar_t GbkRepertoireChar(wchar_t c) { return c < 0x80 ? c : RepertoireTable::Get()[c]; }
@@ -154,22 +135,6 @@ std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8) {
   wchar_t* w = out.data();
   DecodeUtf8(utf8, [&](char32_t cp) { *w++ = cp < 0x10000 ? map[cp] : L'?'; });
   out.resize(static_cast<size_t>(w - out.data()));
-  return out;
-}
-
-std::string WideToUtf8(std::wstring_view wide) {
-  std::string out;
-  out.reserve(wide.size() + wide.size() / 2);
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t cp = static_cast<unsigned short>(wide[i]);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned short>(wide[i + 1]) - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    AppendUtf8(out, cp);
-  }
   return out;
 }
 

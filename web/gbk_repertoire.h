@@ -25,9 +25,6 @@ inline int GbkByteWidth(wchar_t c) { return c < 0x80 || c == 0x20AC ? 1 : 2; }
 // UTF-8 and characters outside the Basic Multilingual Plane read as "?".
 std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8);
 
-// UTF-16 -> UTF-8 (unpaired surrogates become U+FFFD).
-std::string WideToUtf8(std::wstring_view wide);
-
 // UTF-8 -> UTF-8 in the GBK repertoire, ending at the first NUL.
 std::string ToGbkRepertoire(std::string_view utf8);
 

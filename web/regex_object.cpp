@@ -39,7 +39,7 @@ std::wstring EngineSubject(std::string_view utf8) {
 std::string TextOf(std::wstring_view engineText) {
   std::wstring wide(engineText);
   for (wchar_t& c : wide) c = FromEngineChar(c);
-  return WideToUtf8(wide);
+  return ToAnsi(wide);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "web/response_decoding.h"
 
-#include "base/text.h"
 #include "web/gbk_repertoire.h"
 
 namespace vb {
@@ -8,9 +7,9 @@ namespace vb {
 std::string Utf8ToGbk(std::string_view body) {
   // Same result as the round trip FromGbk(ToGbk(body)): invalid UTF-8 and
   // every character GBK lacks come out as "?", and the text ends at its
-  // first NUL. The repertoire table gets there without two full conversions
-  // of a body that may be tens of megabytes.
-  return ToGbkRepertoire(UpToNul(body));
+  // first NUL (the repertoire pass stops there itself). The table gets there
+  // without two full conversions of a body that may be tens of megabytes.
+  return ToGbkRepertoire(body);
 }
 
 }  // namespace vb

@@ -131,6 +131,9 @@ TEST(JsonObject, ParseReadsStrictJson) {
       {"[01]", ""},      {"[-]", ""},        {"[1.]", ""},         {"[.5]", ""},       {"[+1]", ""},
       {"[1e]", ""},      {"[\"\x01\"]", ""}, {"[\"\\x41\"]", ""}, {"[\"\\u12\"]", ""}, {"[tru]", ""},
       {"{\"a\" 1}", ""}, {"{\"a\":1,}", ""}, {"[1 2]", ""},       {"\"open", ""},      {"[\"\xC0\x80\"]", ""},
+      // The text ends at its first NUL.
+      {std::string("[1] \0 x", 7), "[1]"}, {std::string("12\0 3", 5), "12"}, {std::string("[1,\0 2]", 7), ""},
+      {std::string("[\"a\0b\"]", 7), ""}, {std::string("\0[1]", 4), ""},
   };
   for (const Case& c : cases) {
     JsonObject json;
@@ -162,6 +165,23 @@ TEST(JsonObject, MemberOrderAsParsedAndAdded) {
   json.DeleteMember("nothing");
   json.DeleteMember("nothing.below");
   EXPECT_EQ(KeysOf(json), (Names{"b", "c", "aa"}));
+}
+
+// A name given twice keeps its first place and takes its last value, also
+// when it first appears late in a large object (the reader changes its way of
+// finding names as an object grows).
+TEST(JsonObject, RepeatedMemberNamesKeepOnePlace) {
+  for (int first : {1, 8, 33, 40}) {
+    std::string text = "{";
+    for (int i = 1; i <= 50; ++i) text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"m" + std::to_string(first) + "\":\"last\"}";
+    JsonObject json;
+    ASSERT_TRUE(json.Parse(text)) << first;
+    const Names keys = KeysOf(json);
+    EXPECT_EQ(keys.size(), 50u) << first;
+    EXPECT_EQ(keys.at(first - 1), "m" + std::to_string(first));
+    EXPECT_EQ(json.GetText("m" + std::to_string(first)), "last") << first;
+  }
 }
 
 TEST(JsonObject, SerialisationEscapes) {
