@@ -7,38 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench_clock.h"
+#include "bench_support.h"
 #include "collect/memory_table.h"
 #include "collect/job_context.h"
 #include "collect/progress.h"
 #include "collect/ths_jobs.h"
 #include "tools/sample-service/sample_service.h"
 #include "web/http_client.h"
-
-namespace {
-
-// A display that does nothing: the console and the window cost is not
-// what is measured here.
-class QuietDisplay final : public vb::RunDisplay {
- public:
-  void SetStartCaption(std::string_view) override {}
-  void ShowProgress(bool) override {}
-  void ShowNotes(bool) override {}
-  int SelectedKind() const override { return vb::kKindMainBusiness; }
-  int SelectedDataNumber() const override { return 1; }
-  void EnableDataNumber(bool) override {}
-  void SetProgressValue(int) override {}
-  void SetCountText(std::string_view) override {}
-  void SetPercentText(std::string_view) override {}
-  void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
-  void ProcessPendingMessages() override {}
-  void Pause(int) override {}
-  std::string ChooseExportFolder() override { return {}; }
-  void SetExportPath(std::string_view) override {}
-  std::vector<std::string> messages;
-};
-
-}  // namespace
 
 int main() {
   constexpr int kStocks = 5000;
@@ -52,7 +27,7 @@ int main() {
   settings.restMs = 0;
 
   vb::MemoryTable table;
-  QuietDisplay display;
+  vb::bench::QuietDisplay display(vb::kKindMainBusiness);
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
   const double wallStart = vb::bench::Seconds();
   const double cpuStart = vb::bench::ThreadCpuSeconds();
@@ -74,7 +49,7 @@ int main() {
   }
   vb::RegexObject regex;
   vb::MemoryTable replay;
-  QuietDisplay quiet;
+  vb::bench::QuietDisplay quiet(vb::kKindMainBusiness);
   constexpr int kRounds = 4;
   const double start = vb::bench::Seconds();
   for (int round = 0; round < kRounds; ++round) {

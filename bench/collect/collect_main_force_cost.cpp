@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_clock.h"
+#include "bench_support.h"
 #include "collect/cost_job.h"
 #include "collect/memory_table.h"
 #include "collect/job_context.h"
@@ -14,37 +14,6 @@
 #include "web/http_client.h"
 #include "web/json_object.h"
 #include "web/response_decoding.h"
-
-namespace {
-
-class QuietDisplay final : public vb::RunDisplay {
- public:
-  void SetStartCaption(std::string_view caption) override {
-    if (caption == "开 始") finished = vb::bench::Seconds();
-  }
-  void ShowProgress(bool) override {}
-  void ShowNotes(bool) override {}
-  int SelectedKind() const override { return vb::kKindMainForceCost; }
-  int SelectedDataNumber() const override { return 1; }
-  void EnableDataNumber(bool) override {}
-  void SetProgressValue(int) override {}
-  void SetCountText(std::string_view) override {}
-  void SetPercentText(std::string_view) override {}
-  void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
-  // The first call is the start of the first record; the idle caption
-  // comes at the end of the run.
-  void ProcessPendingMessages() override {
-    if (firstRecord == 0) firstRecord = vb::bench::Seconds();
-  }
-  void Pause(int) override {}
-  std::string ChooseExportFolder() override { return {}; }
-  void SetExportPath(std::string_view) override {}
-  std::vector<std::string> messages;
-  double firstRecord = 0;
-  double finished = 0;
-};
-
-}  // namespace
 
 int main() {
   constexpr int kRecords = 100000;
@@ -105,7 +74,7 @@ int main() {
   const double texts = vb::bench::Seconds() - t;
 
   vb::MemoryTable table;
-  QuietDisplay display;
+  vb::bench::QuietDisplay display(vb::kKindMainForceCost);
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
   double best = 1e9, bestRows = 1e9;
   for (int round = 0; round < 3; ++round) {

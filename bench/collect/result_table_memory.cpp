@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/text.h"
-#include "bench_clock.h"
+#include "bench_support.h"
 #include "collect/export.h"
 #include "collect/memory_table.h"
 #include "collect/progress.h"
