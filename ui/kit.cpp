@@ -143,6 +143,11 @@ std::string FontFace(const Gdiplus::Font* font) {
   return ToAnsi(name);
 }
 
+std::unique_ptr<Gdiplus::Font> ChangedFont(const Gdiplus::Font* base, const FontChange& change) {
+  return MakeFont(change.face ? *change.face : FontFace(base), change.size.value_or(base ? base->GetSize() : 12.0f),
+                  change.style.value_or(base ? base->GetStyle() : 0));
+}
+
 std::unique_ptr<Gdiplus::Font> MakeFont(std::string_view face, float sizeInPixels, int style) {
   const std::wstring wide = ToWide(face);
   Gdiplus::FontFamily family(wide.c_str());

@@ -77,6 +77,17 @@ std::string FontFace(const Gdiplus::Font* font);
 // 4 underline, 8 strikeout) in pixel units; an unknown family falls back to
 // the family of the default font. The caller owns the font.
 std::unique_ptr<Gdiplus::Font> MakeFont(std::string_view face, float sizeInPixels, int style);
+
+// What a control's font property setter changes; the parts left unset keep
+// those of the control's current font.
+struct FontChange {
+  std::optional<std::string> face;
+  std::optional<float> size;  // pixels
+  std::optional<int> style;   // FontStyle bits
+};
+// A new font like `base` with `change` applied (a null base counts as a
+// 12-pixel regular font of no named family). The caller owns the font.
+std::unique_ptr<Gdiplus::Font> ChangedFont(const Gdiplus::Font* base, const FontChange& change);
 // A kit rectangle from four integers.
 inline Gdiplus::RectF MakeRect(int x, int y, int width, int height) {
   return Gdiplus::RectF(float(x), float(y), float(width), float(height));

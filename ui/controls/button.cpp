@@ -111,8 +111,7 @@ ControlHandle DuiButton::Create(ControlParent parent, const ButtonCreateArgs& a)
   caption = ToWide(a.caption);
   textColour = a.textColour.value_or(ToArgb(0, 210));
   if (a.fontFace || a.fontSize || a.fontStyle) {
-    ownFont = MakeFont(a.fontFace.value_or(vb::FontFace(Kit().DefaultFont.get())), a.fontSize.value_or(12.0f),
-                       a.fontStyle.value_or(0));
+    ownFont = ChangedFont(Kit().DefaultFont.get(), {.face = a.fontFace, .size = a.fontSize, .style = a.fontStyle});
   }
   textEffect = a.textEffect.value_or(0);
   effectColour = a.effectColour.value_or(0);
@@ -209,26 +208,17 @@ void DuiButton::Font(std::unique_ptr<Gdiplus::Font> font) {
 }
 
 std::string DuiButton::FontFace(std::optional<std::string> face) {
-  if (face) {
-    const Gdiplus::Font* f = Font();
-    Font(MakeFont(*face, f ? f->GetSize() : 12.0f, f ? f->GetStyle() : 0));
-  }
+  if (face) Font(ChangedFont(Font(), {.face = std::move(face)}));
   return vb::FontFace(Font());
 }
 
 int DuiButton::FontStyle(std::optional<int> style) {
-  if (style) {
-    const Gdiplus::Font* f = Font();
-    Font(MakeFont(vb::FontFace(f), f ? f->GetSize() : 12.0f, *style));
-  }
+  if (style) Font(ChangedFont(Font(), {.style = style}));
   return Font() ? Font()->GetStyle() : 0;
 }
 
 float DuiButton::FontSize(std::optional<float> size) {
-  if (size) {
-    const Gdiplus::Font* f = Font();
-    Font(MakeFont(vb::FontFace(f), *size, f ? f->GetStyle() : 0));
-  }
+  if (size) Font(ChangedFont(Font(), {.size = size}));
   return Font() ? Font()->GetSize() : 0;
 }
 
