@@ -77,7 +77,7 @@ TEST_F(GalleryTest, ButtonsRespondToTheMouseAndTheKeyboard) {
   test::Pump(10);
   EXPECT_EQ(g->clicks, 2);
   // Leaving it brings the normal look back.
-  PostMessageW(window, WM_MOUSEMOVE, 0, test::Point(400, 520));
+  PostMessageW(window, WM_MOUSEMOVE, 0, test::Point(760, 520));
   test::Pump(10);
   ASSERT_TRUE(test::PumpUntil([&] { return g->counter->state == kStateNormal && g->counter->transitionFrames == 0; }));
   EXPECT_NEAR(Pixel(px, py).GetR(), before.GetR(), 3);
@@ -89,12 +89,12 @@ TEST_F(GalleryTest, TheSkinButtonFadesInTheNextSkinColour) {
     if (b->kind == kFlagSkinButton) skin = b.get();
   }
   ASSERT_NE(skin, nullptr);
-  const Gdiplus::Color before = Pixel(400, 515);
+  const Gdiplus::Color before = Pixel(760, 520);
   Click(skin->rect);
   EXPECT_EQ(g->skinIndex, 1);
   ASSERT_TRUE(test::PumpUntil([&] { return Settled(); }));
   const Colour expected = gallery::kSkins[1];
-  const Gdiplus::Color after = Pixel(400, 515);
+  const Gdiplus::Color after = Pixel(760, 520);
   EXPECT_NE(after.GetValue(), before.GetValue());
   EXPECT_NEAR(after.GetR(), int(expected & 255), 2);
   EXPECT_NEAR(after.GetG(), int((expected >> 8) & 255), 2);
@@ -117,6 +117,24 @@ TEST_F(GalleryTest, TextChangesRunTheirTransitionsAndTabMovesTheFocus) {
   EXPECT_NE(g->host.focusedControl, g->changer);
   EXPECT_EQ(g->host.focusedControl, g->host.rememberedControl);
   EXPECT_NE(g->host.focusedControl->type, kTypeSystemButton);
+}
+
+TEST_F(GalleryTest, TabsShowOnePageAtATime) {
+  ASSERT_EQ(g->tabs.size(), gallery::Pages().size());
+  ASSERT_EQ(g->pages.size(), g->tabs.size());
+  EXPECT_EQ(g->page, 0);
+  for (int shown = int(g->tabs.size()) - 1; shown >= 0; --shown) {
+    Click(g->tabs[shown]->rect);
+    ASSERT_EQ(g->page, shown);
+    for (int i = 0; i < int(g->pages.size()); ++i) {
+      for (DuiControl* c : g->pages[i].controls) {
+        EXPECT_EQ(c->Visible(), i == shown ? 1 : 0) << g->pages[i].title;
+      }
+      EXPECT_EQ(g->tabs[i]->TextColour(), i == shown ? 0xFAFFFFFFu : ToArgb(0, 210)) << g->pages[i].title;
+    }
+  }
+  gallery::ShowPage(*g, int(g->pages.size()));  // out of range: nothing changes
+  EXPECT_EQ(g->page, 0);
 }
 
 }  // namespace

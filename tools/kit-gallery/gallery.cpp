@@ -32,18 +32,13 @@ class PinnedButton : public DuiButton {
 };
 
 constexpr Argb kWhiteText = 0xFAFFFFFF;
+const Argb kTabText = ToArgb(0, 210);  // the button default
 
-template <class T, class... Args>
-T* Add(Gallery& g, Args&&... args) {
-  auto control = std::make_unique<T>(std::forward<Args>(args)...);
-  T* raw = control.get();
-  g.controls.push_back(std::move(control));
-  return raw;
-}
+}  // namespace
 
-DuiLabel* Heading(Gallery& g, HWND w, float y, const char* text) {
+DuiLabel* Heading(Gallery& g, HWND w, float y, const char* text, float x) {
   DuiLabel* l = Add<DuiLabel>(g);
-  l->Create(w, {.x = 18, .y = y, .width = 400, .height = 20, .text = text, .textColour = kWhiteText,
+  l->Create(w, {.x = x, .y = y, .width = 400, .height = 20, .text = text, .textColour = kWhiteText,
                 .fontStyle = Gdiplus::FontStyleBold, .textEffect = kEffectHalo, .effectColour = ToArgb(0, 70)});
   return l;
 }
@@ -52,7 +47,20 @@ void SetStatus(Gallery& g, const std::string& text) {
   if (g.status) g.status->Text(text);
 }
 
-}  // namespace
+void ShowPage(Gallery& g, int index) {
+  if (index < 0 || index >= int(g.pages.size())) return;
+  g.host.SuspendPainting();
+  for (int i = 0; i < int(g.pages.size()); ++i) {
+    for (DuiControl* c : g.pages[i].controls) c->Visible(i == index ? 1 : 0);
+  }
+  // The current tab reads white with a halo, the others dark.
+  for (int i = 0; i < int(g.tabs.size()); ++i) {
+    g.tabs[i]->TextColour(i == index ? kWhiteText : kTabText);
+    g.tabs[i]->TextEffect(i == index ? kEffectHalo : 0);
+  }
+  g.page = index;
+  g.host.ResumePainting();
+}
 
 HWND CreateGalleryWindow() {
   return CreateKitWindow(nullptr, "Vellbrook 界面组件一览",
@@ -60,16 +68,7 @@ HWND CreateGalleryWindow() {
                           .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME});
 }
 
-std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
-  auto gallery = std::make_unique<Gallery>();
-  Gallery& g = *gallery;
-  if (!g.host.Attach(w, {.skinColour = kSkins[0],
-                         .flags = kFlagDefaultSet | kFlagButton32 | kFlagSkinButton | kFlagButton128 | kFlagSettings,
-                         .windowAlpha = layered ? 242 : -1})) {
-    return nullptr;
-  }
-  g.host.SuspendPainting();
-
+std::unique_ptr<PageState> BuildBasicsPage(Gallery& g, HWND w) {
   // Buttons in every state.
   Heading(g, w, 40, "按钮的五种状态");
   const struct {
@@ -198,6 +197,7 @@ std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
                        .gradientMode = -1, .alignment = 2});
 
   Gallery* self = &g;
+  g.firstFocus = glow3;
   g.counter->SetEventHandler(kEventClicked, [self](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
     ++self->clicks;
     self->counterText->Text(std::to_string(self->clicks) + " 次");
@@ -207,6 +207,41 @@ std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
     const int kind = self->changes % 5;  // cross-fade, then the four slides
     self->changing->Text("第 " + std::to_string(self->changes + 1) + " 段文字", {.transitionKind = kind});
   });
+  return nullptr;
+}
+
+std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
+  auto gallery = std::make_unique<Gallery>();
+  Gallery& g = *gallery;
+  if (!g.host.Attach(w, {.skinColour = kSkins[0],
+                         .flags = kFlagDefaultSet | kFlagButton32 | kFlagSkinButton | kFlagButton128 | kFlagSettings,
+                         .windowAlpha = layered ? 242 : -1})) {
+    return nullptr;
+  }
+  g.host.SuspendPainting();
+
+  const std::span<const PageEntry> pages = Pages();
+  g.pages.reserve(pages.size());  // Add keeps a pointer to the page being built
+  for (const PageEntry& entry : pages) {
+    g.pages.push_back({.title = entry.title});
+    g.building = &g.pages.back();
+    g.building->state = entry.build(g, w);
+  }
+  g.building = nullptr;
+
+  // The page tabs along the bottom.
+  float x = 18;
+  for (int i = 0; i < int(g.pages.size()); ++i) {
+    auto* tab = Add<DuiButton>(g);
+    tab->Create(w, {.x = x, .y = kTabTop, .width = 96, .height = 24, .caption = g.pages[i].title, .fontSize = 12});
+    tab->SetEventHandler(kEventClicked, [self = &g, i](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
+      ShowPage(*self, i);
+    });
+    g.tabs.push_back(tab);
+    x += 102;
+  }
+
+  Gallery* self = &g;
   g.host.SetClickedCallback([self](HWND, DuiControl* c, WPARAM, LPARAM, int type) {
     if (type == kTypeSystemButton) {
       const int kind = static_cast<DuiSystemButton*>(c)->kind;
@@ -224,9 +259,10 @@ std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
     }
   });
 
+  ShowPage(g, 0);
   g.host.ResumePainting();
   g.host.SetSkin(std::nullopt, std::nullopt, 0);
-  g.host.SetFocusControl(glow3, true);
+  if (g.firstFocus) g.host.SetFocusControl(g.firstFocus, true);
   return gallery;
 }
 

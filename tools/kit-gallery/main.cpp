@@ -6,6 +6,8 @@
 //   kit-gallery.exe --shot FILE  saves the gallery's back buffer, laid over
 //                                a light grey page so the shadow shows, as
 //                                a PNG and exits
+//   kit-gallery.exe --page N     opens at page N (from 1; with --shot too)
+#include <cstdlib>
 #include <string>
 
 #include "tools/kit-gallery/gallery.h"
@@ -32,18 +34,31 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vb::KitStartup();
   HWND window = vb::gallery::CreateGalleryWindow();
   if (!window) return 1;
-  const bool plain = __argc >= 2 && std::wstring(__wargv[1]) == L"--plain";
+  bool plain = false;
+  std::wstring shot;
+  int page = 1;
+  for (int i = 1; i < __argc; ++i) {
+    const std::wstring arg = __wargv[i];
+    if (arg == L"--plain") {
+      plain = true;
+    } else if (arg == L"--shot" && i + 1 < __argc) {
+      shot = __wargv[++i];
+    } else if (arg == L"--page" && i + 1 < __argc) {
+      page = _wtoi(__wargv[++i]);
+    }
+  }
   auto gallery = vb::gallery::BuildGallery(window, !plain);
   if (!gallery) return 1;
+  vb::gallery::ShowPage(*gallery, page - 1);
 
-  if (__argc >= 3 && std::wstring(__wargv[1]) == L"--shot") {
+  if (!shot.empty()) {
     const DWORD start = GetTickCount();
     MSG msg;
     while (GetTickCount() - start < 800) {  // let the glow light move a little
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       Sleep(10);
     }
-    const bool saved = SaveShot(*gallery, __wargv[2]);
+    const bool saved = SaveShot(*gallery, shot);
     DestroyWindow(window);
     return saved ? 0 : 2;
   }
