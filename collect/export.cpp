@@ -4,43 +4,13 @@
 
 #include <algorithm>
 
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace vb {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
-
-// Owns a file handle; closes it on destruction.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  bool Close() {
-    if (!IsOpen()) return true;
-    const bool closed = CloseHandle(handle_) != 0;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;  // owned
-};
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
 
 // Writes every row into `path` through a temporary file beside it.
 bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path) {

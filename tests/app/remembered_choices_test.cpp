@@ -1,0 +1,157 @@
+// The remembered-choices file: a round trip through the real file, the
+// fall-back for every kind of bad file, and the atomic replacement.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/remembered_choices.h"
+#include "base/text.h"
+#include "tests/collect/test_folder.h"
+
+namespace vb {
+namespace {
+
+using test::FileExists;
+using test::ReadFileBytes;
+using test::TestFolder;
+using test::WriteFileBytes;
+
+// The files of a folder (names only).
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(ToWide(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = ToAnsi(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// A JSON text for a folder path (backslashes escaped).
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+TEST(RememberedChoices, RoundTripThroughTheFileCreatesItsFolder) {
+  TestFolder root;
+  const std::string exportFolder = root.File("通达信 T0002");
+  ASSERT_TRUE(CreateDirectoryW(ToWide(exportFolder).c_str(), nullptr));
+  const std::string path = root.File("Vellbrook") + "\\choices.json";
+
+  const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12};
+  ASSERT_TRUE(SaveRememberedChoices(path, saved));
+  EXPECT_EQ(LoadRememberedChoices(path), saved);
+
+  // Saving again replaces the file whole and leaves no temporary file.
+  const RememberedChoices changed{.exportFolder = exportFolder, .kind = 2, .dataNumber = 1};
+  ASSERT_TRUE(SaveRememberedChoices(path, changed));
+  EXPECT_EQ(LoadRememberedChoices(path), changed);
+  EXPECT_EQ(ReadFileBytes(path), ChoicesFileText(changed));
+  EXPECT_EQ(FilesIn(root.File("Vellbrook")), std::vector<std::string>{"choices.json"});
+}
+
+TEST(RememberedChoices, ValuesOutOfRangeAreWrittenAsTheirDefaults) {
+  TestFolder root;
+  const std::string path = root.File("choices.json");
+  ASSERT_TRUE(SaveRememberedChoices(path, {.exportFolder = "", .kind = 9, .dataNumber = -3}));
+  EXPECT_EQ(LoadRememberedChoices(path), RememberedChoices{});
+}
+
+TEST(RememberedChoices, BadFilesGiveTheDefaults) {
+  TestFolder root;
+  const std::string folder = root.File("exports");
+  ASSERT_TRUE(CreateDirectoryW(ToWide(folder).c_str(), nullptr));
+  const std::string aFile = root.File("plain.txt");
+  WriteFileBytes(aFile, "x");
+  const std::string good = "{\"exportFolder\": " + JsonString(folder) + ", \"kind\": 3, \"dataNumber\": 7}";
+
+  struct Case {
+    const char* what;
+    std::string content;  // file text
+    RememberedChoices expected;
+  };
+  const RememberedChoices defaults;
+  const std::vector<Case> cases = {
+      {"a good file", good, {.exportFolder = folder, .kind = 3, .dataNumber = 7}},
+      {"an empty file", "", defaults},
+      {"not JSON", "kind=3\ndataNumber=7\n", defaults},
+      {"cut short", good.substr(0, good.size() - 5), defaults},
+      {"binary bytes", std::string("\x00\xff\xfe{\"kind\":3}", 14), defaults},
+      {"an array", "[3, 7]", defaults},
+      {"a bare number", "3", defaults},
+      {"texts for numbers", "{\"kind\": \"3\", \"dataNumber\": \"7\"}", defaults},
+      {"fractions", "{\"kind\": 2.5, \"dataNumber\": 7.0}", defaults},
+      {"out of range", "{\"kind\": 5, \"dataNumber\": 21}", defaults},
+      {"below range", "{\"kind\": 0, \"dataNumber\": 0}", defaults},
+      {"huge numbers", "{\"kind\": 4294967298, \"dataNumber\": -4294967295}", defaults},
+      {"a folder of the wrong type", "{\"exportFolder\": 12, \"kind\": 2}", {.kind = 2}},
+      {"a vanished folder", "{\"exportFolder\": " + JsonString(root.File("gone")) + ", \"kind\": 4}", {.kind = 4}},
+      {"a file for a folder", "{\"exportFolder\": " + JsonString(aFile) + ", \"dataNumber\": 2}", {.dataNumber = 2}},
+      {"an empty folder text", "{\"exportFolder\": \"\", \"kind\": 2, \"dataNumber\": 20}", {.kind = 2, .dataNumber = 20}},
+      {"one bad value keeps the others", "{\"exportFolder\": " + JsonString(folder) + ", \"kind\": 3, \"dataNumber\": 99}",
+       {.exportFolder = folder, .kind = 3}},
+      {"unknown members", "{\"kind\": 3, \"colour\": [1, 2], \"dataNumber\": 4}", {.kind = 3, .dataNumber = 4}},
+      {"oversized", "{\"kind\": 3, \"pad\": \"" + std::string(kChoicesFileLimit, 'x') + "\"}", defaults},
+  };
+  for (const Case& c : cases) {
+    const std::string path = root.File("choices.json");
+    WriteFileBytes(path, c.content);
+    EXPECT_EQ(LoadRememberedChoices(path), c.expected) << c.what;
+  }
+
+  EXPECT_EQ(LoadRememberedChoices(root.File("missing.json")), defaults) << "a missing file";
+  EXPECT_EQ(LoadRememberedChoices(folder), defaults) << "a folder in the file's place";
+  EXPECT_EQ(LoadRememberedChoices(""), defaults) << "no path";
+
+  // A file another program holds open without sharing cannot be read.
+  const std::string locked = root.File("locked.json");
+  WriteFileBytes(locked, good);
+  HANDLE holder = CreateFileW(ToWide(locked).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(LoadRememberedChoices(locked), defaults) << "an unreadable file";
+  CloseHandle(holder);
+}
+
+TEST(RememberedChoices, AFailedSaveLeavesTheOldFile) {
+  TestFolder root;
+  const std::string path = root.File("choices.json");
+  ASSERT_TRUE(SaveRememberedChoices(path, {.kind = 3}));
+  const std::string before = ReadFileBytes(path);
+
+  // The old file is held open by another program without delete sharing:
+  // the new content cannot be moved over it.
+  HANDLE holder = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SaveRememberedChoices(path, {.kind = 4}));
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(FilesIn(root.path()), std::vector<std::string>{"choices.json"});
+
+  // A folder that cannot be made (a file stands in its way).
+  WriteFileBytes(root.File("blocked"), "x");
+  EXPECT_FALSE(SaveRememberedChoices(root.File("blocked") + "\\choices.json", {.kind = 2}));
+  EXPECT_FALSE(SaveRememberedChoices("", {.kind = 2}));
+}
+
+TEST(RememberedChoices, TheFileLivesUnderAppData) {
+  TestFolder root;
+  wchar_t old[MAX_PATH * 2] = {};
+  const DWORD had = GetEnvironmentVariableW(L"APPDATA", old, MAX_PATH * 2);
+  SetEnvironmentVariableW(L"APPDATA", ToWide(root.path() + "\\").c_str());
+  EXPECT_EQ(RememberedChoicesFile(), root.path() + "\\Vellbrook\\choices.json");
+  SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
+}
+
+}  // namespace
+}  // namespace vb
