@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "ui/controls/string_format.h"
 #include "ui/drawing.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
@@ -117,10 +118,8 @@ ControlHandle DuiButton::Create(ControlParent parent, const ButtonCreateArgs& a)
   effectColour = a.effectColour.value_or(0);
   DuiHostWindow* h = parent.window ? HostOf(parent.window) : (parent.control ? parent.control->host : nullptr);
   rounded = a.rounded.value_or(h ? h->frameStyle : 7);
-  format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormatFlagsNoWrap);
-  format->SetAlignment(Gdiplus::StringAlignmentNear);
-  format->SetTrimming(Gdiplus::StringTrimmingNone);
-  format->SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+  format = MakeStringFormat({.flags = Gdiplus::StringFormatFlagsNoWrap, .alignment = Gdiplus::StringAlignmentNear,
+                             .trimming = Gdiplus::StringTrimmingNone, .hotkeyPrefix = Gdiplus::HotkeyPrefixShow});
   const ControlHandle result =
       DuiControl::Create(parent, {.rect = Gdiplus::RectF(a.x, a.y, a.width, a.height), .type = kTypeButton,
                                   .visible = a.visible.value_or(1), .focusable = 1, .transitionInterval = 60});

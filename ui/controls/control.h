@@ -70,6 +70,7 @@ enum ControlType : int {
   kTypeLabel = 3,
   kTypePicture = 4,
   kTypeProgressBar = 12,
+  kTypeScrollBar = 19,
   kTypeNoSurface = 21,  // a control without its own surface (1 x 1 bitmap)
   kTypeGlowButton = 23,
 };

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "ui/controls/button.h"
+#include "ui/controls/string_format.h"
 #include "ui/drawing.h"
 #include "ui/host/host_window.h"
 
@@ -33,10 +34,8 @@ ControlHandle DuiLabel::Create(ControlParent parent, const LabelCreateArgs& a) {
   textEffect = a.textEffect.value_or(0);
   effectColour = a.effectColour.value_or(0);
   border = a.border.value_or(0);
-  format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormatFlagsNoWrap);
-  format->SetAlignment(Gdiplus::StringAlignment(a.alignment.value_or(0)));
-  format->SetTrimming(Gdiplus::StringTrimming(a.trimming.value_or(0)));
-  format->SetHotkeyPrefix(Gdiplus::HotkeyPrefixNone);
+  format = MakeStringFormat({.flags = Gdiplus::StringFormatFlagsNoWrap, .alignment = a.alignment.value_or(0),
+                             .trimming = a.trimming.value_or(0), .hotkeyPrefix = Gdiplus::HotkeyPrefixNone});
   ApplyWrapFlags();
   verticalAlignment = 1;
   pendingTransition = false;
