@@ -5,3 +5,6 @@
 #define VB_IDR_SMALL_ICON_PNG 200     // 16 x 16 PNG of the program icon
 #define VB_IDR_SYSTEM_BUTTONS 201     // 729 x 20 title-bar button strip, PNG without its signature
 #define VB_IDR_GLOW_SPRITE 202        // 41 x 28 glow-button strip (three 13 x 28 cells), PNG
+#define VB_IDR_MSGBOX_STRIP 220       // 2 x 160 message-box face strip, PNG
+#define VB_IDR_MSGBOX_ICONS 221       // 200 x 40 five 40 x 40 message-box icons, PNG
+#define VB_IDR_NOTICE_SKIN 222        // 433 x 209 skin picture of the program's notices, PNG

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix $1 once (serialised with a lock), using Wine binary $2.
+#
+# The prefix maps "宋体"/"SimSun" to WenQuanYi Micro Hei, unless
+# VELLBROOK_FONT_MAPPING=0 asks for a prefix without that mapping (the kit
+# must then fall back to a family that exists). Windows are never handed
+# to an X window manager (there is none under Xvfb), so hiding an active
+# window does not wait for one.
 set -euo pipefail
 prefix=$1 wine_bin=$2
-[[ -f "$prefix/.vellbrook-ready" ]] && exit 0
+ready="$prefix/.vellbrook-ready-2"  # bump when the settings below change
+[[ -f "$ready" ]] && exit 0
 mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
-[[ -f "$prefix/.vellbrook-ready" ]] && exit 0
+[[ -f "$ready" ]] && exit 0
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -14,13 +21,18 @@ run() { if [[ -z "${DISPLAY:-}" ]]; then xvfb-run -a "$@"; else "$@"; fi; }
 
 run "$wine_bin" wineboot -i >/dev/null 2>&1 || true
 reg=$(mktemp --suffix=.reg)
-cat >"$reg" <<'REG'
+fonts='"宋体"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"'
+[[ "${VELLBROOK_FONT_MAPPING:-1}" == 0 ]] && fonts=''
+cat >"$reg" <<REG
 Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"宋体"="WenQuanYi Micro Hei"
-"SimSun"="WenQuanYi Micro Hei"
-"NSimSun"="WenQuanYi Micro Hei"
+$fonts
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
@@ -35,4 +47,4 @@ winreg="Z:${reg//\//\\}.u16"
 run "$wine_bin" regedit /S "$winreg" >/dev/null 2>&1 || true
 "${wine_bin%/*}/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
 rm -f "$reg" "$reg.u16"
-touch "$prefix/.vellbrook-ready"
+touch "$ready"

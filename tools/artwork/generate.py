@@ -7,6 +7,9 @@ Draws every picture that the program embeds and writes them into assets/:
   glow.png            41 x 28 RGBA, three 13 x 28 faces of the message-box button
   vellbrook.ico       program icon, 16, 24, 32, 48 and 256 pixels
   small-icon.png      16 x 16 RGBA program icon (tray and title bar)
+  msgbox-strip.png    2 x 160 RGBA, the message box's face, sliced and stretched
+  msgbox-icons.png    200 x 40 RGBA, five round message-box icons
+  notice-skin.png     433 x 209 opaque skin picture of the program's notices
 
 Run from anywhere, with nothing but a Python 3 interpreter:
 
@@ -524,6 +527,94 @@ def draw_icon(s):
 
 
 # ---------------------------------------------------------------------------
+# Message box: the face strip, the five icons and the notice skin.
+
+# Alpha of the face's top part (rows 0 to 96), eased from a faint top edge
+# into the nearly opaque body: key rows and their alphas.
+STRIP_TOP_KEYS = [(0, 58), (1, 56), (2, 59), (3, 63), (4, 67), (28, 188), (40, 211), (60, 225), (80, 230),
+                  (96, 234)]
+
+
+def _eased(keys, row):
+    """Alpha at a row: smoothstep between the two key rows around it."""
+    for (r0, a0), (r1, a1) in zip(keys, keys[1:]):
+        if r0 <= row <= r1:
+            t = (row - r0) / (r1 - r0)
+            if r1 - r0 > 1:
+                t = t * t * (3 - 2 * t) * 0.5 + t * 0.5  # half smoothstep keeps the slope from flattening out
+            return a0 + (a1 - a0) * t
+    return keys[-1][1]
+
+
+def msgbox_strip_rows():
+    """2 x 160 straight RGBA rows; both columns alike."""
+    rows = []
+    for y in range(160):
+        if y <= 96:
+            px = (255, 255, 255, int(round(_eased(STRIP_TOP_KEYS, y))))
+        elif y <= 128:
+            t = (y - 97) / 31
+            px = (254 - int(round(2 * t)), 255 - int(round(2 * t)), 255 - int(round(t)), 233 + int(round(7 * t)))
+        elif y == 129:
+            px = (253, 254, 255, 250)
+        elif y == 130:
+            px = (255, 255, 255, 165)  # the light line above the button bar
+        else:
+            px = (252, 253, 254, 205 if y == 159 else 204)
+        rows.append(bytes(px * 2))
+    return rows
+
+
+ICON_RED = [(0.0, rgba("#F4754E")), (1.0, rgba("#D9401F"))]
+ICON_BLUE = [(0.0, rgba("#6DB8F2")), (1.0, rgba("#2F86D6"))]
+ICON_GREEN = [(0.0, rgba("#63C86A")), (1.0, rgba("#2F9A3C"))]
+
+
+def icon_mark(kind, cx, cy):
+    """The white mark of one icon, centred on (cx, cy)."""
+    if kind == "error":
+        d = 7.0
+        return segment(cx - d, cy - d, cx + d, cy + d, 4.0) | segment(cx - d, cy + d, cx + d, cy - d, 4.0)
+    if kind == "warning":
+        return segment(cx, cy - 10, cx, cy + 3, 4.4) | circle(cx, cy + 9.5, 2.5)
+    if kind == "question":
+        hook = arc_points(cx, cy - 5, 6.0, 190, 400, 14)
+        return polyline(hook + [(cx, cy + 3.5)], 3.8) | circle(cx, cy + 10, 2.4)
+    if kind == "information":
+        return circle(cx, cy - 9, 2.6) | segment(cx, cy - 3, cx, cy + 10, 4.4) | \
+            segment(cx - 3.5, cy + 10, cx + 3.5, cy + 10, 2.0, "butt")
+    if kind == "check":
+        return polyline([(cx - 9, cy + 0.5), (cx - 3, cy + 7), (cx + 9.5, cy - 7)], 4.2)
+    raise ValueError(kind)
+
+
+MSGBOX_ICONS = [("error", ICON_RED), ("warning", ICON_RED), ("question", ICON_BLUE), ("information", ICON_BLUE),
+                ("check", ICON_GREEN)]
+
+
+def draw_msgbox_icons():
+    canvas = Canvas(200, 40)
+    for i, (kind, gradient) in enumerate(MSGBOX_ICONS):
+        cx, cy = i * 40 + 20, 20
+        # A soft shadow under a round badge with a darker rim and a glassy top.
+        canvas.fill_mask(blur(canvas.mask(circle(cx, cy + 1, 17.5)), canvas.w, canvas.h, 1), rgba("#000000", 0.28))
+        canvas.fill(circle(cx, cy, 18.0), vertical_gradient(cy - 18, cy + 18, gradient))
+        canvas.fill(circle(cx, cy, 18.0) - circle(cx, cy, 17.0), rgba("#000000", 0.18))
+        canvas.fill(circle(cx, cy, 16.5) & rect(cx - 18, cy - 18, cx + 18, cy - 2),
+                    vertical_gradient(cy - 17, cy - 2, [(0.0, rgba("#FFFFFF", 0.35)), (1.0, rgba("#FFFFFF", 0.0))]))
+        mark = icon_mark(kind, cx, cy)
+        canvas.fill(translate(mark, 0, 0.8), rgba("#000000", 0.18))
+        canvas.fill(mark, WHITE)
+    return canvas
+
+
+def notice_skin_rows():
+    """433 x 209 opaque: light grey above row 139, darker grey from it."""
+    light, dark = bytes((0xCC, 0xCC, 0xCC, 255)) * 433, bytes((0xA8, 0xA8, 0xA8, 255)) * 433
+    return [light if y < 139 else dark for y in range(209)]
+
+
+# ---------------------------------------------------------------------------
 
 def write(path, data):
     with open(path, "wb") as f:
@@ -546,6 +637,10 @@ def main():
     icons = [(s, draw_icon(s).rgba8()) for s in ICON_SIZES]
     write(os.path.join(out, "vellbrook.ico"), ico_bytes(icons))
     write(os.path.join(out, "small-icon.png"), png_bytes(16, icons[0][1]))
+    write(os.path.join(out, "msgbox-strip.png"), png_bytes(2, msgbox_strip_rows()))
+    msgbox_icons = draw_msgbox_icons()
+    write(os.path.join(out, "msgbox-icons.png"), png_bytes(msgbox_icons.w, msgbox_icons.rgba8()))
+    write(os.path.join(out, "notice-skin.png"), png_bytes(433, notice_skin_rows()))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,359 @@
+// The message box: layout rules, button sets, results of every way of
+// closing, the skin choices, input to other windows while it is up and a
+// quit message ending it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "base/text.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/controls/button.h"
+#include "ui/controls/label.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/host/popup.h"
+
+namespace vb {
+namespace {
+
+using test::Point;
+
+// What a box looked like once laid out.
+struct Seen {
+  HWND window = nullptr;
+  int width = 0, height = 0;   // as the after-creation routine was told
+  RECT rect{};                 // window rectangle at that time
+  Gdiplus::RectF label;        // text rectangle
+  std::vector<Gdiplus::RectF> buttons;  // rightmost first
+  std::vector<std::string> captions;
+  std::vector<int> types;
+  int focused = 0;             // 1-based position of the focused button, 0 none
+  Argb iconPixel = 0;          // skin pixel inside the icon's circle, off its mark
+  intptr_t kindProperty = 0, iconProperty = 0;
+};
+
+// The buttons of a box, rightmost first (the box makes them in that order).
+std::vector<DuiButton*> ButtonsOf(HWND box) {
+  std::vector<DuiButton*> out;
+  DuiHostWindow* host = HostOf(box);
+  for (DuiControl* c = host ? host->firstControl : nullptr; c; c = c->next) {
+    if (c->type == kTypeButton || c->type == kTypeGlowButton) out.push_back(static_cast<DuiButton*>(c));
+  }
+  return out;
+}
+
+Seen Inspect(HWND box, int width, int height) {
+  Seen s;
+  s.window = box;
+  s.width = width;
+  s.height = height;
+  GetWindowRect(box, &s.rect);
+  DuiHostWindow* host = HostOf(box);
+  if (!host) return s;
+  for (DuiControl* c = host->firstControl; c; c = c->next) {
+    if (c->type == kTypeLabel && c != reinterpret_cast<DuiControl*>(host->titleLabel.get())) s.label = c->rect;
+  }
+  const std::vector<DuiButton*> buttons = ButtonsOf(box);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    s.buttons.push_back(buttons[i]->rect);
+    s.captions.push_back(buttons[i]->Caption());
+    s.types.push_back(buttons[i]->type);
+    if (host->focusedControl == buttons[i]) s.focused = int(i) + 1;
+  }
+  GdiFlush();
+  s.iconPixel = host->backgroundBuffer.Pixel(38, 60).GetValue();
+  s.kindProperty = reinterpret_cast<intptr_t>(GetPropW(box, kPopupKindProperty));
+  s.iconProperty = reinterpret_cast<intptr_t>(GetPropW(box, kMessageBoxIconProperty));
+  return s;
+}
+
+// Shows a box; `whileOpen` runs once the box is up and drawn (from a
+// timer, inside the box's own loop). Returns the box's result.
+int RunBox(const std::string& text, MessageBoxArgs args, Seen* seen, std::function<void(HWND)> whileOpen,
+           HWND owner = nullptr) {
+  static HWND box = nullptr;
+  static std::function<void(HWND)> action;
+  box = nullptr;
+  action = std::move(whileOpen);
+  args.afterCreation = [seen](HWND w, int width, int height) {
+    box = w;
+    if (seen) *seen = Inspect(w, width, height);
+  };
+  args.beep = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 15, [](HWND, UINT, UINT_PTR, DWORD) {
+    DuiHostWindow* host = HostOf(box);
+    if (!action || !host || !IsWindowVisible(box) || host->paintingSuspended) return;
+    auto run = std::move(action);
+    action = nullptr;
+    run(box);
+  });
+  const int result = DuiMessageBox(owner, text, args);
+  KillTimer(nullptr, timer);
+  action = nullptr;
+  return result;
+}
+
+void ClickAt(HWND w, const Gdiplus::RectF& r) {
+  const int x = int(r.X + r.Width / 2), y = int(r.Y + r.Height / 2);
+  SendMessageW(w, WM_MOUSEMOVE, 0, Point(x, y));
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+  SendMessageW(w, WM_LBUTTONUP, 0, Point(x, y));
+}
+
+// Clicks the button at a 1-based position from the right.
+std::function<void(HWND)> ClickButton(int position) {
+  return [position](HWND w) {
+    const std::vector<DuiButton*> buttons = ButtonsOf(w);
+    ASSERT_GE(int(buttons.size()), position);
+    ClickAt(w, buttons[size_t(position - 1)]->rect);
+  };
+}
+
+std::function<void(HWND)> PressKey(WPARAM key) {
+  return [key](HWND w) { SendMessageW(w, WM_KEYDOWN, key, 0); };
+}
+
+float MeasuredWidth(HWND box, const std::wstring& text, float* height = nullptr) {
+  Gdiplus::RectF m;
+  HostOf(box)->backBuffer.Graphics()->MeasureString(text.c_str(), int(text.size()), Kit().DefaultFont.get(),
+                                                    Gdiplus::PointF(0, 0), &m);
+  if (height) *height = m.Height;
+  return m.Width;
+}
+
+bool IsBlueish(Argb argb) {
+  const int r = (argb >> 16) & 255, b = argb & 255;
+  return b > r + 60;
+}
+
+TEST(DuiMessageBoxTest, NoticeStyleLaysOutTheShortNoticeBox) {
+  Seen s;
+  const int result = RunBox("主营业务数据更新完毕！", NoticeStyle(), &s, ClickButton(1));
+  EXPECT_EQ(result, kResultOk);
+  WorkArea area;
+  GetWorkArea(area);
+  EXPECT_EQ(s.width, 320);
+  EXPECT_EQ(s.height, 150);
+  EXPECT_EQ(s.rect.right - s.rect.left, 320);
+  EXPECT_EQ(s.rect.bottom - s.rect.top, 150);
+  EXPECT_EQ(s.rect.left, area.left + (area.width - 320) / 2);
+  EXPECT_EQ(s.rect.top, area.top + (area.height - 150) / 2);
+  EXPECT_FLOAT_EQ(s.label.X, 85);
+  EXPECT_FLOAT_EQ(s.label.Y, 47);  // one line: 4 pixels below the text rectangle's top
+  EXPECT_FLOAT_EQ(s.label.Width, 200);
+  EXPECT_FLOAT_EQ(s.label.Height, 50);
+  ASSERT_EQ(s.buttons.size(), 1u);
+  EXPECT_EQ(s.captions[0], "确认");
+  EXPECT_EQ(s.types[0], kTypeGlowButton);
+  EXPECT_FLOAT_EQ(s.buttons[0].X, 237);
+  EXPECT_FLOAT_EQ(s.buttons[0].Y, 115);
+  EXPECT_FLOAT_EQ(s.buttons[0].Width, 70);
+  EXPECT_FLOAT_EQ(s.buttons[0].Height, 26);
+  EXPECT_EQ(s.focused, 1);
+  EXPECT_EQ(s.kindProperty, kPopupMessageBox);
+  EXPECT_EQ(s.iconProperty, kIconInformation);
+  EXPECT_TRUE(IsBlueish(s.iconPixel)) << std::hex << s.iconPixel;  // the information icon at (30, 40)
+  EXPECT_FALSE(IsWindow(s.window));
+}
+
+TEST(DuiMessageBoxTest, TheBoxGrowsWithItsText) {
+  // One long line widens the box and the text rectangle; the button keeps
+  // its place from the right edge.
+  const std::string wide = "这一行文字比通知框原来的文字区域宽得多，所以通知框要变宽";
+  Seen s;
+  float measured = 0;
+  RunBox(wide, NoticeStyle(), &s, [&](HWND w) {
+    measured = MeasuredWidth(w, ToWide(wide));
+    PressKey(VK_ESCAPE)(w);
+  });
+  ASSERT_GT(measured, 200);
+  const int expectedWidth = int(std::ceil(measured)) + 120;
+  EXPECT_EQ(s.width, expectedWidth);
+  EXPECT_EQ(s.rect.right - s.rect.left, expectedWidth);
+  EXPECT_EQ(s.height, 150);
+  EXPECT_NEAR(s.label.Width, measured + 10, 0.01);
+  ASSERT_EQ(s.buttons.size(), 1u);
+  EXPECT_FLOAT_EQ(s.buttons[0].X, float(expectedWidth - 75 - 8));
+  WorkArea area;
+  GetWorkArea(area);
+  EXPECT_EQ(s.rect.left, area.left + (area.width - expectedWidth) / 2);
+
+  // Four lines make it taller, without the one-line shift.
+  const std::string lines = "第一行\n第二行\n第三行\n第四行";
+  float height = 0;
+  RunBox(lines, NoticeStyle(), &s, [&](HWND w) {
+    MeasuredWidth(w, ToWide(lines), &height);
+    PressKey(VK_ESCAPE)(w);
+  });
+  ASSERT_GT(height, 50);
+  EXPECT_EQ(s.height, int(std::ceil(height)) + 100);
+  EXPECT_EQ(s.width, 320);
+  EXPECT_NEAR(s.label.Height, height + 5, 0.01);
+  EXPECT_FLOAT_EQ(s.label.Y, 43);
+  ASSERT_EQ(s.buttons.size(), 1u);
+  EXPECT_FLOAT_EQ(s.buttons[0].Y, float(s.height - 35));
+}
+
+TEST(DuiMessageBoxTest, ButtonSetsAndTheirResults) {
+  const struct {
+    int kind;
+    std::vector<std::string> captions;  // rightmost first
+    int clicked;                        // position from the right
+    int result;
+  } cases[] = {
+      {0, {"确认"}, 1, kResultOk},
+      {1, {"取消", "确认"}, 1, kResultCancel},
+      {1, {"取消", "确认"}, 2, kResultOk},
+      {2, {"忽略", "重试", "放弃"}, 1, kResultIgnore},
+      {2, {"忽略", "重试", "放弃"}, 2, kResultRetry},
+      {2, {"忽略", "重试", "放弃"}, 3, kResultAbort},
+      {3, {"取消", "否(&N)", "是(&Y)"}, 2, kResultNo},
+      {3, {"取消", "否(&N)", "是(&Y)"}, 3, kResultYes},
+      {4, {"否(&N)", "是(&Y)"}, 1, kResultNo},
+      {5, {"取消", "重试"}, 2, kResultRetry},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + ", button " + std::to_string(c.clicked));
+    Seen s;
+    EXPECT_EQ(RunBox("选择一个按钮", {.kind = c.kind, .messageBoxButtons = true}, &s, ClickButton(c.clicked)),
+              c.result);
+    EXPECT_EQ(s.captions, c.captions);
+    for (size_t i = 0; i < s.buttons.size(); ++i) {
+      EXPECT_FLOAT_EQ(s.buttons[i].X, float(s.width - 75 * int(i + 1) - 8));
+    }
+    EXPECT_EQ(s.focused, 1);  // the default button is the rightmost
+  }
+}
+
+TEST(DuiMessageBoxTest, EveryOtherWayOfClosingGivesCancel) {
+  const std::function<void(HWND)> ways[] = {
+      PressKey(VK_ESCAPE),
+      [](HWND w) {  // the close button of the title bar
+        DuiControl* close = FindControl(w, nullptr, kTypeSystemButton);
+        ASSERT_NE(close, nullptr);
+        ClickAt(w, close->rect);
+      },
+      [](HWND w) { PostMessageW(w, WM_CLOSE, 0, 0); },
+  };
+  for (int kind : {0, 4, 7}) {
+    for (const auto& way : ways) {
+      EXPECT_EQ(RunBox("关闭它", {.kind = kind}, nullptr, way), kResultCancel) << "kind " << kind;
+    }
+  }
+}
+
+TEST(DuiMessageBoxTest, KindsWithoutButtonsDefaultButtonAndEnter) {
+  Seen s;
+  EXPECT_EQ(RunBox("没有按钮", {.kind = 7}, &s, PressKey(VK_ESCAPE)), kResultCancel);
+  EXPECT_TRUE(s.buttons.empty());
+
+  // Enter clicks the focused button; the default button counts from the right.
+  EXPECT_EQ(RunBox("是否继续？", {.kind = 4, .defaultButton = 2}, &s, PressKey(VK_RETURN)), kResultYes);
+  EXPECT_EQ(s.focused, 2);
+  EXPECT_EQ(RunBox("是否继续？", {.kind = 3}, &s, PressKey(VK_RETURN)), kResultCancel);
+
+  // Custom texts keep the kind's codes, position by position.
+  EXPECT_EQ(RunBox("换个说法", {.kind = 1, .buttonTexts = std::vector<std::string>{"算了", "好的"}}, &s,
+                   ClickButton(2)),
+            kResultOk);
+  EXPECT_EQ(s.captions, (std::vector<std::string>{"算了", "好的"}));
+}
+
+TEST(DuiMessageBoxTest, WithoutIconThePlainButtonsAndTheTextMoveLeft) {
+  Seen s;
+  RunBox("没有图标", {}, &s, PressKey(VK_ESCAPE));
+  EXPECT_FLOAT_EQ(s.label.X, 30);
+  EXPECT_FLOAT_EQ(s.label.Width, 260);
+  EXPECT_EQ(s.iconProperty, 0);
+  EXPECT_FALSE(IsBlueish(s.iconPixel)) << std::hex << s.iconPixel;
+  ASSERT_EQ(s.buttons.size(), 1u);
+  EXPECT_EQ(s.types[0], kTypeButton);
+  EXPECT_FLOAT_EQ(s.buttons[0].Height, 24);
+
+  // Every icon value draws its own cell; an unknown one none at all.
+  const struct {
+    int icon;
+    bool blue;
+  } icons[] = {{kIconError, false}, {kIconWarning, false}, {kIconQuestion, true}, {kIconInformation, true},
+               {kIconCheck, false}};
+  for (const auto& c : icons) {
+    RunBox("图标", {.icon = c.icon}, &s, PressKey(VK_ESCAPE));
+    EXPECT_EQ(IsBlueish(s.iconPixel), c.blue) << "icon " << c.icon << " " << std::hex << s.iconPixel;
+    EXPECT_NE(s.iconPixel >> 24, 0u) << "icon " << c.icon;
+    EXPECT_FLOAT_EQ(s.label.X, 85) << "icon " << c.icon;
+  }
+}
+
+TEST(DuiMessageBoxTest, SkinComesFromTheCallerTheOwnerOrTheDefault) {
+  test::HostFixture owner(400, 300, {.skinColour = 0x00336699, .flags = 0, .windowAlpha = 200, .frameStyle = 1});
+  struct Skin {
+    HWND source = nullptr;
+    Colour colour = 0;
+    int alpha = 0, frameStyle = 0;
+  } skin;
+  auto look = [&skin](HWND w) {
+    DuiHostWindow* h = HostOf(w);
+    skin = {h->skinSourceWindow, h->skinColour, h->windowAlpha, h->frameStyle};
+    SendMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  RunBox("跟随主窗口", {}, nullptr, look, owner.window);
+  EXPECT_EQ(skin.source, owner.window);
+  EXPECT_EQ(skin.colour, 0x00336699u);
+  EXPECT_EQ(skin.alpha, 200);
+  EXPECT_EQ(skin.frameStyle, 7);  // a picture frame becomes the rounded one
+
+  RunBox("默认皮肤", {}, nullptr, look);
+  EXPECT_EQ(skin.source, nullptr);
+  EXPECT_EQ(skin.colour, 0xFF8800u);
+  EXPECT_EQ(skin.alpha, 210);
+
+  RunBox("自己的皮肤", NoticeStyle(), nullptr, look, owner.window);
+  EXPECT_EQ(skin.source, nullptr);
+  EXPECT_EQ(skin.colour, 2u);
+  EXPECT_EQ(skin.alpha, 230);
+  EXPECT_EQ(skin.frameStyle, 2);
+
+  // Centred over the owner when asked.
+  SetWindowPos(owner.window, nullptr, 40, 60, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  Seen s;
+  RunBox("居中于主窗口", {.centreOnOwner = true}, &s, PressKey(VK_ESCAPE), owner.window);
+  EXPECT_EQ(s.rect.left, 40 + (400 - 320) / 2);
+  EXPECT_EQ(s.rect.top, 60 + (300 - 150) / 2);
+}
+
+TEST(DuiMessageBoxTest, InputToOtherWindowsIsDroppedWhileOtherMessagesRun) {
+  test::HostFixture owner;
+  test::RecordingControl control;
+  control.Make(owner.window, 0, 0, 400, 300);
+  ShowWindow(owner.window, SW_SHOWNOACTIVATE);
+  int timerTicks = 0;
+  static int* ticks = nullptr;
+  ticks = &timerTicks;
+  const UINT_PTR other = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ++*ticks; });
+  RunBox("请稍候", NoticeStyle(), nullptr, [&](HWND box) {
+    // Everything is posted, so the box's own loop meets it in this order.
+    PostMessageW(owner.window, WM_LBUTTONDOWN, MK_LBUTTON, Point(50, 50));
+    PostMessageW(owner.window, WM_LBUTTONUP, 0, Point(50, 50));
+    PostMessageW(owner.window, WM_KEYDOWN, VK_SPACE, 0);
+    control.PostEvent(4242);  // a posted kit message is not input: it is delivered
+    PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+  }, owner.window);
+  KillTimer(nullptr, other);
+  EXPECT_EQ(control.Count(WM_LBUTTONDOWN), 0);
+  EXPECT_EQ(control.Count(WM_LBUTTONUP), 0);
+  EXPECT_EQ(control.Count(kEventClicked), 0);
+  EXPECT_EQ(control.Count(4242), 1);
+  EXPECT_GT(timerTicks, 1);
+}
+
+TEST(DuiMessageBoxTest, AQuitMessageEndsTheBoxAndGoesNoFurther) {
+  Seen s;
+  const int result = RunBox("退出", {.kind = 1}, &s, [](HWND) { PostQuitMessage(7); });
+  EXPECT_EQ(result, kResultCancel);
+  EXPECT_FALSE(IsWindow(s.window));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace vb

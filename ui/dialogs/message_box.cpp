@@ -1,0 +1,272 @@
+#include "ui/dialogs/message_box.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "assets/resource_ids.h"
+#include "base/text.h"
+#include "ui/controls/button.h"
+#include "ui/controls/glow_button.h"
+#include "ui/controls/label.h"
+#include "ui/host/host_window.h"
+#include "ui/host/popup.h"
+#include "ui/image.h"
+
+namespace vb {
+namespace {
+
+constexpr int kBoxWidth = 320, kBoxHeight = 150;
+constexpr int kTextTop = 43;
+constexpr int kIconSize = 40;
+
+// Everything one box owns while it is up.
+struct Box {
+  HWND window = nullptr;  // not owned: destroyed by its close or at the end of the call
+  DuiHostWindow host;
+  std::vector<std::unique_ptr<DuiButton>> buttons;  // owned, rightmost first
+  DuiLabel label;
+  int result = kResultCancel;
+};
+
+// The first field of a button's tag: which box's result the button sets.
+std::string ResultReference(const Box& box) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%p", static_cast<const void*>(&box.result));
+  return text;
+}
+
+std::vector<std::string> SplitTag(const std::string& tag) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t bar; (bar = tag.find('|', start)) != std::string::npos; start = bar + 1) {
+    fields.push_back(tag.substr(start, bar - start));
+  }
+  fields.push_back(tag.substr(start));
+  return fields;
+}
+
+// The x of an icon's cell in the icon strip.
+int IconCell(intptr_t icon) {
+  switch (icon) {
+    case kIconWarning: return 40;
+    case kIconQuestion: return 80;
+    case kIconInformation: return 120;
+    case kIconCheck: return 160;
+    default: return 0;
+  }
+}
+
+// The box's face: the strip in three stretched slices, then the icon.
+void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
+  const float W = float(width), H = float(height);
+  const auto oldInterpolation = g.GetInterpolationMode();
+  const auto oldOffset = g.GetPixelOffsetMode();
+  // One-pixel-wide sources stretched across: no blending with the
+  // transparent outside of the strip.
+  g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  if (std::unique_ptr<Gdiplus::Bitmap> strip = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_STRIP))) {
+    DrawImageRect(g, strip.get(), Gdiplus::RectF(7, 7, W - 14, 96), Gdiplus::RectF(0, 0, 1, 96));
+    // The 21 rows above row 97, mirrored top to bottom.
+    DrawImageRect(g, strip.get(), Gdiplus::RectF(7, 103, W - 14, H - 145), Gdiplus::RectF(0, 97, 1, -21));
+    DrawImageRect(g, strip.get(), Gdiplus::RectF(7, H - 42, W - 14, 35), Gdiplus::RectF(0, 129, 1, 31));
+  }
+  g.SetInterpolationMode(oldInterpolation);
+  g.SetPixelOffsetMode(oldOffset);
+  const intptr_t kind = reinterpret_cast<intptr_t>(GetPropW(window, kPopupKindProperty));
+  const intptr_t icon = reinterpret_cast<intptr_t>(GetPropW(window, kMessageBoxIconProperty));
+  if (kind != kPopupMessageBox || icon == 0) return;
+  if (std::unique_ptr<Gdiplus::Bitmap> icons = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_ICONS))) {
+    DrawImageRect(g, icons.get(), Gdiplus::RectF(30, 40, kIconSize, kIconSize),
+                  Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
+  }
+}
+
+AttachArgs SkinArgs(HWND owner, int flags, const MessageBoxArgs& a) {
+  if (a.explicitSkin.value_or(false)) {
+    const int colour = a.skinColour.value_or(-1);
+    const int alpha = a.windowAlpha.value_or(-1);
+    // A layered box blurs what is behind it on systems that can, unless told.
+    const bool blur = a.blur.value_or(a.windowAlpha.has_value() && Kit().OsMajorVersion >= 6);
+    return {.skinPicture = a.skinPicture,
+            .skinColour = colour == -1 ? kNoColour : Colour(colour),
+            .flags = flags,
+            .windowAlpha = alpha,
+            .pictureLayout = a.pictureLayout.value_or(0),
+            .frameStyle = a.frameStyle.value_or(0),
+            .resizable = 0,
+            .draggable = 1,
+            .softEdges = a.softEdges.value_or(1),
+            .blur = blur ? 1 : 0,
+            .nineGridMargins = a.nineGridMargins.value_or(RECT{})};
+  }
+  if (DuiHostWindow* ownerHost = HostOf(owner)) {
+    return {.flags = flags,
+            .windowAlpha = ownerHost->windowAlpha,
+            .pictureLayout = ownerHost->pictureLayout,
+            .frameStyle = ownerHost->frameStyle == 1 ? 7 : ownerHost->frameStyle,
+            .resizable = 0,
+            .draggable = 1,
+            .softEdges = 1,
+            .blur = ownerHost->blur ? 1 : 0,
+            .nineGridMargins = ownerHost->nineGrid,
+            .skinSourceWindow = owner};
+  }
+  return {.skinColour = 0xFF8800, .flags = flags, .windowAlpha = 210};
+}
+
+UINT BeepFor(int icon) {
+  switch (icon) {
+    case kIconError: return MB_ICONHAND;
+    case kIconQuestion: return MB_ICONQUESTION;
+    case kIconWarning: return MB_ICONEXCLAMATION;
+    case kIconInformation: return MB_ICONASTERISK;
+    default: return MB_OK;  // the check mark has no sound of its own
+  }
+}
+
+}  // namespace
+
+std::vector<MessageBoxButton> MessageBoxButtons(int kind) {
+  switch (kind) {
+    case 0: return {{"确认", kResultOk}};
+    case 1: return {{"取消", kResultCancel}, {"确认", kResultOk}};
+    case 2: return {{"忽略", kResultIgnore}, {"重试", kResultRetry}, {"放弃", kResultAbort}};
+    case 3: return {{"取消", kResultCancel}, {"否(&N)", kResultNo}, {"是(&Y)", kResultYes}};
+    case 4: return {{"否(&N)", kResultNo}, {"是(&Y)", kResultYes}};
+    case 5: return {{"取消", kResultCancel}, {"重试", kResultRetry}};
+    default: return {};
+  }
+}
+
+int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) {
+  const int icon = a.icon.value_or(kIconNone);
+  const int flags = a.flags.value_or(kFlagTitle | kFlagClose);
+  const bool glowButtons = a.messageBoxButtons.value_or(false);
+
+  // Placement: over the owner, or on the work area.
+  WorkArea place;
+  RECT ownerRect{};
+  if (a.centreOnOwner.value_or(false) && owner && IsWindow(owner) && GetWindowRect(owner, &ownerRect)) {
+    place = {ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left, ownerRect.bottom - ownerRect.top};
+  } else {
+    GetWorkArea(place);
+  }
+  int boxWidth = kBoxWidth, boxHeight = kBoxHeight;
+  const int across = icon ? 120 : 60;  // room around the text: icon and margins
+  constexpr int down = 100;            // title bar above, button bar below
+  Gdiplus::RectF textRect(icon ? 85.0f : 30.0f, kTextTop, float(boxWidth - across), float(boxHeight - down));
+
+  Box box;
+  box.window = CreateKitWindow(owner, a.title.value_or("提示："),
+                               {.x = CentredIn(place.left, place.width, boxWidth),
+                                .y = CentredIn(place.top, place.height, boxHeight),
+                                .width = boxWidth,
+                                .height = boxHeight});
+  if (!box.window) return kResultCancel;
+  HWND w = box.window;
+  SetPropW(w, kPopupKindProperty, reinterpret_cast<HANDLE>(intptr_t(kPopupMessageBox)));
+  SetPropW(w, kMessageBoxIconProperty, reinterpret_cast<HANDLE>(intptr_t(icon)));
+  box.host.SetBackgroundPainter(PaintBox);
+  if (!box.host.Attach(w, SkinArgs(owner, flags, a))) {
+    DestroyWindow(w);
+    return kResultCancel;
+  }
+
+  box.host.SetMessageFilter(PopupPrefilter);
+  Box* self = &box;
+  box.host.SetResizedCallback([self](HWND, int width, int height) {
+    for (size_t i = 0; i < self->buttons.size(); ++i) {
+      DuiButton& b = *self->buttons[i];
+      const std::vector<std::string> fields = SplitTag(b.tag);
+      if (b.type != kTypeButton || fields.size() != 3) continue;
+      const int position = std::atoi(fields[2].c_str());
+      b.Move({.x = float(width - 75 * position - 10), .y = float(height - 35)});
+    }
+  });
+  const std::string reference = ResultReference(box);
+  box.host.SetClickedCallback([self, reference](HWND window, DuiControl* control, WPARAM, LPARAM, int type) {
+    if (type != kTypeButton && type != kTypeGlowButton) return;
+    const std::vector<std::string> fields = SplitTag(control->tag);
+    // Only a tag naming this box's own result is followed.
+    if (fields.size() == 3 && fields[0] == reference) self->result = std::atoi(fields[1].c_str());
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+
+  // Size the box to its text: the text's own line breaks wrap it.
+  const std::wstring wide = ToWide(text);
+  Gdiplus::RectF measured;
+  if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
+    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), &measured);
+  }
+  bool grown = false;
+  if (measured.Width > textRect.Width) {
+    boxWidth = int(std::ceil(measured.Width)) + across;
+    textRect.Width = measured.Width + 10;
+    grown = true;
+  }
+  if (measured.Height > textRect.Height) {
+    boxHeight = int(std::ceil(measured.Height)) + down;
+    textRect.Height = measured.Height + 5;
+    grown = true;
+  }
+  if (grown) {
+    SetWindowPos(w, nullptr, CentredIn(place.left, place.width, boxWidth), CentredIn(place.top, place.height, boxHeight),
+                 boxWidth, boxHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (measured.Height < 30 - 1e-7) textRect.Y += 4;  // one line sits level with the icon's middle
+
+  // Buttons from the right, each tagged "result reference|code|position".
+  std::vector<MessageBoxButton> set = MessageBoxButtons(a.kind.value_or(0));
+  const std::vector<std::string> texts = a.buttonTexts.value_or(std::vector<std::string>{});
+  for (size_t i = 0; i < set.size(); ++i) {
+    const int position = int(i) + 1;
+    const std::string caption = i < texts.size() ? texts[i] : set[i].text;
+    std::unique_ptr<DuiButton> b =
+        glowButtons ? std::unique_ptr<DuiButton>(std::make_unique<DuiGlowButton>()) : std::make_unique<DuiButton>();
+    b->Create(w, {.x = float(boxWidth - 75 * position - 8), .y = float(boxHeight - 35), .width = 70,
+                  .height = glowButtons ? 26.0f : 24.0f, .caption = caption});
+    b->Tag(reference + "|" + std::to_string(set[i].code) + "|" + std::to_string(position));
+    if (!glowButtons) b->OffsetY(-1);
+    b->Visible(1);
+    box.buttons.push_back(std::move(b));
+  }
+  const int defaultButton = a.defaultButton.value_or(1);
+  if (defaultButton >= 1 && defaultButton <= int(box.buttons.size())) {
+    box.host.SetFocusControl(box.buttons[size_t(defaultButton - 1)].get(), false);
+  }
+
+  box.label.Create(w, {.x = textRect.X, .y = textRect.Y, .width = textRect.Width, .height = textRect.Height,
+                       .text = text, .wordWrap = 1, .alignment = 0});
+
+  if (a.afterCreation) a.afterCreation(w, boxWidth, boxHeight);
+  if (IsWindow(w) && icon != kIconNone && a.beep.value_or(true)) MessageBeep(BeepFor(icon));
+  if (IsWindow(w) && a.closeAnimation) box.host.SetCloseAnimation(*a.closeAnimation);
+  if (IsWindow(w)) box.host.ShowAnimated(a.openAnimation.value_or(0));
+  if (IsWindow(w)) {
+    SetForegroundWindow(w);
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RunModalLoop(w);
+  }
+  // A quit message ends the loop with the box still up: it goes now, before
+  // the objects it uses.
+  if (IsWindow(w)) DestroyWindow(w);
+  return box.result;
+}
+
+MessageBoxArgs NoticeStyle() {
+  return {.icon = kIconInformation,
+          .explicitSkin = true,
+          .skinPicture = std::string(NoticeSkin()),
+          .skinColour = 2,
+          .windowAlpha = 230,
+          .frameStyle = 2,
+          .openAnimation = 7,
+          .closeAnimation = 2,
+          .messageBoxButtons = true};
+}
+
+std::string_view NoticeSkin() { return ResourceBytes(VB_IDR_NOTICE_SKIN); }
+
+}  // namespace vb
