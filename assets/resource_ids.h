@@ -8,3 +8,6 @@
 #define VB_IDR_MSGBOX_STRIP 220       // 2 x 160 message-box face strip, PNG
 #define VB_IDR_MSGBOX_ICONS 221       // 200 x 40 five 40 x 40 message-box icons, PNG
 #define VB_IDR_NOTICE_SKIN 222        // 433 x 209 skin picture of the program's notices, PNG
+#define VB_IDR_MENU_CHECK 210          // 16 x 16 check mark of checked menu items, PNG
+#define VB_IDR_COMBO_FRAME 211         // 40 x 26 combo-box frames (normal, hot cells of 20 x 26), PNG
+#define VB_IDR_COMBO_ARROW 212         // 30 x 12 combo-box arrows (down, up cells of 15 x 12), PNG

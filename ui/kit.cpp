@@ -10,6 +10,7 @@
 #include "assets/resource_ids.h"
 #include "base/text.h"
 #include "ui/controls/control.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/font_choice.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
@@ -119,8 +120,7 @@ void KitStartup() {
   // The tooltip class of every host lives in the common controls.
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  // EditMenu is filled from kEditMenuEntries by the popup menu when the
-  // program creates it.
+  FillEditMenu(EditMenu());
 }
 
 Argb ToArgb(Colour colour, std::optional<int> alpha) {

@@ -3,7 +3,8 @@
 // The kit draws every window of the program itself with GDI+. KitStartup()
 // runs once on the GUI thread before the first host window is attached: it
 // starts GDI+, reads the Windows version, picks the default font and cursor,
-// loads the title-bar button strip and registers the kit's window class.
+// loads the title-bar button strip, registers the kit's window class
+// and fills the text fields' context menu (EditMenu).
 // Everything it creates lives until the process ends and is reached through
 // Kit(). The small helpers below (colour packing, fonts, rectangles, host
 // lookup, the scratch surface) are used by the host window (ui/host), the
@@ -52,10 +53,10 @@ KitState& Kit();
 // Starts the kit (once per process; later calls do nothing).
 void KitStartup();
 
-// The entries of the text fields' shared context menu. The popup menu fills
-// EditMenu from this table when it exists; each entry sends its command (the
-// character code of X, C, V, A) to the owner window. A null text is a
-// separator.
+// The entries of the text fields' shared context menu. KitStartup fills
+// EditMenu (ui/controls/popup_menu.h) from this table; each entry sends its
+// command (the character code of X, C, V, A) to the owner window. A null
+// text is a separator.
 struct EditMenuEntry {
   const char* text;  // UTF-8 caption with its "&" accelerator
   int command;

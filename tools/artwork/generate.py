@@ -10,6 +10,9 @@ Draws every picture that the program embeds and writes them into assets/:
   msgbox-strip.png    2 x 160 RGBA, the message box's face, sliced and stretched
   msgbox-icons.png    200 x 40 RGBA, five round message-box icons
   notice-skin.png     433 x 209 opaque skin picture of the program's notices
+  menu-check.png      16 x 16 RGBA check mark of checked menu items
+  combo-frame.png     40 x 26 RGBA, two 20 x 26 combo-box field frames (normal, hot)
+  combo-arrow.png     30 x 12 RGBA, two 15 x 12 combo-box arrows (down, up)
 
 Run from anywhere, with nothing but a Python 3 interpreter:
 
@@ -615,6 +618,77 @@ def notice_skin_rows():
 
 
 # ---------------------------------------------------------------------------
+# Check mark of checked menu items: a short and a long stroke.
+
+CHECK_COLOUR = rgba("#1E4863")
+
+
+def draw_menu_check():
+    canvas = Canvas(16, 16)
+    canvas.fill(polyline([(3.5, 8.5), (6.5, 11.5), (12.5, 4.5)], 1.8), CHECK_COLOUR)
+    return canvas
+
+
+# ---------------------------------------------------------------------------
+# Combo-box field: a white, slightly translucent face in a one-pixel rounded
+# border, grey-blue when normal, blue with a faint outer glow when hot. The
+# kit stretches each 20 x 26 cell as a nine-grid.
+
+COMBO_FACE = rgba("#FFFFFF", 230 / 255)
+COMBO_NORMAL_BORDER = [(0.0, rgba("#457998")), (1.0, rgba("#78A0B7"))]
+COMBO_HOT_BORDER = [(0.0, rgba("#2E85B8")), (1.0, rgba("#2E85B8"))]
+COMBO_GLOW = rgba("#309CEE", 0.25)
+
+
+def draw_combo_frame():
+    canvas = Canvas(40, 26)
+    for x0, border in ((0, COMBO_NORMAL_BORDER), (20, COMBO_HOT_BORDER)):
+        outer = round_rect(x0 + 1, 1, x0 + 19, 25, 3.0)
+        inner = round_rect(x0 + 2, 2, x0 + 18, 24, 2.0)
+        if x0:
+            canvas.fill(round_rect(x0, 0, x0 + 20, 26, 4.0) - outer, COMBO_GLOW)
+        canvas.fill(inner, COMBO_FACE)
+        canvas.fill(outer - inner, vertical_gradient(1, 25, border))
+    return canvas
+
+
+# Combo-box arrow: a small triangle, dark slate blue, in a soft white glow.
+ARROW_GRADIENT = [(0.0, rgba("#1E4863")), (1.0, rgba("#3F6983"))]
+
+
+def _triangle(points):
+    edges = [segment(*points[i], *points[(i + 1) % 3], 0.01, "butt") for i in range(3)]
+
+    def sdf(x, y):
+        d = min(e.sdf(x, y) for e in edges)
+        inside = True
+        for i in range(3):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % 3]
+            if (bx - ax) * (y - ay) - (by - ay) * (x - ax) < 0:
+                inside = False
+        return -d if inside else d
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return Shape(sdf, (min(xs), min(ys), max(xs), max(ys)))
+
+
+def draw_combo_arrow():
+    canvas = Canvas(30, 12)
+    for x0, up in ((0, False), (15, True)):
+        if up:
+            pts = [(x0 + 7.5, 3.5), (x0 + 11.5, 8.0), (x0 + 3.5, 8.0)]
+            stops = ARROW_GRADIENT[::-1]
+        else:
+            pts = [(x0 + 3.5, 4.0), (x0 + 11.5, 4.0), (x0 + 7.5, 8.5)]
+            stops = ARROW_GRADIENT
+        tri = _triangle(pts)
+        glow = blur(canvas.mask(tri), canvas.w, canvas.h, 1)
+        canvas.fill_mask(glow, WHITE, 0.8)
+        canvas.fill(tri, vertical_gradient(3.5, 8.5, stops))
+    return canvas
+
+
+# ---------------------------------------------------------------------------
 
 def write(path, data):
     with open(path, "wb") as f:
@@ -641,6 +715,9 @@ def main():
     msgbox_icons = draw_msgbox_icons()
     write(os.path.join(out, "msgbox-icons.png"), png_bytes(msgbox_icons.w, msgbox_icons.rgba8()))
     write(os.path.join(out, "notice-skin.png"), png_bytes(433, notice_skin_rows()))
+    for name, canvas in (("menu-check.png", draw_menu_check()), ("combo-frame.png", draw_combo_frame()),
+                         ("combo-arrow.png", draw_combo_arrow())):
+        write(os.path.join(out, name), png_bytes(canvas.w, canvas.rgba8()))
 
 
 if __name__ == "__main__":

@@ -69,8 +69,11 @@ enum ControlType : int {
   kTypeButton = 2,
   kTypeLabel = 3,
   kTypePicture = 4,
+  kTypeEditBox = 9,
   kTypeProgressBar = 12,
+  kTypeComboBox = 15,
   kTypeScrollBar = 19,
+  kTypeMenuItem = 20,
   kTypeNoSurface = 21,  // a control without its own surface (1 x 1 bitmap)
   kTypeGlowButton = 23,
 };

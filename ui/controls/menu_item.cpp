@@ -1,0 +1,148 @@
+#include "ui/controls/menu_item.h"
+
+#include "assets/resource_ids.h"
+#include "ui/controls/button.h"
+#include "ui/drawing.h"
+#include "ui/host/host_window.h"
+#include "ui/image.h"
+
+namespace vb {
+namespace {
+
+// The check mark of checked items, decoded once and kept.
+Gdiplus::Bitmap* CheckPicture() {
+  static Gdiplus::Bitmap* picture = LoadImageFromBytes(ResourceBytes(VB_IDR_MENU_CHECK)).release();
+  return picture;
+}
+
+}  // namespace
+
+int MenuItemHeight(const MenuItemRecord& item) {
+  if (item.state == kItemHidden) return 0;
+  return item.kind == kItemSeparator ? 3 : 22;
+}
+
+DuiMenuItem::~DuiMenuItem() { Destroy(); }
+
+ControlHandle DuiMenuItem::Create(ControlParent parent, float x, float y, float width, float height,
+                                  const MenuItemRecord& record, std::optional<int> visible) {
+  if (Created()) return handle;
+  item = record;
+  decodedPicture = LoadImageFromBytes(item.picture);
+  format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormatFlagsNoWrap);
+  format->SetAlignment(Gdiplus::StringAlignmentNear);
+  format->SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+  format->SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+  const ControlHandle result = DuiControl::Create(
+      parent, {.rect = Gdiplus::RectF(x, y, width, height), .type = kTypeMenuItem, .visible = visible.value_or(1),
+               .focusable = 0});
+  if (!result) format.reset();
+  return result;
+}
+
+MenuItemRecord DuiMenuItem::Item(std::optional<MenuItemRecord> value) {
+  if (value) {
+    item = std::move(*value);
+    decodedPicture = LoadImageFromBytes(item.picture);
+    if (Created() && IsWindow(window)) SendMessageW(window, kMsgSetAccelerator, handle, AcceleratorOf(item.text));
+    Paint();
+  }
+  return item;
+}
+
+LRESULT DuiMenuItem::OnEvent(int code, WPARAM, LPARAM) {
+  switch (code) {
+    case kEventCreated:
+      SendMessageW(window, kMsgSetAccelerator, handle, item.kind == kItemSeparator ? 0 : AcceleratorOf(item.text));
+      paintState = 0;
+      break;
+    case kEventDestroyed:
+      format.reset();
+      decodedPicture.reset();
+      break;
+    case kEventPaint: Paint(); break;
+    case kEventMayPress: return 0;  // every item takes the press, so a click on a separator goes nowhere
+    case kEventMouseEnter: Paint(1); break;
+    case kEventMouseLeave: Paint(0); break;
+    case kEventClicked: Choose(); break;
+    default: break;
+  }
+  return -1;
+}
+
+void DuiMenuItem::Choose() {
+  if (!Created() || item.kind != kItemCommand || disabled) return;
+  HWND menuWindow = window;
+  HWND root = static_cast<HWND>(GetPropW(menuWindow, kMenuRootProperty));
+  if (!root) root = menuWindow;
+  const LPARAM eventControl = reinterpret_cast<LPARAM>(GetPropW(root, kMenuEventProperty));
+  HWND owner = GetParent(root);
+  // The record outlives this control: the routine may end the menu.
+  const int sends = item.sendsCommand, command = item.command;
+  const std::function<void()> routine = item.routine;
+  ShowWindow(menuWindow, SW_HIDE);
+  if (owner) SetForegroundWindow(owner);
+  PostMessageW(root, WM_CLOSE, 0, 0);
+  if (sends) {
+    if (owner) SendMessageW(owner, WM_COMMAND, WPARAM(command), eventControl);
+  } else if (routine) {
+    routine();
+  }
+}
+
+void DuiMenuItem::Paint(std::optional<int> state) {
+  if (!Created()) return;
+  if (state) paintState = *state;
+  PaintContext ctx = BeginPaint(true);
+  if (!ctx.graphics) {
+    EndPaint(ctx);
+    return;
+  }
+  Gdiplus::Graphics& g = *ctx.graphics;
+  const float W = rect.Width, H = rect.Height;
+  if (item.kind == kItemSeparator) {
+    Gdiplus::Pen line(GdiColor(ToArgb(RGB(183, 195, 204))), 1);
+    g.DrawLine(&line, 0.0f, 1.0f, W - 3, 1.0f);
+    EndPaint(ctx);
+    return;
+  }
+  const bool hot = paintState == 1;
+  Argb textColour = item.textColour;
+  if (hot) {
+    const Argb back = item.highlightColour ? item.highlightColour : ToArgb(host ? host->skinColour : 0, 225);
+    Gdiplus::SolidBrush fill(GdiColor(back));
+    g.FillRectangle(&fill, Gdiplus::RectF(0, 0, W, H));
+    const Argb border = (Argb((back >> 24) * 82 / 100) << 24) | (back & 0xFFFFFFu);
+    OutlineRect(g, Gdiplus::RectF(0, 0, W, H), border);
+    textColour = IsDarkArgb(back) ? ToArgb(0xFFFFFF) : ToArgb(0, 230);
+  }
+  const Gdiplus::Font* font = Kit().DefaultFont.get();
+  if (font && !item.text.empty()) {
+    const float fontHeight = font->GetHeight(&g);
+    const float narrow = 30 + (item.kind == kItemSubmenu ? 12.0f : 0.0f);
+    const Gdiplus::RectF textRect(30, float(int((H - fontHeight) / 2)) + 1, W - narrow, H);
+    DrawCaption(g, textRect, item.text, font, textColour, format.get(), item.textEffect, item.effectColour);
+  }
+  if (item.kind == kItemSubmenu) {
+    const Argb arrow = hot ? ToArgb(0xFFFFFF, 230) : ToArgb(0, 120);
+    const Gdiplus::PointF tip(W - 5, H / 2 - 1);
+    const Gdiplus::PointF corners[3] = {tip, {tip.X - 3, tip.Y - 3.5f}, {tip.X - 3, tip.Y + 3.5f}};
+    Gdiplus::SolidBrush fill(GdiColor(arrow));
+    g.FillPolygon(&fill, corners, 3);
+    Gdiplus::Pen pen(GdiColor((Argb((arrow >> 24) * 80 / 100) << 24) | (arrow & 0xFFFFFFu)), 1);
+    g.DrawPolygon(&pen, corners, 3);
+  }
+  Gdiplus::Bitmap* picture = item.state == kItemChecked ? CheckPicture() : decodedPicture.get();
+  if (picture) {
+    const Gdiplus::RectF box(2, 1, 20, 20);
+    const float pw = float(ImageWidth(picture)), ph = float(ImageHeight(picture));
+    g.SetClip(box);
+    DrawImageRect(g, picture,
+                  Gdiplus::RectF(float(int(box.X + (box.Width - pw) / 2)), float(int(box.Y + (box.Height - ph) / 2)),
+                                 pw, ph));
+    g.ResetClip();
+  }
+  EndPaint(ctx);
+}
+
+}  // namespace vb

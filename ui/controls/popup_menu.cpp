@@ -1,0 +1,278 @@
+#include "ui/controls/popup_menu.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "ui/drawing.h"
+#include "ui/gdi_handles.h"
+#include "ui/host/host_window.h"
+
+namespace vb {
+namespace {
+
+MenuItemRecord* At(std::vector<MenuItemRecord>& items, int index) {
+  return index >= 1 && index <= int(items.size()) ? &items[size_t(index - 1)] : nullptr;
+}
+
+// Window-style bits a menu popup must not have (system menu, and the
+// frame and scroll bits a kit window may have been created with).
+constexpr LONG_PTR kMenuStyleCut = 0x000804B0;
+
+}  // namespace
+
+int MenuHeight(const std::vector<MenuItemRecord>& items) {
+  int h = 16;
+  for (const MenuItemRecord& item : items) h += MenuItemHeight(item);
+  return h;
+}
+
+POINT MenuPlaceAtPoint(int x, int y, int w, int h, const WorkArea& area) {
+  if (x + w - 5 > area.left + area.width) x -= w;
+  if (y + h > area.top + area.height) y = y - h + 5;
+  return {x, y};
+}
+
+POINT MenuPlaceBeside(const RECT& owner, float controlY, float controlHeight, int w, int h, const WorkArea& area,
+                      bool* left) {
+  int x = owner.right - 10;
+  int y = owner.top + int(controlY) - 7;
+  *left = false;
+  if (x + w - 5 > area.left + area.width) {
+    x = owner.left - w + 10;
+    *left = true;
+  }
+  if (y + h > area.top + area.height) y = owner.top + int(controlY + controlHeight) - h + 7;
+  return {x, y};
+}
+
+DuiPopupMenu::~DuiPopupMenu() {
+  if (popupWindow && IsWindow(popupWindow)) DestroyWindow(popupWindow);
+}
+
+int DuiPopupMenu::PopupWidth() const {
+  if (width > 0) return width;
+  WindowDc screen(nullptr);
+  int widest = 0;
+  bool submenu = false;
+  for (const MenuItemRecord& item : items) {
+    if (item.kind == kItemSubmenu) submenu = true;
+    if (item.kind == kItemSeparator || item.text.empty()) continue;
+    SIZE size{};
+    if (GetTextExtentPoint32W(screen.get(), item.text.c_str(), int(item.text.size()), &size)) {
+      widest = std::max(widest, int(size.cx));
+    }
+  }
+  return widest + 50 + (submenu ? 15 : 0);
+}
+
+void DuiPopupMenu::Popup(HWND owner, std::optional<int> x, std::optional<int> y) {
+  if (popupWindow) return;  // already up
+  POINT at{x.value_or(0), y.value_or(0)};
+  if (at.x == 0 && at.y == 0) GetCursorPos(&at);
+  WorkArea area;
+  GetWorkArea(area);
+  const POINT p = MenuPlaceAtPoint(at.x, at.y, PopupWidth(), MenuHeight(items), area);
+  DuiControl* under = nullptr;
+  if (DuiHostWindow* ownerHost = HostOf(owner)) {
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    ScreenToClient(owner, &mouse);
+    under = ownerHost->HitTest(float(mouse.x), float(mouse.y));
+  }
+  Run(owner, {.x = p.x, .y = p.y, .atPoint = true}, under);
+}
+
+void DuiPopupMenu::PopupBesideFocus(HWND owner) {
+  if (popupWindow) return;
+  DuiHostWindow* ownerHost = HostOf(owner);
+  DuiControl* focused = ownerHost ? ownerHost->focusedControl : nullptr;
+  if (!focused) return;
+  RECT ownerRect{};
+  GetWindowRect(owner, &ownerRect);
+  WorkArea area;
+  GetWorkArea(area);
+  bool left = false;
+  const POINT p = MenuPlaceBeside(ownerRect, focused->rect.Y, focused->rect.Height, PopupWidth(), MenuHeight(items),
+                                  area, &left);
+  Run(owner, {.x = p.x, .y = p.y, .atPoint = false, .left = left}, nullptr);
+}
+
+void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventControl) {
+  const int w = PopupWidth(), h = MenuHeight(items);
+  HWND popup = CreateKitWindow(owner, "Ex_DirectUI_Menu",
+                               {.x = place.x, .y = place.y, .width = w, .height = h, .style = DWORD(WS_POPUP),
+                                .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
+  if (!popup) return;
+  popupWindow = popup;
+  SetPropW(popup, kPopupKindProperty, reinterpret_cast<HANDLE>(intptr_t(kPopupMenu)));
+  if (place.atPoint) {
+    SetPropW(popup, kMenuRootProperty, popup);
+    if (owner) {
+      SetPropW(popup, kMenuEventProperty, eventControl);
+      if (eventControl) SendMessageW(owner, kMsgSetFocusControl, 0, reinterpret_cast<LPARAM>(eventControl));
+    }
+  } else {
+    // Beside a menu window the whole menu tree closes on a choice; beside
+    // any other window the popup closes itself.
+    HWND root = static_cast<HWND>(GetPropW(owner, kMenuRootProperty));
+    SetPropW(popup, kMenuRootProperty, root ? root : popup);
+    SetPropW(owner, kMenuSubProperty, popup);
+  }
+  SetPropW(popup, kMenuStripProperty, reinterpret_cast<HANDLE>(uintptr_t(stripColour)));
+
+  Colour skin = FromArgb(stripColour);
+  if (!stripColour) {
+    DuiHostWindow* ownerHost = HostOf(owner);
+    skin = ownerHost ? ownerHost->skinColour : 0;
+  }
+  auto host = std::make_unique<DuiHostWindow>();
+  host->Attach(popup, {.skinColour = skin, .flags = 0, .windowAlpha = 240, .frameStyle = 1, .resizable = 0,
+                       .draggable = 0, .softEdges = 0});
+  host->SetMessageFilter(PopupPrefilter);
+  host->SetBackgroundPainter(painter ? painter : PaintMenuBackground);
+  if (!place.atPoint) host->SetCloseAnimation(place.left ? 3 : 4);
+  SetWindowLongPtrW(popup, GWL_STYLE, GetWindowLongPtrW(popup, GWL_STYLE) & ~kMenuStyleCut);
+
+  std::vector<std::unique_ptr<DuiMenuItem>> controls;
+  host->SuspendPainting();
+  float y = 8;
+  for (const MenuItemRecord& item : items) {
+    if (item.state == kItemHidden) continue;
+    auto control = std::make_unique<DuiMenuItem>();
+    if (item.kind == kItemSeparator) {
+      control->Create(popup, 33, y, float(w - 40), 3, item);
+    } else {
+      control->Create(popup, 8, y, float(w - 16), 22, item);
+      if (item.state == kItemDisabled) control->Disabled(1);
+    }
+    y += float(MenuItemHeight(item));
+    controls.push_back(std::move(control));
+  }
+  host->ResumePainting();
+  host->SetSkin(std::nullopt, std::nullopt, 0);  // the look, with the painter and the items
+
+  if (onPopup) onPopup(popup, place.atPoint ? 1 : 0);
+  if (IsWindow(popup)) {
+    if (place.atPoint) host->ShowAnimated(0);
+    else host->ShowAnimated(place.left ? 4 : 3, 100);
+  }
+  if (IsWindow(popup)) SetForegroundWindow(popup);
+
+  MSG msg;
+  while (IsWindow(popup)) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      // The program is ending: close the menu and leave the quit message
+      // for the loop that waits for it.
+      if (got == 0) PostQuitMessage(int(msg.wParam));
+      DestroyWindow(popup);
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (!place.atPoint && IsWindow(owner) && GetPropW(owner, kMenuSubProperty) == popup) {
+    RemovePropW(owner, kMenuSubProperty);
+  }
+  controls.clear();  // the host destroyed them with the window
+  host.reset();
+  popupWindow = nullptr;
+}
+
+void DuiPopupMenu::AddItem(std::string_view text, const MenuItemArgs& a) {
+  MenuItemRecord item;
+  item.text = ToWide(text);
+  item.picture = a.picture.value_or(std::string());
+  item.state = a.state.value_or(kItemNormal);
+  item.kind = a.kind.value_or(kItemCommand);
+  item.sendsCommand = a.sendsCommand.value_or(0);
+  item.routine = a.routine;
+  item.command = a.command.value_or(0);
+  item.textColour = a.textColour.value_or(ToArgb(0, 210));
+  item.textEffect = a.textEffect.value_or(0);
+  item.effectColour = a.effectColour.value_or(0);
+  item.highlightColour = a.highlightColour.value_or(stripColour);
+  items.push_back(std::move(item));
+}
+
+int DuiPopupMenu::RemoveItem(int index) {
+  if (!IsValidIndex(index)) return 0;
+  items.erase(items.begin() + (index - 1));
+  return 1;
+}
+
+void DuiPopupMenu::Clear() { items.clear(); }
+
+int DuiPopupMenu::ItemState(int index, std::optional<int> value) {
+  MenuItemRecord* item = At(items, index);
+  if (!item) return 0;
+  if (value) item->state = *value;
+  return item->state;
+}
+
+std::string DuiPopupMenu::ItemText(int index, std::optional<std::string> text) {
+  if (!IsValidIndex(index)) return {};
+  return ToAnsi(ItemTextWide(index, text ? std::optional<std::wstring>(ToWide(*text)) : std::nullopt));
+}
+
+std::wstring DuiPopupMenu::ItemTextWide(int index, std::optional<std::wstring> text) {
+  MenuItemRecord* item = At(items, index);
+  if (!item) return {};
+  if (text) item->text = std::move(*text);
+  return item->text;
+}
+
+std::string DuiPopupMenu::ItemPicture(int index, std::optional<std::string> bytes) {
+  MenuItemRecord* item = At(items, index);
+  if (!item) return {};
+  if (bytes) item->picture = std::move(*bytes);
+  return item->picture;
+}
+
+void DuiPopupMenu::SetStripColour(Argb colour) {
+  stripColour = colour;
+  if (!colour) return;
+  for (MenuItemRecord& item : items) {
+    if (!item.highlightColour) item.highlightColour = colour;
+  }
+}
+
+void PaintMenuBackground(HWND window, Gdiplus::Graphics& g, int width, int height) {
+  g.Clear(Gdiplus::Color(0, 0, 0, 0));
+  const float W = float(width), H = float(height);
+  FillRounded(g, Gdiplus::RectF(6, 6, W - 12, H - 12), 4, ToArgb(0xFFFFFF, 234));
+  static constexpr struct {
+    float arcs;
+    int alpha;
+  } kShadow[4] = {{4, 125}, {7, 35}, {10, 15}, {13, 5}};
+  for (int i = 0; i < 4; ++i) {
+    const float out = float(i);
+    OutlineRounded(g, Gdiplus::RectF(6 - out, 6 - out, W - 12 + 2 * out, H - 12 + 2 * out), kShadow[i].arcs,
+                   ToArgb(0, kShadow[i].alpha));
+  }
+  const Argb strip = Argb(reinterpret_cast<uintptr_t>(GetPropW(window, kMenuStripProperty)));
+  Colour colour = FromArgb(strip);
+  if (!strip) {
+    DuiHostWindow* owner = HostOf(GetParent(window));
+    if (!owner) owner = HostOf(window);
+    colour = owner ? owner->skinColour : 0;
+  }
+  const Gdiplus::RectF stripRect(8, 8, 24, H - 16);
+  FillRounded(g, stripRect, 3, ToArgb(colour, 102));
+  OutlineRounded(g, stripRect, 3, ToArgb(colour, 51));
+}
+
+DuiPopupMenu& EditMenu() {
+  static auto* menu = new DuiPopupMenu;  // lives until the process ends
+  return *menu;
+}
+
+void FillEditMenu(DuiPopupMenu& menu) {
+  menu.Clear();
+  for (const EditMenuEntry& entry : kEditMenuEntries) {
+    if (!entry.text) menu.AddItem("", {.kind = kItemSeparator});
+    else menu.AddItem(entry.text, {.sendsCommand = 1, .command = entry.command});
+  }
+}
+
+}  // namespace vb
