@@ -1,0 +1,57 @@
+// The gallery's page of input controls driven through real window
+// messages: the menu opened from its button, edit boxes and combo boxes.
+#include <gtest/gtest.h>
+
+#include "tests/ui/ui_test_support.h"
+#include "tools/kit-gallery/page_input.h"
+
+namespace vb {
+namespace {
+
+class InputPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = gallery::CreateGalleryWindow();
+    ASSERT_NE(window, nullptr);
+    g = gallery::BuildGallery(window);
+    ASSERT_TRUE(g);
+    page = gallery::FindPage<gallery::InputPageState>(*g);
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < int(g->pages.size()); ++i) {
+      if (g->pages[i].state.get() == page) gallery::ShowPage(*g, i);
+    }
+  }
+  void TearDown() override {
+    DestroyWindow(window);
+    test::Pump();
+  }
+  void Click(DuiControl* c) {
+    const LPARAM at = test::Point(int(c->rect.X + c->rect.Width / 2), int(c->rect.Y + c->rect.Height / 2));
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+  }
+
+  HWND window = nullptr;
+  std::unique_ptr<gallery::Gallery> g;
+  gallery::InputPageState* page = nullptr;
+};
+
+TEST_F(InputPageTest, TheMenuButtonOpensTheMenuBelowItAndXChoosesExit) {
+  RECT placed{};
+  page->menu.SetPopupCallback([&](HWND w, int) {
+    GetWindowRect(w, &placed);
+    PostMessageW(w, WM_KEYDOWN, 'X', 0);
+  });
+  Click(page->menuButton);
+  EXPECT_EQ(page->menuChoices, 1);
+  EXPECT_EQ(page->lastChoice, "退出");
+  POINT corner{int(page->menuButton->rect.X), int(page->menuButton->rect.Y + page->menuButton->rect.Height)};
+  ClientToScreen(window, &corner);
+  EXPECT_EQ(placed.left, corner.x);
+  EXPECT_EQ(placed.top, corner.y);
+  EXPECT_EQ(placed.bottom - placed.top, 16 + 4 * 22 + 3);
+}
+
+}  // namespace
+}  // namespace vb

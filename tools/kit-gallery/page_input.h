@@ -1,0 +1,23 @@
+// The gallery page of the kit's input controls: a button that opens a popup
+// menu with every item kind and state, edit boxes in each mode and the main
+// window's two combo boxes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/kit-gallery/gallery.h"
+#include "ui/controls/popup_menu.h"
+
+namespace vb::gallery {
+
+struct InputPageState : PageState {
+  DuiPopupMenu menu;               // a separator, a disabled and a checked item, accelerators
+  DuiButton* menuButton = nullptr;  // not owned: opens the menu beside itself
+  int menuChoices = 0;             // items chosen so far
+  std::string lastChoice;          // UTF-8 caption of the last item chosen
+};
+
+std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND window);
+
+}  // namespace vb::gallery
