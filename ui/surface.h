@@ -30,6 +30,8 @@ class DibSurface {
 
   bool Empty() const { return dc_ == nullptr; }
   HDC Dc() const { return dc_; }
+  HBITMAP Dib() const { return dib_; }
+  HGDIOBJ OldBitmap() const { return oldBitmap_; }  // the DC's own bitmap, put back on Reset
   Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
   Gdiplus::Bitmap* Bitmap() const { return bitmap_.get(); }
   uint32_t* Bits() const { return bits_; }

@@ -348,6 +348,14 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(window, &ps);
       break;
     }
+    case WM_PRINTCLIENT:
+      // PrintWindow (the blur mask's capture) gets what the window shows.
+      if (!backBuffer.Empty() && wParam) {
+        GdiFlush();
+        BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, width, height, backBuffer.Dc(), 0, 0, SRCCOPY);
+        return 0;
+      }
+      break;
     case WM_CLOSE: {
       const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
       RunCloseAnimation();
