@@ -1,0 +1,94 @@
+#include "ui/controls/tray_icon.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+
+#include "base/text.h"
+
+namespace vb {
+namespace {
+
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+}  // namespace
+
+std::wstring TrayTip(const std::string& utf8) {
+  std::wstring tip = ToWide(utf8);
+  if (tip.size() > kTrayTipLength) {
+    size_t cut = kTrayTipLength;
+    if (IS_HIGH_SURROGATE(tip[cut - 1])) --cut;  // keep pairs whole
+    tip.resize(cut);
+  }
+  return tip;
+}
+
+HICON SmallIconOf(HWND window) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+  return icon;
+}
+
+DuiTrayIcon::~DuiTrayIcon() { Remove(); }
+
+bool DuiTrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
+  if (wanted_) Remove();
+  if (!IsWindow(window)) return false;
+  record = NOTIFYICONDATAW{};
+  record.cbSize = sizeof(record);
+  record.hWnd = window;
+  record.uID = kTrayIconId;
+  record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  record.uCallbackMessage = kTrayCallbackMessage;
+  record.hIcon = icon ? icon : SmallIconOf(window);
+  const std::wstring text = TrayTip(tip);
+  wmemcpy(record.szTip, text.c_str(), text.size() + 1);
+  wanted_ = true;
+  TaskbarCreatedMessage();
+  watching_ = SetWindowSubclass(window, WatchProc, kTrayIconId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+  return Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
+}
+
+bool DuiTrayIcon::Modify(const TrayIconChange& change) {
+  if (!wanted_) return false;
+  if (change.icon) record.hIcon = *change.icon ? *change.icon : SmallIconOf(record.hWnd);
+  if (change.tip) {
+    const std::wstring text = TrayTip(*change.tip);
+    wmemcpy(record.szTip, text.c_str(), text.size() + 1);
+  }
+  return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
+}
+
+bool DuiTrayIcon::Remove() {
+  if (!wanted_) return false;
+  wanted_ = false;
+  StopWatching();
+  return Shell_NotifyIconW(NIM_DELETE, &record) != FALSE;
+}
+
+void DuiTrayIcon::StopWatching() {
+  if (watching_) RemoveWindowSubclass(record.hWnd, WatchProc, kTrayIconId);
+  watching_ = false;
+}
+
+LRESULT CALLBACK DuiTrayIcon::WatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self) {
+  auto* tray = reinterpret_cast<DuiTrayIcon*>(self);
+  if (message == TaskbarCreatedMessage() && tray->wanted_) {
+    Shell_NotifyIconW(NIM_ADD, &tray->record);
+  } else if (message == kTrayCallbackMessage && wParam == kTrayIconId && tray->mouseCallback_) {
+    const std::function<void(UINT)> call = tray->mouseCallback_;  // the routine may replace itself
+    call(UINT(lParam));
+  } else if (message == WM_DESTROY) {
+    // The window is going: its icon leaves the notification area with it
+    // (and the watch ends now, before the host takes its own subclass off).
+    tray->Remove();
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace vb

@@ -1,0 +1,71 @@
+// DuiTrayIcon: one icon of the program in the notification area.
+//
+// Add puts the icon of a window (identifier 1) into the notification area
+// through Shell_NotifyIconW, with the callback message 2258: the shell
+// sends it to the window with the mouse message (WM_RBUTTONUP, ...) in
+// lParam whenever the user acts on the icon. Modify changes tip and icon,
+// Remove takes the icon away. While added, the icon watches its window
+// (a comctl32 window subclass, which stacks on top of the host's own
+// subclass): it adds itself again when the shell announces a new taskbar
+// ("TaskbarCreated", e.g. after Explorer restarted), calls the optional
+// mouse callback before the window sees message 2258, and leaves the
+// notification area when the window is destroyed. Not a control; the
+// icon handle is not owned.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ui/gdiplus.h"
+
+#include <shellapi.h>  // after windows.h
+
+namespace vb {
+
+inline constexpr UINT kTrayCallbackMessage = 2258;
+inline constexpr UINT kTrayIconId = 1;
+// Characters of a tip the shell keeps (the record's 128 with the end).
+inline constexpr size_t kTrayTipLength = 127;
+
+struct TrayIconChange {
+  std::optional<HICON> icon;     // not owned; null: the window's small icon
+  std::optional<std::string> tip;  // UTF-8
+};
+
+// The tip as the record holds it: UTF-16, cut to 127 units (never inside
+// a surrogate pair).
+std::wstring TrayTip(const std::string& utf8);
+// The icon a window shows as small icon (WM_GETICON, then its class's).
+HICON SmallIconOf(HWND window);
+
+class DuiTrayIcon {
+ public:
+  DuiTrayIcon() = default;
+  ~DuiTrayIcon();
+  DuiTrayIcon(const DuiTrayIcon&) = delete;
+  DuiTrayIcon& operator=(const DuiTrayIcon&) = delete;
+
+  // Adds the icon for the window (an icon added before is removed first).
+  // Returns what the shell answered; the icon stays wanted either way, so a
+  // taskbar that appears later gets it.
+  bool Add(HWND window, HICON icon = nullptr, const std::string& tip = {});
+  bool Modify(const TrayIconChange& change);
+  bool Remove();
+  bool Wanted() const { return wanted_; }
+  // Runs with the mouse message for every callback message of the icon.
+  void SetMouseCallback(std::function<void(UINT mouseMessage)> routine) { mouseCallback_ = std::move(routine); }
+
+  NOTIFYICONDATAW record{};  // what the shell is given
+
+ private:
+  static LRESULT CALLBACK WatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR self);
+  void StopWatching();
+
+  bool wanted_ = false;    // Add called, Remove not yet
+  bool watching_ = false;  // the window subclass is installed
+  std::function<void(UINT)> mouseCallback_;
+};
+
+}  // namespace vb
