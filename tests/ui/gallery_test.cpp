@@ -5,6 +5,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/gallery.h"
+#include "tools/kit-gallery/page_scroll.h"
 #include "ui/controls/system_button.h"
 
 namespace vb {
@@ -135,6 +136,58 @@ TEST_F(GalleryTest, TabsShowOnePageAtATime) {
   }
   gallery::ShowPage(*g, int(g->pages.size()));  // out of range: nothing changes
   EXPECT_EQ(g->page, 0);
+}
+
+TEST_F(GalleryTest, ScrollPageDragsBarsAnimatesAndTogglesTheTrayIcon) {
+  auto* s = gallery::FindPage<gallery::ScrollPageState>(*g);
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < int(g->pages.size()); ++i) {
+    if (g->pages[i].state.get() == s) Click(g->tabs[i]->rect);
+  }
+  ASSERT_TRUE(s->live->Visible());
+  // Drag the live bar's thumb 60 pixels to the right: it reports on the way.
+  const Gdiplus::RectF thumb(s->live->rect.X + s->live->thumbRect.X, s->live->rect.Y, s->live->thumbRect.Width, 10);
+  Post(WM_MOUSEMOVE, thumb);
+  Post(WM_LBUTTONDOWN, thumb, MK_LBUTTON);
+  Post(WM_MOUSEMOVE, Gdiplus::RectF(thumb.X + 60, thumb.Y, thumb.Width, thumb.Height), MK_LBUTTON);
+  Post(WM_LBUTTONUP, Gdiplus::RectF(thumb.X + 60, thumb.Y, thumb.Width, thumb.Height));
+  test::Pump(10);
+  EXPECT_EQ(s->reported[0], 60 * 100 / (320 - 243));  // track 320, thumb 243
+  EXPECT_EQ(s->live->Position(), s->reported[0]);
+  EXPECT_EQ(s->positions->Text(), "拖动时报告 77  ·  松开时报告 0  ·  垂直 0");
+  // Holding the long bar's lower arrow steps it by 100 per repeat.
+  const Gdiplus::RectF arrow(s->tall->rect.X, s->tall->rect.Y + s->tall->rect.Height - 9, 10, 9);
+  Post(WM_MOUSEMOVE, arrow);
+  Post(WM_LBUTTONDOWN, arrow, MK_LBUTTON);
+  ASSERT_TRUE(test::PumpUntil([&] { return s->reported[2] >= 200; }));
+  Post(WM_LBUTTONUP, arrow);
+  test::Pump(10);
+  EXPECT_EQ(s->reported[2] % 100, 0);
+  EXPECT_EQ(s->tall->thumbLength, 30);
+
+  // The progress bar and the picture animate on their timers.
+  const int position = s->running->Position();
+  const int frame = s->spinner->currentFrame;
+  ASSERT_TRUE(test::PumpUntil([&] { return s->running->Position() != position && s->spinner->currentFrame != frame; }));
+  EXPECT_EQ(s->percent->Text(), "已完成：" + std::to_string(s->running->Position()) + "%");
+  Click(s->pause->rect);
+  EXPECT_EQ(s->spinner->Playing(), 0);
+  EXPECT_EQ(s->pause->Caption(), "播 放");
+
+  // The tray button adds the icon and takes it away again.
+  Click(s->trayButton->rect);
+  EXPECT_TRUE(s->tray.Wanted());
+  EXPECT_EQ(s->trayButton->Caption(), "移除托盘图标(&T)");
+  SendMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
+  EXPECT_EQ(s->trayStatus->Text(), "托盘图标：右键");
+  Click(s->trayButton->rect);
+  EXPECT_FALSE(s->tray.Wanted());
+  EXPECT_EQ(s->trayStatus->Text(), "已移除");
+
+  // The row icon comes from the image list; the main window's list keeps no image.
+  EXPECT_EQ(s->rowImages.Count(), 1);
+  EXPECT_EQ(s->mainImages.Count(), 0);
+  EXPECT_GT(test::PixelOf(s->rowIcon->bitmap, 8, 8) >> 24, 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_test_support.h"
+#include "tools/kit-gallery/gif_writer.h"
 #include "ui/controls/picture_box.h"
 
 namespace vb {
@@ -13,61 +14,14 @@ namespace {
 using test::HostFixture;
 using ::testing::ElementsAre;
 
-// A GIF89a, width x height, with one frame per delay (hundredths of a
-// second); frame i is filled with red for even i and blue for odd i.
+// A GIF, width x height, with one frame per delay (hundredths of a
+// second); frame i is red for even i and blue for odd i.
 std::string AnimatedGif(int width, int height, const std::vector<int>& delays) {
-  std::string g = "GIF89a";
-  auto u16 = [&](int v) {
-    g += char(v & 255);
-    g += char((v >> 8) & 255);
-  };
-  u16(width);
-  u16(height);
-  g += char(0x80);  // a global table of two colours
-  g += '\0';
-  g += '\0';
-  g += std::string("\xFF\x00\x00\x00\x00\xFF", 6);                             // red, blue
-  g += std::string("\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01\x00\x00\x00", 19);  // loop for ever
+  gallery::GifPicture gif{.width = width, .height = height, .palette = {0xFF0000, 0x0000FF}};
   for (size_t i = 0; i < delays.size(); ++i) {
-    g += std::string("\x21\xF9\x04\x04", 4);  // graphic control: keep the frame
-    u16(delays[i]);
-    g += std::string("\x00\x00", 2);
-    g += char(0x2C);
-    u16(0);
-    u16(0);
-    u16(width);
-    u16(height);
-    g += '\0';
-    g += char(2);  // LZW minimum code size: 3-bit codes, clear 4, end 5
-    // A clear code before every pixel keeps the table (and the code size)
-    // from growing.
-    std::string data;
-    uint32_t bits = 0;
-    int count = 0;
-    auto put = [&](uint32_t code) {
-      bits |= code << count;
-      count += 3;
-      while (count >= 8) {
-        data += char(bits & 255);
-        bits >>= 8;
-        count -= 8;
-      }
-    };
-    for (int p = 0; p < width * height; ++p) {
-      put(4);
-      put(uint32_t(i % 2));
-    }
-    put(5);
-    if (count > 0) data += char(bits & 255);
-    for (size_t at = 0; at < data.size(); at += 255) {
-      const size_t n = std::min<size_t>(255, data.size() - at);
-      g += char(n);
-      g += data.substr(at, n);
-    }
-    g += '\0';
+    gif.frames.push_back({std::vector<uint8_t>(size_t(width * height), uint8_t(i % 2)), delays[i]});
   }
-  g += char(0x3B);
-  return g;
+  return gallery::EncodeGif(gif);
 }
 
 std::string RedPng(int width, int height) {

@@ -31,7 +31,6 @@ class PinnedButton : public DuiButton {
   int pinned_;
 };
 
-constexpr Argb kWhiteText = 0xFAFFFFFF;
 const Argb kTabText = ToArgb(0, 210);  // the button default
 
 }  // namespace

@@ -35,6 +35,9 @@ inline constexpr int kHeight = 540;
 // The skin colours the skin-colour button cycles through (COLORREF).
 inline constexpr Colour kSkins[] = {0x00A86A2E, 0x00507A2E, 0x003A3AA0, 0x00606060};
 
+// Text colour of labels on the gallery's skins.
+inline constexpr Argb kWhiteText = 0xFAFFFFFF;
+
 // Pages draw between the title bar and the tabs.
 inline constexpr float kPageTop = 36;
 inline constexpr float kPageBottom = 500;

@@ -2,6 +2,7 @@
 // (page_*.cpp) and added here with one line.
 #include "tools/kit-gallery/gallery.h"
 #include "tools/kit-gallery/page_input.h"
+#include "tools/kit-gallery/page_scroll.h"
 
 namespace vb::gallery {
 
@@ -9,6 +10,7 @@ std::span<const PageEntry> Pages() {
   static const PageEntry pages[] = {
       {"按钮与标签", BuildBasicsPage},
       {"菜单与输入", BuildInputPage},
+      {"滚动与进度", BuildScrollPage},
   };
   return pages;
 }
