@@ -126,7 +126,9 @@ TEST(PictureBox, AnimatedGifShowsEachFrameForItsOwnDelay) {
   box.Playing(1);
   EXPECT_EQ(box.drawn, "RR");
   EXPECT_EQ(box.timerPeriod, 100);
+  const ControlHandle handle = box.handle;
   box.Destroy();
+  EXPECT_FALSE(KillTimer(f.window, handle));  // the frame timer went with it
   EXPECT_TRUE(box.pictureBytes.empty());
   EXPECT_FALSE(box.frames.image);
   EXPECT_TRUE(box.frameDelays.empty());

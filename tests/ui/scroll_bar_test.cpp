@@ -190,7 +190,7 @@ TEST(ScrollBar, DraggingTheThumbReportsAsLiveTrackingSays) {
   }
 }
 
-TEST(ScrollBar, TrackClickOutsideTheThumbDoesNothing) {
+TEST(ScrollBar, TrackClickDoesNothingAndDestroyStopsTheRepeat) {
   VerticalBar f;
   f.Mouse(WM_MOUSEMOVE, 5, 300);
   f.Mouse(WM_LBUTTONDOWN, 5, 300, MK_LBUTTON);
@@ -199,6 +199,11 @@ TEST(ScrollBar, TrackClickOutsideTheThumbDoesNothing) {
   f.Mouse(WM_LBUTTONUP, 5, 300);
   EXPECT_EQ(f.bar.Position(), 0);
   EXPECT_TRUE(f.reported.positions.empty());
+  // Destroyed while an arrow is held: its repeat timer goes with it.
+  f.Mouse(WM_LBUTTONDOWN, 5, 340, MK_LBUTTON);
+  const ControlHandle handle = f.bar.handle;
+  f.bar.Destroy();
+  EXPECT_FALSE(KillTimer(f.window, handle));
 }
 
 TEST(ScrollBar, IdleShowsOnlyAFaintThumbAndHoverShowsTheWholeBar) {

@@ -66,17 +66,15 @@ bool DuiImageList::Create(int width, int height, std::optional<UINT> flags) {
   return list_ != nullptr;
 }
 
-int DuiImageList::ImageWidth() const {
+SIZE DuiImageList::ImageSize() const {
   int w = 0, h = 0;
-  if (!list_ || !ImageList_GetIconSize(list_, &w, &h)) return 0;
-  return w;
+  if (!list_ || !ImageList_GetIconSize(list_, &w, &h)) return SIZE{0, 0};
+  return SIZE{w, h};
 }
 
-int DuiImageList::ImageHeight() const {
-  int w = 0, h = 0;
-  if (!list_ || !ImageList_GetIconSize(list_, &w, &h)) return 0;
-  return h;
-}
+int DuiImageList::ImageWidth() const { return int(ImageSize().cx); }
+
+int DuiImageList::ImageHeight() const { return int(ImageSize().cy); }
 
 int DuiImageList::Count() const { return list_ ? ImageList_GetImageCount(list_) : 0; }
 

@@ -40,6 +40,7 @@ class DuiImageList {
   // Image size in pixels; 0 without a list.
   int ImageWidth() const;
   int ImageHeight() const;
+  SIZE ImageSize() const;
   int Count() const;
   // Index of the first image added, -1 when none was added.
   int AddBitmap(HBITMAP bitmap);
