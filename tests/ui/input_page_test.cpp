@@ -53,5 +53,25 @@ TEST_F(InputPageTest, TheMenuButtonOpensTheMenuBelowItAndXChoosesExit) {
   EXPECT_EQ(placed.bottom - placed.top, 16 + 4 * 22 + 3);
 }
 
+TEST_F(InputPageTest, TypingIntoTheDecimalBoxKeepsOneDotAndReportsTheChange) {
+  DuiEditBox* decimal = page->singleLine[kEditDecimal];
+  Click(decimal);
+  EXPECT_EQ(g->host.focusedControl, decimal);
+  for (wchar_t c : std::wstring(L".5x")) PostMessageW(window, WM_CHAR, c, 0);
+  PostMessageW(window, WM_KEYDOWN, VK_HOME, 0);
+  PostMessageW(window, WM_CHAR, L'-', 0);
+  test::Pump(20);
+  EXPECT_EQ(decimal->Text(), "-3.145");
+  EXPECT_EQ(g->status->Text(), "编辑框：-3.145");
+  // The read-only box takes the focus and the caret but no text.
+  DuiEditBox* readOnly = page->multiLine[kEditReadOnly];
+  Click(readOnly);
+  PostMessageW(window, WM_CHAR, L'a', 0);
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  test::Pump(20);
+  EXPECT_EQ(g->host.focusedControl, readOnly);
+  EXPECT_EQ(readOnly->Text(), "只读\r\n不能修改");
+}
+
 }  // namespace
 }  // namespace vb

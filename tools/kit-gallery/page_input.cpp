@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/drawing.h"
+
 namespace vb::gallery {
 
 std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND w) {
@@ -31,6 +33,38 @@ std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND w) {
     ClientToScreen(c->Window(), &at);
     s->menu.Popup(c->Window(), at.x, at.y);
   });
+
+  // Edit boxes in every mode; the status line shows what was typed.
+  const struct {
+    int mode;
+    const char* name;
+    const char* text;
+    const char* lines;
+  } modes[] = {
+      {kEditNormal, "常规", "可以输入中文 abc", "第一行\r\n第二行 second\r\n第三行"},
+      {kEditReadOnly, "只读", "只读文本", "只读\r\n不能修改"},
+      {kEditPassword, "密码", "secret", "密码\r\n两行"},
+      {kEditInteger, "整数", "-12345", "10\r\n20\r\n30"},
+      {kEditDecimal, "小数", "3.14", "1.5\r\n2.25"},
+  };
+  Heading(g, w, 104, "编辑框：常规、只读、密码、整数、小数（单行与多行）");
+  float x = 18;
+  for (const auto& m : modes) {
+    auto* name = Add<DuiLabel>(g);
+    name->Create(w, {.x = x, .y = 126, .width = 148, .height = 18, .text = m.name, .textColour = 0xFAFFFFFF,
+                     .textEffect = kEffectHalo, .effectColour = ToArgb(0, 70)});
+    auto* single = Add<DuiEditBox>(g);
+    single->Create(w, {.x = x, .y = 146, .width = 148, .height = 24, .text = m.text, .inputMode = m.mode});
+    auto* multi = Add<DuiEditBox>(g);
+    multi->Create(w, {.x = x, .y = 178, .width = 148, .height = 96, .text = m.lines, .multiLine = 1,
+                      .inputMode = m.mode});
+    for (DuiEditBox* box : {single, multi}) {
+      box->SetChangedHandler([&g](DuiControl*, DuiEditBox* b) { SetStatus(g, "编辑框：" + b->Text()); });
+    }
+    s->singleLine.push_back(single);
+    s->multiLine.push_back(multi);
+    x += 154;
+  }
   return state;
 }
 

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/kit-gallery/gallery.h"
+#include "ui/controls/edit_box.h"
 #include "ui/controls/popup_menu.h"
 
 namespace vb::gallery {
@@ -16,6 +18,9 @@ struct InputPageState : PageState {
   DuiButton* menuButton = nullptr;  // not owned: opens the menu beside itself
   int menuChoices = 0;             // items chosen so far
   std::string lastChoice;          // UTF-8 caption of the last item chosen
+  // Not owned: one box per input mode (normal, read-only, password,
+  // integer, decimal), single-line and multi-line.
+  std::vector<DuiEditBox*> singleLine, multiLine;
 };
 
 std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND window);

@@ -2,6 +2,7 @@
 
 #include "assets/resource_ids.h"
 #include "ui/controls/button.h"
+#include "ui/controls/string_format.h"
 #include "ui/drawing.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
@@ -29,10 +30,9 @@ ControlHandle DuiMenuItem::Create(ControlParent parent, float x, float y, float 
   if (Created()) return handle;
   item = record;
   decodedPicture = LoadImageFromBytes(item.picture);
-  format = std::make_unique<Gdiplus::StringFormat>(Gdiplus::StringFormatFlagsNoWrap);
-  format->SetAlignment(Gdiplus::StringAlignmentNear);
-  format->SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
-  format->SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);
+  format = MakeStringFormat({.flags = Gdiplus::StringFormatFlagsNoWrap, .alignment = Gdiplus::StringAlignmentNear,
+                             .trimming = Gdiplus::StringTrimmingEllipsisCharacter,
+                             .hotkeyPrefix = Gdiplus::HotkeyPrefixShow});
   const ControlHandle result = DuiControl::Create(
       parent, {.rect = Gdiplus::RectF(x, y, width, height), .type = kTypeMenuItem, .visible = visible.value_or(1),
                .focusable = 0});
