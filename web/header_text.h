@@ -28,6 +28,10 @@ struct HeaderField {
 };
 HeaderField SplitHeaderLine(std::string_view line);
 
+// True when both texts are equal with ASCII letter case ignored (header
+// names and tokens).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Appends the default headers the marker of which (an exact, case-sensitive
 // substring) is missing from `headers`, in this order:
 //   "Accept: */*", "Referer: " + url, "Accept-Language: zh-cn",

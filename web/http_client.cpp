@@ -1,11 +1,19 @@
 #include "web/http_client.h"
 
+// Winsock first: WinHTTP declares its connection addresses only after it.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -13,7 +21,18 @@
 namespace vb {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kDefaultTimeoutMs = 15000;
+// WinHTTP's own receive time-out: the watch of an exchange whose time-outs
+// are left as they are (-1) on a request object that never had one set.
+constexpr int kWinHttpReceiveTimeoutMs = 30000;
+// A body must bring at least this many bytes within every time-out.
+constexpr unsigned long long kMinBodyBytesPerTimeout = 1024;
+// Connections whose latest exchange is remembered, newest last.
+constexpr size_t kRememberedConnections = 16;
+// A helper thread without work ends after this long.
+constexpr auto kIdleThreadLife = std::chrono::seconds(30);
 // Authentication may take a few legs (a challenge, then NTLM's handshake).
 constexpr int kMaxAuthRounds = 3;
 // WinHTTP reports at most what its receive buffer holds as available; a
@@ -26,9 +45,12 @@ constexpr unsigned long long kMaxReserve = 64ull * 1024 * 1024;
 // What one exchange produced. `ok` is false when no complete response came.
 struct Exchange {
   bool ok = false;
+  bool answered = false;  // see FetchArgs::answered
   int status = 0;
   std::string headers;  // header lines, each ending in CR LF; no status line
   std::string body;
+  std::string connection;  // ConnectionKey of the connection it ran on; empty when unknown
+  bool resend = false;     // it was spoilt by an earlier exchange on its connection: send it again
 };
 
 const wchar_t* VerbOf(std::optional<int> method) {
@@ -133,11 +155,155 @@ bool HasBody(std::optional<int> method, int status) {
   return status >= 200 && status != 204 && status != 304;
 }
 
-bool ReadBody(HINTERNET request, bool expectBody, std::string& body) {
+// A response in a content encoding: the client asks for none, so the body is
+// not the page.
+bool IsEncoded(HINTERNET request) {
+  const std::optional<std::wstring> value = QueryHeader(request, WINHTTP_QUERY_CONTENT_ENCODING);
+  if (!value) return false;
+  const std::string text(TrimSpaces(ToAnsi(*value)));
+  return !text.empty() && !EqualsIgnoringCase(text, "identity");
+}
+
+// Both ends of the TCP connection a request runs on, as bytes; empty when
+// WinHTTP does not tell.
+std::string ConnectionKey(HINTERNET request) {
+  WINHTTP_CONNECTION_INFO info{};
+  info.cbSize = sizeof(info);
+  DWORD size = sizeof(info);
+  if (!WinHttpQueryOption(request, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) return {};
+  std::string key;
+  for (const SOCKADDR_STORAGE* end : {&info.LocalAddress, &info.RemoteAddress}) {
+    if (end->ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(end);
+      key.append(reinterpret_cast<const char*>(&in->sin_port), sizeof(in->sin_port));
+      key.append(reinterpret_cast<const char*>(&in->sin_addr), sizeof(in->sin_addr));
+    } else if (end->ss_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(end);
+      key.append(reinterpret_cast<const char*>(&in6->sin6_port), sizeof(in6->sin6_port));
+      key.append(reinterpret_cast<const char*>(&in6->sin6_addr), sizeof(in6->sin6_addr));
+    } else {
+      return {};
+    }
+  }
+  return key;
+}
+
+// A Win32 SRW lock and condition variable. Under Wine they wait without a
+// round trip to the wine server, which the pthread ones cost on every hand
+// over between two threads.
+class SlimLock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* native() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class SlimCondition {
+ public:
+  // Waits for a wake or `ms` milliseconds (INFINITE: no limit) with `lock`
+  // held by the caller, as it is again on return.
+  void Wait(SlimLock& lock, DWORD ms) { SleepConditionVariableSRW(&condition_, lock.native(), ms, 0); }
+  void WakeOne() { WakeConditionVariable(&condition_); }
+  void WakeAll() { WakeAllConditionVariable(&condition_); }
+
+ private:
+  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+};
+
+// Milliseconds from now until `deadline`, rounded up; 0 when it has passed.
+DWORD MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, INT_MAX));
+}
+
+// How the latest exchange on each recently used connection ended, by
+// ConnectionKey. Process-wide, as WinHTTP may share its pool of kept-alive
+// connections between sessions.
+class ConnectionHistory {
+ public:
+  enum class Last { Unknown, Answered, Spoilt };
+
+  static ConnectionHistory& Shared() {
+    static ConnectionHistory* const history = new ConnectionHistory;
+    return *history;
+  }
+
+  // How the latest exchange on `key` ended; the entry is forgotten.
+  Last Take(const std::string& key) {
+    if (key.empty()) return Last::Unknown;
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first == key) {
+        const Last last = it->second ? Last::Answered : Last::Spoilt;
+        entries_.erase(it);
+        return last;
+      }
+    }
+    return Last::Unknown;
+  }
+
+  // An exchange on `key` came to the end of its response.
+  void Record(std::string key, bool answered) {
+    if (key.empty()) return;
+    std::lock_guard lock(mutex_);
+    entries_.emplace_back(std::move(key), answered);
+    if (entries_.size() > kRememberedConnections) entries_.pop_front();
+  }
+
+ private:
+  SlimLock mutex_;  // guards entries_
+  std::deque<std::pair<std::string, bool>> entries_;  // key, answered
+};
+
+// One exchange, shared by the helper thread that runs it and the caller that
+// watches it. It holds its own copies of what goes out, since a caller that
+// gives up returns before the exchange ends.
+struct ExchangeJob {
+  FetchArgs args;  // the caller's, with every pointer cleared
+  RequestUrl url;
+  std::string completedHeaders;
+  std::string cookies;
+  std::optional<int> timeoutMs;
+  HINTERNET connection = nullptr;  // not owned (a WebRequest's), unless it is ownConnection
+  WinHttpHandle ownConnection;     // owned when the job made the connection handle
+
+  std::atomic<bool> abandoned{false};           // the caller gave up
+  std::atomic<unsigned long long> bodyBytes{0}; // body bytes read so far
+
+  SlimLock mutex;  // guards everything below
+  SlimCondition changed;
+  Clock::time_point sentAt;  // when the latest request went out
+  bool headersIn = false;    // the final response headers are complete
+  Clock::time_point headersAt;
+  bool done = false;
+  Exchange result;
+
+  void Sent() {
+    std::lock_guard lock(mutex);
+    sentAt = Clock::now();
+  }
+  void HeadersIn() {
+    std::lock_guard lock(mutex);
+    headersIn = true;
+    headersAt = Clock::now();
+  }
+  void Finish(Exchange exchange) {
+    std::lock_guard lock(mutex);
+    result = std::move(exchange);
+    done = true;
+    changed.WakeAll();
+  }
+};
+
+bool ReadBody(HINTERNET request, bool expectBody, ExchangeJob& job, std::string& body) {
   const std::optional<unsigned long long> announced =
       expectBody ? ContentLengthOf(request) : std::optional<unsigned long long>(0);
   if (announced) body.reserve(static_cast<size_t>(std::min(*announced, kMaxReserve)));
   for (;;) {
+    if (job.abandoned.load(std::memory_order_relaxed)) return false;
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) return false;
     if (available == 0) break;
@@ -147,6 +313,7 @@ bool ReadBody(HINTERNET request, bool expectBody, std::string& body) {
     DWORD read = 0;
     if (!WinHttpReadData(request, body.data() + used, available, &read)) return false;
     body.resize(used + read);
+    job.bodyBytes.store(body.size(), std::memory_order_relaxed);
     if (read == 0) break;
   }
   // A connection that closed early ends the read quietly; a short body is
@@ -219,17 +386,17 @@ void SetHeaderLines(HINTERNET request, std::string_view headers) {
   }
 }
 
-// The exchange itself, on an open connection. Every WinHTTP failure ends it
-// with `ok` false; nothing is reported or retried.
-Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArgs& args,
-                     std::optional<int> timeoutMs, std::string_view completedHeaders, std::string_view cookies) {
+// One try at the exchange on the job's connection. Every WinHTTP failure
+// ends it with `ok` false; nothing is reported or retried here.
+Exchange RunAttempt(ExchangeJob& job) {
+  const FetchArgs& args = job.args;
   Exchange result;
-  const std::wstring target = ToWide(url.target);
+  const std::wstring target = ToWide(job.url.target);
   // The target is already in its wire form: WinHTTP must neither escape nor
   // re-encode any of it.
   DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
-  if (url.secure) flags |= WINHTTP_FLAG_SECURE;
-  WinHttpHandle request(WinHttpOpenRequest(connection, VerbOf(args.method), target.c_str(), nullptr,
+  if (job.url.secure) flags |= WINHTTP_FLAG_SECURE;
+  WinHttpHandle request(WinHttpOpenRequest(job.connection, VerbOf(args.method), target.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return result;
   HINTERNET r = request.Get();
@@ -240,18 +407,18 @@ Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArg
   if (args.noRedirect.value_or(false)) features |= WINHTTP_DISABLE_REDIRECTS;
   WinHttpSetOption(r, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof(features));
 
-  if (timeoutMs) {
+  if (job.timeoutMs) {
     // The wait for the response headers has its own option; it belongs to
     // the receive phase.
-    DWORD ms = static_cast<DWORD>(*timeoutMs);
-    WinHttpSetTimeouts(r, *timeoutMs, *timeoutMs, *timeoutMs, *timeoutMs);
+    DWORD ms = static_cast<DWORD>(*job.timeoutMs);
+    WinHttpSetTimeouts(r, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs);
     WinHttpSetOption(r, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof(ms));
   }
 
   const std::optional<Credentials> credentials = CredentialsOf(args);
 
-  if (!cookies.empty()) SetRequestHeader(r, "Cookie", cookies);
-  SetHeaderLines(r, completedHeaders);
+  if (!job.cookies.empty()) SetRequestHeader(r, "Cookie", job.cookies);
+  SetHeaderLines(r, job.completedHeaders);
 
   // Bytes go as they are; a text ends at its first NUL.
   std::string_view body = args.postBytes ? std::string_view(*args.postBytes) : std::string_view();
@@ -259,19 +426,143 @@ Exchange RunExchange(HINTERNET connection, const RequestUrl& url, const FetchArg
   void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
   const DWORD size = static_cast<DWORD>(body.size());
 
+  bool received = false;
   for (int round = 0;; ++round) {
-    if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0)) return result;
-    if (!WinHttpReceiveResponse(r, nullptr)) return result;
+    job.Sent();
+    received = WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0) &&
+               WinHttpReceiveResponse(r, nullptr);
+    if (!received) break;
     result.status = StatusOf(r);
     if (!credentials || result.status != credentials->challengeStatus || round == kMaxAuthRounds) break;
     if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) break;
   }
+  // A connection that WinHTTP reused after an exchange that went wrong on
+  // it may still hold that exchange's bytes, which would be read as this
+  // answer: drop the request unread (which closes the connection) and send
+  // it again. So too when a kept-alive connection breaks before any answer.
+  result.connection = ConnectionKey(r);
+  const ConnectionHistory::Last last = ConnectionHistory::Shared().Take(result.connection);
+  if (last == ConnectionHistory::Last::Spoilt) return Exchange{.resend = true};
+  if (!received || job.abandoned) return Exchange{.resend = !received && last == ConnectionHistory::Last::Answered};
+  job.HeadersIn();
+
+  const bool expectBody = HasBody(args.method, result.status);
+  const bool encoded = IsEncoded(r);
+  const bool success = result.status >= 200 && result.status <= 299;
+  if (!success || encoded || (expectBody && ContentLengthOf(r) == 0ull)) {
+    // No usable answer: the connection is closed after it rather than kept.
+    DWORD close = WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(r, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
+  }
 
   const std::optional<std::wstring> raw = QueryHeader(r, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (raw) result.headers = HeaderLinesOf(*raw);
-  if (!ReadBody(r, HasBody(args.method, result.status), result.body)) return Exchange{};
+  if (!ReadBody(r, expectBody, job, result.body)) return Exchange{};
   result.ok = true;
+  result.answered = success && !encoded && (!expectBody || !result.body.empty());
+  ConnectionHistory::Shared().Record(result.connection, result.answered);
   return result;
+}
+
+// The exchange, sent once more on a fresh connection when an earlier
+// exchange spoilt the one it got.
+void RunJob(ExchangeJob& job) {
+  Exchange exchange = RunAttempt(job);
+  if (exchange.resend && !job.abandoned) exchange = RunAttempt(job);
+  if (exchange.resend) exchange = Exchange{};
+  job.Finish(std::move(exchange));
+}
+
+// The helper threads that run exchanges: a job goes to a waiting thread, or
+// to a new one when none waits; a thread without work for a while ends.
+// Process-wide and never destroyed, like the shared client.
+class ExchangeThreads {
+ public:
+  static ExchangeThreads& Shared() {
+    static ExchangeThreads* const threads = new ExchangeThreads;
+    return *threads;
+  }
+
+  // False when no thread could be had; the job is not queued then.
+  bool Start(std::shared_ptr<ExchangeJob> job) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+    if (static_cast<size_t>(idle_) >= queue_.size()) {
+      wake_.WakeOne();
+      return true;
+    }
+    try {
+      std::thread([this] { Serve(); }).detach();
+    } catch (...) {
+      queue_.pop_back();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      const Clock::time_point end = Clock::now() + kIdleThreadLife;
+      while (queue_.empty() && Clock::now() < end) wake_.Wait(mutex_, MillisecondsUntil(end));
+      --idle_;
+      if (queue_.empty()) return;
+      std::shared_ptr<ExchangeJob> job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      try {
+        RunJob(*job);
+      } catch (...) {
+        job->Finish(Exchange{});
+      }
+      job.reset();
+      lock.lock();
+    }
+  }
+
+  SlimLock mutex_;  // guards everything below
+  SlimCondition wake_;
+  std::deque<std::shared_ptr<ExchangeJob>> queue_;
+  int idle_ = 0;  // threads waiting for a job
+};
+
+// Runs the job on a helper thread and waits for it, giving up when the
+// headers are not complete within the time-out of the request being sent,
+// or when a time-out passes with less than 1 KB more of the body.
+Exchange RunWatched(const std::shared_ptr<ExchangeJob>& job) {
+  job->sentAt = Clock::now();
+  if (!ExchangeThreads::Shared().Start(job)) {
+    RunJob(*job);  // no thread to be had: run it here, unwatched
+    return std::move(job->result);
+  }
+  const auto limit = std::chrono::milliseconds(job->timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
+  std::unique_lock lock(job->mutex);
+  bool inBody = false;
+  Clock::time_point windowStart;
+  unsigned long long windowBytes = 0;
+  for (;;) {
+    if (job->done) return std::move(job->result);
+    if (job->headersIn && !inBody) {
+      inBody = true;
+      windowStart = job->headersAt;  // the first window counts every body byte
+      windowBytes = 0;
+    }
+    const Clock::time_point deadline = (inBody ? windowStart : job->sentAt) + limit;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      const unsigned long long bytes = job->bodyBytes;
+      if (inBody && bytes - windowBytes >= kMinBodyBytesPerTimeout) {
+        windowStart = now;
+        windowBytes = bytes;
+        continue;
+      }
+      job->abandoned = true;
+      return Exchange{};
+    }
+    job->changed.Wait(job->mutex, MillisecondsUntil(deadline));
+  }
 }
 
 }  // namespace
@@ -424,26 +715,34 @@ std::string WebClient::Fetch(const FetchArgs& args) {
     const std::string proxy = args.proxy.value_or("");
     HINTERNET session = proxy.empty() ? sessions.Direct() : sessions.Proxied(proxy);
     if (url && session) {
-      // A connection handle only names host and port; the sockets live in the
-      // session's pool and are reused across handles.
+      auto job = std::make_shared<ExchangeJob>();
+      job->args = args;
+      job->args.cookies = job->args.responseCookies = job->args.headers = job->args.responseHeaders = nullptr;
+      job->args.status = nullptr;
+      job->args.answered = nullptr;
+      job->args.reusedRequest = nullptr;
+      job->url = *url;
+      job->completedHeaders = completedHeaders;
+      job->cookies = sentCookies;
+      job->timeoutMs = timeoutMs;
+      // A connection handle only names host and port; the sockets live in
+      // WinHTTP's pool and are reused across handles.
       const std::string key = proxy + "\n" + url->host + ":" + std::to_string(url->port);
-      WinHttpHandle ownConnection;
-      HINTERNET connection = nullptr;
       if (kept && kept->connection_ && kept->connectionKey_ == key) {
-        connection = kept->connection_.Get();
+        job->connection = kept->connection_.Get();
       } else {
         WinHttpHandle fresh(
             WinHttpConnect(session, ToWide(url->host).c_str(), static_cast<INTERNET_PORT>(url->port), 0));
         if (kept && fresh) {
           kept->connection_ = std::move(fresh);
           kept->connectionKey_ = key;
-          connection = kept->connection_.Get();
+          job->connection = kept->connection_.Get();
         } else {
-          ownConnection = std::move(fresh);
-          connection = ownConnection.Get();
+          job->ownConnection = std::move(fresh);
+          job->connection = job->ownConnection.Get();
         }
       }
-      if (connection) exchange = RunExchange(connection, *url, args, timeoutMs, completedHeaders, sentCookies);
+      if (job->connection) exchange = RunWatched(job);
     }
     if (!exchange.ok) exchange = Exchange{};
 
@@ -454,6 +753,7 @@ std::string WebClient::Fetch(const FetchArgs& args) {
     if (args.status) *args.status = exchange.status;
     if (args.cookies) *args.cookies = MergeCookies(sentCookies, responseCookies);
     if (args.responseCookies) *args.responseCookies = responseCookies;
+    if (args.answered) *args.answered = exchange.answered;
     return std::move(exchange.body);
   } catch (...) {
     return {};

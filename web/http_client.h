@@ -21,6 +21,23 @@
 // status is no failure: its body, headers and status come back. No exception
 // leaves `Fetch`, and it may be called from any thread.
 //
+// Every exchange ends on time. It runs on a helper thread while the calling
+// thread watches the clock: the response headers must be complete within
+// the time-out of the request being sent, however slowly they trickle in,
+// and the body must bring at least 1 KB within every further time-out; an
+// exchange that misses either is abandoned and counts as no response. (The
+// time-outs WinHTTP itself applies restart with every byte that arrives.)
+// The abandoned exchange is left to end on its thread.
+//
+// One broken exchange never poisons the next. A response that is no usable
+// answer (see `FetchArgs::answered`) closes its connection instead of
+// returning it to the pool. WinHTTP may still keep a connection that an
+// exchange left out of step (under Wine a malformed chunk size reads as the
+// end of the body, and the rest waits on the connection): a request that
+// lands on a connection whose previous exchange gave no usable answer, or
+// that breaks before any answer on a reused connection, is dropped unread
+// and sent once more on a fresh connection.
+//
 // The request target goes out as written, byte for byte (a doubled slash
 // after the host stays, nothing is re-escaped); only bytes outside printable
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
@@ -66,6 +83,11 @@ struct FetchArgs {
   std::optional<std::string> proxyPassword;
   std::optional<int> proxyCredentialFlags;  // 1 (default): credentials for the proxy; 0: for the server
   WebRequest* reusedRequest = nullptr;   // not owned; null: a fresh request on the shared session
+  // out: true for a complete answer with a 2xx status, in no content encoding
+  // (none is asked for), and with a body unless the method or status has
+  // none. False for no response, an error status, an encoded body, or a
+  // GET answered with nothing.
+  bool* answered = nullptr;
 };
 
 // The four WinHTTP time-outs (name resolution, connect, send, receive) in

@@ -141,8 +141,10 @@ TEST(Fetch, MapsTheMethodAndSendsTextOrBytes) {
 TEST(Fetch, AnHttpErrorStatusReturnsItsBodyAndStatus) {
   LoopbackServer server(Answer(500, "server error page"));
   int status = 0;
-  EXPECT_EQ(Fetch({.url = server.Url("/boom"), .status = &status}), "server error page");
+  bool answered = true;
+  EXPECT_EQ(Fetch({.url = server.Url("/boom"), .status = &status, .answered = &answered}), "server error page");
   EXPECT_EQ(status, 500);
+  EXPECT_FALSE(answered);  // no usable answer all the same
 }
 
 TEST(Fetch, FollowsRedirectsUnlessTold) {
@@ -257,8 +259,94 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const RecordedRequest&) {
                       return ScriptedResponse{.raw = "garbage\r\n\r\n", .closeAfter = true};
                     },
-                    "/garbage"}),
+                    "/garbage"},
+        // Each byte would restart a per-read wait: 30 s of headers, 30 s of body.
+        FailureCase{"TrickledHeaders",
+                    [](const RecordedRequest&) {
+                      return ScriptedResponse{.raw = HttpResponse(200, "late", "X-Pad: " + std::string(300, 'p') + "\r\n"),
+                                              .pieceBytes = 1,
+                                              .pieceMs = 100};
+                    },
+                    "/trickled-headers"},
+        FailureCase{"TrickledBody",
+                    [](const RecordedRequest&) {
+                      return ScriptedResponse{
+                          .raw = HttpResponse(200, std::string(3000, 'b')), .pieceBytes = 10, .pieceMs = 100};
+                    },
+                    "/trickled-body"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Fetch, ASlowButMovingBodyIsNotCutOff) {
+  // 8 KB a second against a one-second time-out: it takes two time-outs.
+  std::string body(16 * 1024, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  LoopbackServer server([&](const RecordedRequest&) {
+    return ScriptedResponse{.raw = HttpResponse(200, body), .pieceBytes = 2048, .pieceMs = 250};
+  });
+  int status = 0;
+  bool answered = false;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string got = Fetch({.url = server.Url("/slow"), .status = &status, .timeout = 1, .answered = &answered});
+  EXPECT_EQ(got.size(), body.size());
+  EXPECT_TRUE(got == body);
+  EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(answered);
+}
+
+// Whatever went wrong with one exchange, the next request gets its own
+// answer on a fresh connection, and keep-alive resumes after it.
+TEST(Fetch, AfterABrokenExchangeTheNextRequestGoesOutOnAFreshConnection) {
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* name;
+    ScriptedResponse broken;
+    int status;  // what Fetch reports for the broken exchange; -1: not checked
+    bool answered = false;  // ... and its `answered`
+  } cases[] = {
+      {"server error", {.raw = HttpResponse(500, "error page")}, 500},
+      {"not found", {.raw = HttpResponse(404, "no such page")}, 404},
+      {"unasked encoding", {.raw = HttpResponse(200, "\x1F\x8B\x08", "Content-Encoding: gzip\r\n")}, 200},
+      {"empty body", {.raw = HttpResponse(200, "")}, 200},
+      {"status line, then closed", {.raw = "HTTP/1.1 200 OK\r\n", .closeAfter = true}, -1},
+      {"reset in the body", CutBody(5000, true), 0},
+      {"no answer in time", {.raw = HttpResponse(200, "late"), .delayMs = 2500}, 0},
+      // The rest of the body comes after the malformed chunk size.
+      {"malformed first chunk size",
+       {.raw = chunkedHead + "zz\r\nhello\r\n0\r\n\r\n", .pieceBytes = chunkedHead.size() + 4, .pieceMs = 100},
+       -1},
+      // WinHTTP under Wine reads the first chunk as the whole body; the rest
+      // would be read as the next answer.
+      {"malformed later chunk size",
+       {.raw = chunkedHead + "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n",
+        .pieceBytes = chunkedHead.size() + 14,
+        .pieceMs = 100},
+       -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server([&](const RecordedRequest& r) {
+      if (r.target == "/broken") return c.broken;
+      return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
+    });
+    bool answered = false;
+    ASSERT_EQ(Fetch({.url = server.Url("/first"), .answered = &answered}), "answer to /first");
+    EXPECT_TRUE(answered);
+    int status = -1;
+    Fetch({.url = server.Url("/broken"), .status = &status, .timeout = 1, .answered = &answered});
+    if (!c.answered) EXPECT_FALSE(answered);
+    if (c.status >= 0) EXPECT_EQ(status, c.status);
+    const int brokenConnection = server.LastRequest().connection;
+
+    EXPECT_EQ(Fetch({.url = server.Url("/next"), .status = &status, .answered = &answered}), "answer to /next");
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(answered);
+    const int nextConnection = server.LastRequest().connection;
+    EXPECT_NE(nextConnection, brokenConnection);
+    EXPECT_EQ(Fetch({.url = server.Url("/after")}), "answer to /after");
+    EXPECT_EQ(server.LastRequest().connection, nextConnection);
+  }
+}
 
 TEST(Fetch, ConsecutiveRequestsToOneHostShareOneConnection) {
   LoopbackServer server(Answer(200, "same"));

@@ -3,8 +3,8 @@
 // It listens on a free port (port 0) and serves every connection on a thread
 // of its own: it reads each request whole, records its raw bytes, asks the
 // test's handler what to do and does it - answer, wait first, answer only a
-// part and then reset the connection, close after answering, or never answer
-// at all. Connections stay open between requests (keep-alive) unless the
+// part and then reset the connection, close after answering, trickle the
+// answer in pieces, or never answer at all. Connections stay open between requests (keep-alive) unless the
 // response says otherwise, and the server counts the connections it
 // accepted, so a test can tell whether a client reused one.
 //
@@ -81,6 +81,10 @@ struct ScriptedResponse {
   bool neverAnswer = false;               // hold the connection, send nothing
   size_t resetAfter = std::string::npos;  // send this many bytes of `raw`, then reset
   bool closeAfter = false;                // close (gracefully) after sending
+  // Send `raw` in pieces of this many bytes, waiting `pieceMs` before each
+  // piece after the first (0: all at once).
+  size_t pieceBytes = 0;
+  int pieceMs = 0;
 };
 
 // "HTTP/1.1 <status> <reason>" with Content-Length and the given header
@@ -197,6 +201,18 @@ class LoopbackServer {
     return true;
   }
 
+  bool SendInPieces(SOCKET s, const ScriptedResponse& response) {
+    if (response.pieceBytes == 0) return SendAll(s, response.raw);
+    std::string_view rest = response.raw;
+    for (bool first = true; !rest.empty(); first = false) {
+      if (!first && !Wait(response.pieceMs)) return false;
+      const std::string_view piece = rest.substr(0, response.pieceBytes);
+      if (!SendAll(s, piece)) return false;
+      rest.remove_prefix(piece.size());
+    }
+    return true;
+  }
+
   // Reads one whole request from `pending` + the socket; false at the end of
   // the connection.
   bool ReadRequest(SOCKET s, std::string& pending, RecordedRequest& request) {
@@ -253,7 +269,7 @@ class LoopbackServer {
         setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
         break;
       }
-      if (!SendAll(s, response.raw)) break;
+      if (!SendInPieces(s, response)) break;
       if (response.closeAfter) {
         shutdown(s, SD_SEND);
         break;
