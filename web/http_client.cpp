@@ -439,11 +439,15 @@ Exchange RunAttempt(ExchangeJob& job) {
   // A connection that WinHTTP reused after an exchange that went wrong on
   // it may still hold that exchange's bytes, which would be read as this
   // answer: drop the request unread (which closes the connection) and send
-  // it again. So too when a kept-alive connection breaks before any answer.
+  // it again. So too when a reused connection breaks before any answer.
+  // Only a GET or HEAD goes out twice; a POST may have had its effect.
   result.connection = ConnectionKey(r);
   const ConnectionHistory::Last last = ConnectionHistory::Shared().Take(result.connection);
-  if (last == ConnectionHistory::Last::Spoilt) return Exchange{.resend = true};
-  if (!received || job.abandoned) return Exchange{.resend = !received && last == ConnectionHistory::Last::Answered};
+  const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
+  if (last == ConnectionHistory::Last::Spoilt) return Exchange{.resend = repeatable};
+  if (!received || job.abandoned) {
+    return Exchange{.resend = repeatable && !received && last == ConnectionHistory::Last::Answered};
+  }
   job.HeadersIn();
 
   const bool expectBody = HasBody(args.method, result.status);

@@ -192,7 +192,8 @@ TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
       EXPECT_EQ(run.Run(kind).result, RunResult::SourceFailed);
       ExpectFrame(run.display, kStockListFailed);
       EXPECT_EQ(run.table.RowCount(), 0);
-      EXPECT_EQ(run.service.Stats().quoteList, c.listRequested ? 1 : 0);
+      // (A list request reset on a kept-alive connection goes out once more on a fresh one.)
+      EXPECT_EQ(run.service.Stats().quoteList > 0, c.listRequested);
       EXPECT_EQ(run.service.Stats().companyPages + run.service.Stats().conceptPages, 0);
     }
   }
