@@ -5,10 +5,12 @@
 
 namespace vb {
 
-CollectionController::CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display) {
+CollectionController::CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display,
+                                           RequestWait* requests) {
   context_.settings = &settings;
   context_.table = &table;
   context_.display = &display;
+  context_.requests = requests;
 }
 
 void CollectionController::RunSelectedJob() {
@@ -22,6 +24,7 @@ void CollectionController::RunSelectedJob() {
     default: return;
   }
   running_ = true;
+  context_.cancelled = false;
   lastRun_ = job(context_);
   running_ = false;
 }
@@ -32,6 +35,10 @@ void CollectionController::OnKindChanged(int kind) {
   } else if (kind >= kKindMainBusiness && kind <= kKindMainForceCost) {
     context_.display->EnableDataNumber(true);
   }
+}
+
+void CollectionController::CancelRun() {
+  if (running_) context_.cancelled = true;
 }
 
 void CollectionController::ExportResults() {

@@ -12,6 +12,8 @@
 // during an export is ignored.
 // `OnKindChanged` disables the data-number selector for kind 1, which
 // writes its own data numbers. `ExportResults` writes the table's rows.
+// `CancelRun` stops a running job at its next step (the program is
+// closing): no further request is sent and nothing more is shown.
 //
 // The window and vellbrook-cli each own one controller over their own
 // result table and display.
@@ -24,8 +26,10 @@ namespace vb {
 
 class CollectionController {
  public:
-  // None of the three is owned; all must outlive the controller.
-  CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display);
+  // None is owned; all must outlive the controller. Without `requests`
+  // every request runs inline.
+  CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display,
+                       RequestWait* requests = nullptr);
 
   // Runs the job of the selected kind; does nothing while a job runs or for
   // a kind outside 1 to 4. Returns when the job has ended.
@@ -34,9 +38,14 @@ class CollectionController {
   void OnKindChanged(int kind);
   // Handler of the export button.
   void ExportResults();
+  // Ends the running job at its next step, without a message; nothing
+  // when no job runs. Meant for the thread that runs the job (a handler
+  // that runs between two of its steps).
+  void CancelRun();
 
   bool IsRunning() const { return running_; }
   bool IsExporting() const { return exporting_; }
+  bool IsCancelled() const { return context_.cancelled; }
   // How the last run and the last export ended.
   const RunOutcome& LastRun() const { return lastRun_; }
   const ExportOutcome& LastExport() const { return lastExport_; }

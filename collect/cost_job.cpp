@@ -59,8 +59,9 @@ RunOutcome MainForceCostJob(JobContext& context) {
     } catch (...) {
       context.CostJson.Clear();  // no thread to be had: release it here
     }
-    body = Fetch({.url = CostUrl(*context.settings), .status = &status});
+    body = JobFetch(context, {.url = CostUrl(*context.settings), .status = &status});
   }
+  if (context.cancelled) return CancelledRun();
   const bool answered = status >= 200 && status <= 299;
   if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
     context.CostJson.Clear();
@@ -83,6 +84,7 @@ RunOutcome MainForceCostJob(JobContext& context) {
 
   for (int i = 1; i <= count; ++i) {
     display.ProcessPendingMessages();
+    if (context.cancelled) return CancelledRun();
     ++context.ProcessedCount;
     const int row = table.AddRow();  // the current row; equals i
     path.assign("['").append(context.JsonKeyList[row - 1]).append("'].");

@@ -5,13 +5,16 @@
 // and holds the objects the jobs keep from one step to the next: the
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
-// its record names, and the stocks whose page got no answer at all.
+// its record names, and the stocks whose page got no answer at all. Its
+// requests go through `requests` (request_wait.h); `cancelled` stops a run
+// at its next step, without any further request, row or message.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "collect/request_wait.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
@@ -32,6 +35,10 @@ struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
   RunDisplay* display = nullptr;       // not owned
+  RequestWait* requests = nullptr;     // not owned; null: each request runs inline
+  // Set (on the thread that runs the job) to end the current run at once;
+  // cleared when the next run starts.
+  bool cancelled = false;
 
   int ProcessedCount = 0;  // records processed by the current run
   RegexObject TotalRegex;  // the total of the quote list
@@ -50,6 +57,7 @@ enum class RunResult {
   Completed,     // the completion check passed; the completion message was shown
   SourceFailed,  // the stock list or the cost data could not be had
   Incomplete,    // the completion check failed
+  Cancelled,     // stopped on request: no message, the display left as it was
 };
 
 struct RunOutcome {

@@ -69,4 +69,14 @@ RunOutcome IncompleteRun(JobContext& context, double expected) {
                     IntegerText(expected) + "条，请重试！");
 }
 
+RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
+
+std::string JobFetch(JobContext& context, const FetchArgs& args) {
+  if (context.cancelled) {
+    if (args.status) *args.status = 0;
+    return {};
+  }
+  return context.requests ? context.requests->Fetch(args) : Fetch(args);
+}
+
 }  // namespace vb

@@ -6,7 +6,9 @@
 // idle and shows one message: the kind's completion message (with the
 // number of stocks whose page got no answer, when there were any), the
 // failure to get the stock list or cost data (the table is emptied), or
-// the processed and expected counts of a run that did not complete.
+// the processed and expected counts of a run that did not complete. A
+// cancelled run ends without any of this: its job returns `CancelledRun()`
+// at the next step, and every request it still asks for is not sent.
 #pragma once
 
 #include <string>
@@ -36,5 +38,10 @@ bool CompletionCheck(int processed, double expected);
 RunOutcome CompleteRun(JobContext& context, int kind);           // the completion message
 RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: no rows
 RunOutcome IncompleteRun(JobContext& context, double expected);  // the check failed
+RunOutcome CancelledRun();  // the run was cancelled: nothing shown
+
+// One request of a job, through the context's RequestWait (inline when it
+// has none). After a cancel nothing is sent: empty body, status 0.
+std::string JobFetch(JobContext& context, const FetchArgs& args);
 
 }  // namespace vb

@@ -1,6 +1,7 @@
 #include "collect/stock_universe.h"
 
 #include "collect/number_text.h"
+#include "collect/run_frame.h"
 #include "web/http_client.h"
 #include "web/response_decoding.h"
 
@@ -34,7 +35,7 @@ std::string QuoteListUrl(const Settings& settings, std::string_view totalText) {
 StockUniverse FetchStockUniverse(JobContext& context) {
   StockUniverse universe;
   int status = 0;
-  const std::string first = Utf8ToGbk(Fetch({.url = QuoteTotalUrl(*context.settings), .status = &status}));
+  const std::string first = Utf8ToGbk(JobFetch(context, {.url = QuoteTotalUrl(*context.settings), .status = &status}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a total there is nothing to ask the second time.
@@ -46,7 +47,7 @@ StockUniverse FetchStockUniverse(JobContext& context) {
 
   status = 0;
   context.quoteListText =
-      Utf8ToGbk(Fetch({.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status}));
+      Utf8ToGbk(JobFetch(context, {.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status}));
   context.QuoteRegex.Search(kRowPattern, context.quoteListText);
   universe.count = context.QuoteRegex.MatchCount();
   universe.available = status != 0 && !(universe.count == 0 && LeadingNumber(universe.totalText) > 0);

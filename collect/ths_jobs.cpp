@@ -31,7 +31,7 @@ struct PassPlan {
   int lastRest = 5000;                    // the highest processed count that rests
 };
 
-enum class PassEnd { ListFailed, Walked };
+enum class PassEnd { ListFailed, Walked, Cancelled };
 
 struct PassResult {
   PassEnd end = PassEnd::Walked;
@@ -45,6 +45,12 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
 
   const StockUniverse universe = FetchStockUniverse(context);
   PassResult result{.total = LeadingNumber(universe.totalText)};
+  // A cancel ends the pass at the next step: no further request or row.
+  auto cancelled = [&] {
+    if (context.cancelled) result.end = PassEnd::Cancelled;
+    return context.cancelled;
+  };
+  if (cancelled()) return result;
   if (!universe.available) {
     result.end = PassEnd::ListFailed;
     return result;
@@ -59,11 +65,13 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
 
   for (int i = 1; i <= universe.count; ++i) {
     display.ProcessPendingMessages();
+    if (cancelled()) return result;
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
     int status = 0;
-    const std::string body = Fetch({.url = PageUrl(settings, code, plan.page), .status = &status});
+    const std::string body = JobFetch(context, {.url = PageUrl(settings, code, plan.page), .status = &status});
+    if (cancelled()) return result;
     if (body.empty() && status == 0) context.unreachablePages.insert(code);
     const std::string text =
         plan.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
@@ -81,6 +89,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
       display.Pause(settings.restMs);
       display.ProcessPendingMessages();
+      if (cancelled()) return result;
     }
     table.EnsureVisible(row);
   }
@@ -94,6 +103,7 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
   context.unreachablePages.clear();
   BeginRun(context, true);
   const PassResult pass = RunPass(context, plan);
+  if (pass.end == PassEnd::Cancelled) return CancelledRun();
   if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   if (!CompletionCheck(context.ProcessedCount, pass.total)) return IncompleteRun(context, pass.total);
   return CompleteRun(context, kind);
@@ -135,6 +145,7 @@ RunOutcome MainConceptJob(JobContext& context) {
   // Kind 1 always writes its own data numbers, whatever entry the (disabled)
   // data-number selector kept, so its lines always carry 2 and 3.
   context.display->ProcessPendingMessages();
+  if (context.cancelled) return CancelledRun();
   context.ProcessedCount = 0;
   context.unreachablePages.clear();
 
@@ -143,6 +154,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                .fixedDataNumber = "2",
                                                .doubledScale = true,
                                                .lastRest = 8000});
+  if (company.end == PassEnd::Cancelled) return CancelledRun();
   if (company.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   if (!CompletionCheck(context.ProcessedCount, company.total)) return IncompleteRun(context, company.total);
 
@@ -152,6 +164,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                 .fixedDataNumber = "3",
                                                 .doubledScale = true,
                                                 .lastRest = 8000});
+  if (concepts.end == PassEnd::Cancelled) return CancelledRun();
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   const double expected = 2 * std::trunc(concepts.total);
   if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/controller.h"
@@ -17,6 +18,22 @@
 
 namespace vb {
 namespace {
+
+// The jobs' requests as the window's wait sees them: each is counted and
+// made inline, and `onRequest` runs before one is made; it may answer
+// false to abandon the request (no answer: empty body, status 0).
+struct CountingRequests : RequestWait {
+  std::string Fetch(const FetchArgs& args) override {
+    ++count;
+    if (onRequest && !onRequest(count)) {
+      if (args.status) *args.status = 0;
+      return {};
+    }
+    return vb::Fetch(args);
+  }
+  int count = 0;
+  std::function<bool(int)> onRequest;
+};
 
 // A sample service, a table, a recording display and a controller over them.
 struct JobRun {
@@ -46,7 +63,8 @@ struct JobRun {
   Settings settings;
   MemoryTable table;
   test::RecordingDisplay display;
-  CollectionController controller{settings, table, display};
+  CountingRequests requests;
+  CollectionController controller{settings, table, display, &requests};
 };
 
 SampleServiceOptions Stocks(int count) { return {.stockCount = count}; }
@@ -303,6 +321,68 @@ TEST(Controller, OneJobAtATime) {
   run.display.infos.clear();
   run.Run(0);  // no such kind: nothing happens
   EXPECT_TRUE(run.display.infos.empty());
+}
+
+// Every request of every kind goes through the context's RequestWait.
+TEST(Jobs, EveryRequestGoesThroughTheRequestWait) {
+  for (int kind : {kKindMainConcept, kKindMainBusiness, kKindConceptTheme, kKindMainForceCost}) {
+    SCOPED_TRACE(kind);
+    JobRun run(Stocks(5));
+    EXPECT_EQ(run.Run(kind).result, RunResult::Completed);
+    EXPECT_EQ(run.requests.count, run.service.Stats().requests);
+    EXPECT_GT(run.requests.count, 0);
+  }
+}
+
+// A cancel (the program is closing) ends the run at its next step: no
+// further request, no further row, no message, and the display is left as
+// it stood. A cancel while a request is out abandons that request. The
+// next run starts normally.
+TEST(Controller, CancelStopsTheRunAtOnce) {
+  const struct {
+    const char* name;
+    int kind;
+    int cancelAtPending;  // the n-th ProcessPendingMessages cancels (0: never)
+    int cancelAtRequest;  // the n-th request cancels while it is out (0: never)
+    int requests;         // requests the run made (the abandoned one included)
+    int rows;
+  } cases[] = {
+      {"between two stocks", kKindMainBusiness, 3, 0, 4, 2},
+      {"during a page request", kKindConceptTheme, 0, 5, 5, 2},
+      {"during the stock list", kKindMainBusiness, 0, 2, 2, 0},
+      {"before kind 1 begins", kKindMainConcept, 1, 0, 0, 0},
+      {"during kind 1's second list", kKindMainConcept, 0, 9, 9, 6},
+      {"during the data-centre request", kKindMainForceCost, 0, 1, 1, 0},
+      {"between two cost records", kKindMainForceCost, 4, 0, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobRun run(Stocks(6));
+    int pending = 0;
+    run.display.onPendingMessages = [&] {
+      if (++pending == c.cancelAtPending) run.controller.CancelRun();
+    };
+    run.requests.onRequest = [&](int n) {
+      if (n != c.cancelAtRequest) return true;
+      run.controller.CancelRun();
+      return false;
+    };
+    EXPECT_EQ(run.Run(c.kind).result, RunResult::Cancelled);
+    EXPECT_TRUE(run.display.infos.empty());
+    EXPECT_EQ(run.requests.count, c.requests);
+    EXPECT_EQ(run.service.Stats().requests, c.requests - (c.cancelAtRequest ? 1 : 0));
+    EXPECT_EQ(run.table.RowCount(), c.rows);
+    EXPECT_FALSE(run.controller.IsRunning());
+
+    run.display.onPendingMessages = nullptr;
+    run.requests.onRequest = nullptr;
+    EXPECT_EQ(run.Run(c.kind).result, RunResult::Completed);
+    EXPECT_EQ(run.display.infos.size(), 1u);
+  }
+  // No run: nothing to cancel, and the next run is not cancelled by it.
+  JobRun run(Stocks(2));
+  run.controller.CancelRun();
+  EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
 }
 
 TEST(Controller, NoRunStartsWhileAnExportWrites) {
