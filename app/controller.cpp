@@ -25,6 +25,7 @@ void CollectionController::RunSelectedJob() {
   }
   running_ = true;
   context_.cancelled = false;
+  context_.dataNumber = context_.display->SelectedDataNumber();
   lastRun_ = job(context_);
   running_ = false;
 }

@@ -1,7 +1,8 @@
 // CollectionController: what the start button, the kind selector and the
 // export button do.
 //
-// `RunSelectedJob` reads the selected kind once and runs its job (kind 1
+// `RunSelectedJob` reads the selected kind and data number once and runs
+// the kind's job (kind 1
 // main concept, 2 main business, 3 concept theme, 4 main-force cost) inside
 // the frame of collect/run_frame.h. One job at a time: because a job keeps
 // the window alive by processing messages between records, a second click

@@ -93,7 +93,7 @@ RunOutcome MainForceCostJob(JobContext& context) {
     const std::string code = member("Code");
     table.SetCellText(row, kColumnMarket, CodeMarketFlag(code));
     table.SetCellText(row, kColumnCode, code);
-    table.SetCellText(row, kColumnDataNumber, DataNumberCell(display.SelectedDataNumber()));
+    table.SetCellText(row, kColumnDataNumber, DataNumberCell(context.dataNumber));
     const std::string score = member("TotalScore");
     const std::string share = member("JGCYD");
     const std::string shareClass = member("JGCYDType");

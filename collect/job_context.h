@@ -41,6 +41,9 @@ struct JobContext {
   bool cancelled = false;
 
   int ProcessedCount = 0;  // records processed by the current run
+  // The data number (1 to 20) as the selector stood when the run started;
+  // a change of the selector during a run does not change the run.
+  int dataNumber = 1;
   RegexObject TotalRegex;  // the total of the quote list
   RegexObject QuoteRegex;  // the rows of the quote list; the stock universe of a pass
   RegexObject PageRegex;   // the company or concept page of the current stock

@@ -81,7 +81,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     table.SetCellText(row, kColumnCode, code);
     table.SetCellText(row, kColumnDataNumber,
                       plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
-                                           : DataNumberCell(display.SelectedDataNumber()));
+                                           : DataNumberCell(context.dataNumber));
     table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
 

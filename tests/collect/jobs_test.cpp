@@ -317,6 +317,16 @@ TEST(Controller, OneJobAtATime) {
   EXPECT_EQ(run.service.Stats().dataCentre, 0);
   EXPECT_FALSE(run.controller.IsRunning());
 
+  // A data number chosen during a run does not change the run's rows.
+  for (int kind : {kKindMainBusiness, kKindMainForceCost}) {
+    SCOPED_TRACE(kind);
+    run.display.dataNumber = 5;
+    run.display.onPendingMessages = [&] { run.display.dataNumber = 9; };
+    run.Run(kind, 5);
+    ASSERT_EQ(run.table.RowCount(), 6);
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(run.Row(row)[3], "5") << row;
+  }
+
   run.display.onPendingMessages = nullptr;
   run.display.infos.clear();
   run.Run(0);  // no such kind: nothing happens
