@@ -104,4 +104,34 @@ void CopyBytesTo(void* address, std::string_view bytes, size_t length) {
   std::memcpy(address, bytes.data(), n);
 }
 
+std::string EncodePng(Gdiplus::Bitmap& bitmap) {
+  CLSID png{};
+  CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);  // the PNG encoder
+  IStream* raw = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw))) return {};
+  ComRef<IStream> stream(raw);
+  if (bitmap.Save(stream.get(), &png, nullptr) != Gdiplus::Ok) return {};
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::string bytes(size_t(stat.cbSize.QuadPart), '\0');
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(bytes.data(), ULONG(bytes.size()), &read);
+  bytes.resize(read);
+  return bytes;
+}
+
+std::string BackBufferPng(const DibSurface& back) {
+  if (back.Empty()) return {};
+  Gdiplus::Bitmap page(back.Width(), back.Height(), PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&page);
+    g.Clear(Gdiplus::Color(255, 0xE4, 0xE6, 0xEA));
+    GdiFlush();
+    g.DrawImage(back.Bitmap(), 0, 0, back.Width(), back.Height());
+  }
+  return EncodePng(page);
+}
+
 }  // namespace vb

@@ -10,9 +10,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ui/gdiplus.h"
+#include "ui/surface.h"
 
 namespace vb {
 
@@ -47,6 +49,14 @@ int ImageHeight(Gdiplus::Image* image);
 void DrawImageRect(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::RectF& destination,
                    std::optional<Gdiplus::RectF> source = {},
                    const Gdiplus::ImageAttributes* attributes = nullptr);
+
+// The bitmap as the bytes of a PNG file (with its signature); empty when
+// GDI+ cannot encode it.
+std::string EncodePng(Gdiplus::Bitmap& bitmap);
+
+// A window's back buffer laid over a light grey page, so that its
+// translucency and shadow show, as PNG file bytes (screenshots).
+std::string BackBufferPng(const DibSurface& back);
 
 // Copies the bytes to the address: all of them, or the first `length` when
 // 0 < length < bytes.size().

@@ -1,11 +1,14 @@
-// Starts vellbrook.exe (beside this test program), waits for its top-level
-// window, closes it the way a user does (WM_CLOSE) and checks that the
-// program then ends by itself with exit code 0.
+// The real vellbrook.exe (beside this test program): it opens its window
+// and ends by itself when the window is closed, also in the middle of a
+// run with a request outstanding, and a bad option ends it with status 2
+// after one message box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tools/sample-service/sample_service.h"
 
 namespace {
 
@@ -33,19 +36,39 @@ BOOL CALLBACK FindVisibleWindowOf(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
-TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
-  std::wstring command = L"\"" + SiblingPath(L"vellbrook.exe") + L"\"";
+// Starts the program with the arguments; its first visible window, or null.
+HWND StartProgram(const std::wstring& arguments, PROCESS_INFORMATION& process) {
+  std::wstring command = L"\"" + SiblingPath(L"vellbrook.exe") + L"\" " + arguments;
   STARTUPINFOW startup{.cb = sizeof(startup)};
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process));
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return nullptr;
+  }
   WaitForInputIdle(process.hProcess, 10000);
-
   Search search{.processId = process.dwProcessId};
   for (int i = 0; i < 200 && !search.found; ++i) {
     EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
     if (!search.found) Sleep(50);
   }
+  return search.found;
+}
+
+// Waits for the program's end; its exit code, or 99 after killing it.
+DWORD WaitForExit(PROCESS_INFORMATION& process, DWORD ms) {
+  DWORD exitCode = 1234;
+  if (WaitForSingleObject(process.hProcess, ms) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, 5000);
+  }
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return exitCode;
+}
+
+TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
+  PROCESS_INFORMATION process{};
+  Search search;
+  search.found = StartProgram(L"", process);
   ASSERT_NE(search.found, nullptr) << "no visible window appeared";
 
   RECT rect{};
@@ -54,14 +77,57 @@ TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
   EXPECT_GT(rect.bottom - rect.top, 0);
 
   PostMessageW(search.found, WM_CLOSE, 0, 0);
-  const DWORD waited = WaitForSingleObject(process.hProcess, 15000);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the program did not end after its window was closed";
-  DWORD exitCode = 1234;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  EXPECT_EQ(WaitForExit(process, 15000), 0u) << "the program did not end after its window was closed";
+}
+
+TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
+  // Every answer of the service takes ten seconds.
+  vb::SampleService service({.stockCount = 20, .latencyMs = 10000});
+  ASSERT_TRUE(service.Start());
+  const std::wstring host(service.Host().begin(), service.Host().end());
+  PROCESS_INFORMATION process{};
+  HWND window = StartProgram(L"--quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
+                             process);
+  ASSERT_NE(window, nullptr);
+  Sleep(800);  // the fade-in
+  // A click on "开 始" (220, 406, 60 x 25).
+  const LPARAM start = MAKELPARAM(250, 418);
+  PostMessageW(window, WM_MOUSEMOVE, 0, start);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, start);
+  PostMessageW(window, WM_LBUTTONUP, 0, start);
+  for (int i = 0; i < 200 && service.Stats().requests == 0; ++i) Sleep(25);
+  ASSERT_EQ(service.Stats().requests, 1) << "the run did not start";
+  Sleep(300);
+  // The window still answers, and a close ends the program at once.
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
+  // Wine without a window manager (Xvfb) waits up to 2 s for the X server
+  // to confirm that a shown window was withdrawn before it destroys it;
+  // that wait comes on top of the 2 s the program may take. The request
+  // out takes 10 s, so an end within the sum shows it was not waited for.
+  constexpr DWORD kWithdrawWaitMs = 2000;
+  const ULONGLONG closedAt = GetTickCount64();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const DWORD exitCode = WaitForExit(process, 2000 + kWithdrawWaitMs);
+  EXPECT_EQ(exitCode, 0u) << "not ended in time";
+  EXPECT_LT(GetTickCount64() - closedAt, 2000 + kWithdrawWaitMs);
+  EXPECT_EQ(service.Stats().requests, 1);
+}
+
+TEST(WindowProgram, ABadOptionShowsOneMessageAndEndsWithStatusTwo) {
+  PROCESS_INFORMATION process{};
+  HWND box = StartProgram(L"--quote-host \"not a host\"", process);
+  ASSERT_NE(box, nullptr) << "no message appeared";
+  wchar_t text[512] = {};
+  // The message names the option; the box is the program's only window.
+  EnumChildWindows(box, [](HWND child, LPARAM lParam) -> BOOL {
+    wchar_t* out = reinterpret_cast<wchar_t*>(lParam);
+    if (!out[0] && GetWindowTextLengthW(child) > 20) GetWindowTextW(child, out, 512);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(text));
+  EXPECT_NE(std::wstring(text).find(L"--quote-host"), std::wstring::npos);
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process, 10000), 2u);
 }
 
 }  // namespace

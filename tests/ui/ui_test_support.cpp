@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ui/gdi_handles.h"
+#include "ui/image.h"
 
 namespace vb::test {
 namespace {
@@ -43,23 +44,7 @@ Argb PixelOf(Gdiplus::Bitmap* bitmap, int x, int y) {
   return c.GetValue();
 }
 
-std::string PngBytes(Gdiplus::Bitmap& bitmap) {
-  CLSID png{};
-  CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);  // the PNG encoder
-  IStream* raw = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw))) return {};
-  ComRef<IStream> stream(raw);
-  if (bitmap.Save(stream.get(), &png, nullptr) != Gdiplus::Ok) return {};
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::string bytes(size_t(stat.cbSize.QuadPart), '\0');
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  stream->Read(bytes.data(), ULONG(bytes.size()), &read);
-  bytes.resize(read);
-  return bytes;
-}
+std::string PngBytes(Gdiplus::Bitmap& bitmap) { return EncodePng(bitmap); }
 
 ::testing::AssertionResult ArgbNear(Argb actual, Argb expected, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {

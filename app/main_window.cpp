@@ -1,0 +1,364 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "collect/result_table.h"
+#include "ui/controls/system_button.h"
+#include "ui/kit.h"
+
+namespace vb {
+namespace {
+
+// Posted by the window to itself: destroy the window now, from the message
+// loop rather than from inside the handler that asked for it.
+constexpr UINT kMsgEndProgram = WM_APP + 1;
+
+constexpr Colour kGrey = 0x808080;
+constexpr Colour kLight = 0xECECEC;
+constexpr Colour kDark = 0x606060;
+constexpr Colour kRed = RGB(255, 0, 0);
+
+constexpr char kHintText[] = "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义";
+constexpr char kFormatText[] = "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ";
+constexpr char kIdleCaption[] = "开 始";
+constexpr char kExportCaption[] = "导 出";
+
+constexpr int kListRowsShown = 22;          // rows of the list area
+constexpr ULONGLONG kListRefreshMs = 100;  // the list shows new rows at most this often
+
+std::string ProgramFolder() {
+  wchar_t path[MAX_PATH * 4] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  std::wstring folder(path, length);
+  const size_t slash = folder.find_last_of(L"\\/");
+  folder.resize(slash == std::wstring::npos ? 0 : slash);
+  return ToAnsi(folder);
+}
+
+// A 32-bit xorshift step: the skin colours need no more than that.
+uint32_t NextRandom(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner) {
+  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window)) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// --- EntrySelector -----------------------------------------------------------
+
+void EntrySelector::Create(HWND window, const Gdiplus::RectF& rect, std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  index_ = 1;
+  button_.Create(window, {.x = rect.X, .y = rect.Y, .width = rect.Width, .height = rect.Height,
+                          .caption = Text(), .textColour = ToArgb(kDark)});
+  button_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
+    if (entries_.empty()) return;
+    SetIndex(index_ % Count() + 1);
+    if (onChanged) onChanged(index_);
+  });
+}
+
+void EntrySelector::SetIndex(int index) {
+  if (index < 1 || index > Count()) return;
+  index_ = index;
+  if (button_.Created()) button_.Caption(Text());
+}
+
+std::string EntrySelector::Text() const {
+  return index_ >= 1 && index_ <= Count() ? entries_[size_t(index_ - 1)] : std::string();
+}
+
+// --- ResultListView ----------------------------------------------------------
+
+void ResultListView::Create(HWND window, const Gdiplus::RectF& rect) {
+  label_.Create(window, {.x = rect.X, .y = rect.Y, .width = rect.Width, .height = rect.Height,
+                         .textColour = ToArgb(kLight), .gradientMode = 0,
+                         .gradientColour1 = ToArgb(kDark), .gradientColour2 = ToArgb(kDark),
+                         .wordWrap = 1, .border = 1});
+  label_.VerticalAlignment(0);
+}
+
+void ResultListView::Clear() {
+  rows_.Clear();
+  Redraw();
+}
+
+void ResultListView::EnsureVisible(int row) {
+  const ULONGLONG now = GetTickCount64();
+  if (now - shownAt_ >= kListRefreshMs) Redraw();
+}
+
+void ResultListView::Redraw() {
+  shownAt_ = GetTickCount64();
+  if (!label_.Created()) return;
+  std::string text;
+  const int last = rows_.RowCount();
+  for (int row = std::max(1, last - kListRowsShown + 1); row <= last; ++row) {
+    text.append(" ").append(std::to_string(row));
+    for (int column : {kColumnMarket, kColumnCode, kColumnDataNumber, kColumnText}) {
+      text.append("  ").append(rows_.GetCellText(row, column));
+    }
+    text.append("\n");
+  }
+  label_.Text(text);
+}
+
+// --- MainWindow --------------------------------------------------------------
+
+MainWindow::MainWindow(const Settings& settings)
+    : settings_(settings),
+      requests_([this] { return Stopping(); }),
+      controller_(settings, resultList, *this, &requests_) {}
+
+MainWindow::~MainWindow() { Destroy(); }
+
+bool MainWindow::Create(const MainWindowArgs& args) {
+  if (window_) return false;
+  KitStartup();
+  quitOnDestroy_ = args.quitOnDestroy;
+  exportPath_ = exportFolder_ = ProgramFolder();
+
+  window_ = CreateWindowExW(0, kKitWindowClass, ToWide(kMainWindowTitle).c_str(),
+                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, kMainWindowX, kMainWindowY,
+                            kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window_) return false;
+
+  // 1. The random skins start from the clock.
+  randomState_ = static_cast<uint32_t>(GetTickCount64()) | 1u;
+
+  // 2. The host: grey skin, default title bar with the skin-colour and
+  // settings buttons, 250/255 opaque, rounded, not resizable, no soft edges
+  // and no blur.
+  host.Attach(window_, {.skinColour = kGrey,
+                        .flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings,
+                        .windowAlpha = 250,
+                        .pictureLayout = 0,
+                        .resizable = 0,
+                        .softEdges = 0,
+                        .blur = 0});
+
+  // 3, 4. The selectors; the data number waits for kinds 2 to 4.
+  kindSelector.Create(window_, MakeRect(20, 406, 135, 24), {std::begin(kKindEntries), std::end(kKindEntries)});
+  kindSelector.onChanged = [this](int kind) { OnKindChanged(kind); };
+  std::vector<std::string> numbers;
+  for (int n = 1; n <= kDataNumberEntries; ++n) numbers.push_back(std::to_string(n));
+  dataNumberSelector.Create(window_, MakeRect(160, 406, 42, 24), std::move(numbers));
+  dataNumberSelector.SetDisabled(true);
+
+  // 5. Tooltips of the title-bar buttons, by kind.
+  for (DuiControl* c = FindControl(window_, nullptr, kTypeSystemButton); c;
+       c = FindControl(window_, c, kTypeSystemButton)) {
+    const int kind = static_cast<DuiSystemButton*>(c)->kind;
+    for (const TitleButtonTip& tip : kTitleButtonTips) {
+      if (tip.kind == kind) c->Tooltip(std::string(tip.text));
+    }
+  }
+
+  // 7. The progress controls, hidden until a run starts.
+  runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 0, .height = 20, .gradientMode = 0,
+                                  .gradientColour1 = ToArgb(0x4CAF50), .gradientColour2 = ToArgb(0x2E7D32),
+                                  .visible = 0});
+  countLabel.Create(window_, {.x = 380, .y = 411, .width = 150, .height = 16, .textColour = ToArgb(kLight),
+                              .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold, .visible = 0});
+  percentLabel.Create(window_, {.x = 590, .y = 409, .width = 300, .height = 18, .textColour = ToArgb(kRed),
+                                .fontSize = 12, .fontStyle = Gdiplus::FontStyleRegular, .visible = 0});
+
+  // 9. The host's callbacks.
+  host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+  host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
+
+  // 11. The result list.
+  resultList.Create(window_, MakeRect(10, 30, 780, 360));
+
+  // 13. The two buttons.
+  startButton.Create(window_, {.x = 220, .y = 406, .width = 60, .height = 25, .caption = kIdleCaption,
+                               .textColour = ToArgb(kDark)});
+  startButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnStartClicked(); });
+  exportButton.Create(window_, {.x = 300, .y = 406, .width = 60, .height = 25, .caption = kExportCaption,
+                                .textColour = ToArgb(kDark)});
+  exportButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnExportClicked(); });
+
+  // 14. The two notes.
+  hintLabel.Create(window_, {.x = 390, .y = 395, .width = 515, .height = 28, .text = kHintText,
+                             .textColour = ToArgb(kLight, 150), .alignment = 0});
+  hintLabel.VerticalAlignment(1);
+  formatLabel.Create(window_, {.x = 390, .y = 415, .width = 515, .height = 28, .text = kFormatText,
+                               .textColour = ToArgb(kLight, 150)});
+
+  // 15. Z-order: the progress texts over the bar, the list under everything.
+  countLabel.ZOrder();
+  percentLabel.ZOrder();
+  resultList.Control().ZOrder(2);
+
+  // 16. Fade in; close with the growing fade.
+  host.SetCloseAnimation(2);
+  if (args.show) host.ShowAnimated(1, 200);
+  return true;
+}
+
+void MainWindow::Destroy() {
+  if (!window_) return;
+  controller_.CancelRun();
+  HWND window = window_;
+  DestroyWindow(window);  // the host detaches and destroys the controls; WM_DESTROY clears window_
+  window_ = nullptr;
+}
+
+LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      if (controller_.IsRunning() || controller_.IsExporting()) {
+        EndProgram();
+        return 0;
+      }
+      return -1;  // the host closes the window with its animation
+    case kMsgEndProgram:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      if (quitOnDestroy_) PostQuitMessage(0);
+      return -1;  // the host still detaches
+    default:
+      return -1;
+  }
+}
+
+// --- handlers ----------------------------------------------------------------
+
+void MainWindow::OnStartClicked() {
+  if (closing_ || !window_) return;
+  controller_.RunSelectedJob();
+  if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
+}
+
+void MainWindow::OnExportClicked() {
+  if (closing_ || !window_) return;
+  controller_.ExportResults();
+  if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
+}
+
+void MainWindow::OnKindChanged(int kind) { controller_.OnKindChanged(kind); }
+
+void MainWindow::OnTitleButtonClicked(DuiControl* control) {
+  if (!control || control->type != kTypeSystemButton) return;
+  switch (static_cast<DuiSystemButton*>(control)->kind) {
+    case kFlagSkinButton: {
+      const uint32_t r = NextRandom(randomState_) % 256, g = NextRandom(randomState_) % 256,
+                     b = NextRandom(randomState_) % 256;
+      host.SetSkin(std::string(), RGB(r, g, b), 1, true);
+      break;
+    }
+    case kFlagSettings:
+      break;  // the tray menu pops up here once the kit has popup menus
+    default:
+      break;
+  }
+}
+
+void MainWindow::EndProgram() {
+  if (!window_ || closing_) return;
+  if (controller_.IsRunning() || controller_.IsExporting()) {
+    // The handler of the run (or export) ends the window once the job has
+    // unwound; every wait of the job ends at once from here on.
+    closing_ = true;
+    controller_.CancelRun();
+    CloseOwnedWindows();
+    return;
+  }
+  closing_ = true;
+  FinishClosing();
+}
+
+void MainWindow::FinishClosing() {
+  if (window_) PostMessageW(window_, kMsgEndProgram, 0, 0);
+}
+
+void MainWindow::CloseOwnedWindows() {
+  EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(window_));
+}
+
+void MainWindow::ShowMainWindow() {
+  if (!window_) return;
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+}
+
+void MainWindow::SelectKind(int kind) {
+  kindSelector.SetIndex(kind);
+  controller_.OnKindChanged(kindSelector.Index());
+}
+
+void MainWindow::SelectDataNumber(int dataNumber) { dataNumberSelector.SetIndex(dataNumber); }
+
+std::string MainWindow::ExportStartFolder() const { return exportFolder_; }
+
+// --- RunDisplay --------------------------------------------------------------
+
+void MainWindow::SetStartCaption(std::string_view caption) { startButton.Caption(std::string(caption)); }
+
+void MainWindow::ShowProgress(bool visible) {
+  runProgressBar.Visible(visible ? 1 : 0);
+  countLabel.Visible(visible ? 1 : 0);
+  percentLabel.Visible(visible ? 1 : 0);
+}
+
+void MainWindow::ShowNotes(bool visible) {
+  hintLabel.Visible(visible ? 1 : 0);
+  formatLabel.Visible(visible ? 1 : 0);
+}
+
+int MainWindow::SelectedKind() const { return kindSelector.Index(); }
+
+int MainWindow::SelectedDataNumber() const { return dataNumberSelector.Index(); }
+
+void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.SetDisabled(!enabled); }
+
+void MainWindow::SetProgressValue(int value) {
+  if (value == progressValue_) return;
+  progressValue_ = value;
+  runProgressBar.Move({.width = 300.0f * std::clamp(value, 0, 100) / 100.0f});
+}
+
+void MainWindow::SetCountText(std::string_view text) { countLabel.Text(std::string(text)); }
+
+void MainWindow::SetPercentText(std::string_view text) { percentLabel.Text(std::string(text)); }
+
+void MainWindow::ShowInfo(std::string_view message) {
+  if (closing_ || !window_) return;
+  MessageBoxW(window_, ToWide(message).c_str(), L"提示", MB_OK | MB_ICONINFORMATION);
+}
+
+void MainWindow::ProcessPendingMessages() {
+  if (!DispatchPendingMessages()) EndProgram();  // a quit message: the program is ending
+}
+
+void MainWindow::Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (WaitDispatching(nullptr, static_cast<DWORD>(milliseconds), [this] { return Stopping(); }) == WaitEnd::Quit) {
+    EndProgram();
+  }
+}
+
+std::string MainWindow::ChooseExportFolder() {
+  if (closing_ || !window_) return {};
+  const FolderPickerArgs args{.owner = window_, .title = kFolderPickerTitle, .startFolder = exportFolder_};
+  return pickFolder ? pickFolder(args) : PickFolder(args);
+}
+
+void MainWindow::SetExportPath(std::string_view path) {
+  exportPath_ = path;
+  const size_t slash = exportPath_.find_last_of('\\');
+  if (slash != std::string::npos) exportFolder_ = exportPath_.substr(0, slash);
+}
+
+}  // namespace vb

@@ -1,0 +1,205 @@
+// MainWindow: the program's working window, 800 x 455 at (50, 50), titled
+// "VellbrookV2.3": a grey, slightly translucent skinned host with its own
+// title bar (close, minimise, skin colour, settings), the result list over
+// most of it and a row of controls along the bottom: the kind and
+// data-number selectors, "开 始", "导 出", two notes, and during a run a
+// progress bar with its count and percentage texts.
+//
+// It is the window side of a collection run: it implements `RunDisplay`
+// (collect/run_display.h) on its controls and owns the one
+// `CollectionController` (app/controller.h) whose jobs and export it
+// serves, so no run or export logic lives here. The window thread never
+// blocks on the network: requests run on a helper thread while the window
+// thread dispatches its messages (app/request_thread.h), and the rests of
+// the jobs wait the same way. One run at a time; a close or "退出" during a
+// run cancels the job at its next step (no further request, no message,
+// nothing written) and ends the program once the job has unwound.
+//
+// Create() builds the window, its host and every control in a fixed order
+// and registers the handlers; Destroy() takes them down again. The
+// handlers are public so that the program's tests can drive the window
+// the way its controls do.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/controller.h"
+#include "app/request_thread.h"
+#include "collect/memory_table.h"
+#include "collect/run_display.h"
+#include "collect/settings.h"
+#include "ui/controls/button.h"
+#include "ui/controls/label.h"
+#include "ui/dialogs/folder_picker.h"
+#include "ui/host/host_window.h"
+
+namespace vb {
+
+inline constexpr char kMainWindowTitle[] = "VellbrookV2.3";
+inline constexpr int kMainWindowX = 50, kMainWindowY = 50;
+inline constexpr int kMainWindowWidth = 800, kMainWindowHeight = 455;
+inline constexpr char kFolderPickerTitle[] = "请选择保存目录";
+
+// The entries of the two selectors.
+inline constexpr const char* kKindEntries[] = {"同花顺 - 主营概念", "同花顺 - 主营业务", "同花顺 - 概念题材",
+                                               "东  财 - 主控成本"};
+inline constexpr int kDataNumberEntries = 20;  // "1" to "20"
+
+// Tooltips of the title-bar buttons by their kind (HostFlag bit).
+struct TitleButtonTip {
+  int kind;
+  const char* text;
+};
+inline constexpr TitleButtonTip kTitleButtonTips[] = {
+    {kFlagClose, "关闭"}, {kFlagMaximise, "最大化"}, {kFlagMinimise, "最小化"},
+    {kFlagSkinButton, "皮肤颜色"}, {kFlagSettings, "系统设置"}};
+
+// A selector: a fixed list of entries of which one is current (from 1).
+// Stands in for the kit's combo box: a click moves to the next entry.
+class EntrySelector {
+ public:
+  void Create(HWND window, const Gdiplus::RectF& rect, std::vector<std::string> entries);
+  int Index() const { return index_; }
+  void SetIndex(int index);  // 1 .. count; others are ignored
+  int Count() const { return static_cast<int>(entries_.size()); }
+  std::string Text() const;
+  bool Disabled() const { return button_.disabled != 0; }
+  void SetDisabled(bool disabled) { button_.Disabled(disabled ? 1 : 0); }
+  void Destroy() { button_.Destroy(); }
+  // Runs after the user changed the entry, with the new index.
+  std::function<void(int)> onChanged;
+
+  DuiButton button_;  // the face
+
+ private:
+  std::vector<std::string> entries_;  // UTF-8
+  int index_ = 1;
+};
+
+// The result list: the collected rows, kept in memory and shown as the
+// newest rows of the list area.
+class ResultListView final : public ResultTable {
+ public:
+  void Create(HWND window, const Gdiplus::RectF& rect);
+  void Destroy() { label_.Destroy(); }
+  DuiLabel& Control() { return label_; }
+
+  void Clear() override;
+  int AddRow() override { return rows_.AddRow(); }
+  void SetCellText(int row, int column, std::string_view text) override { rows_.SetCellText(row, column, text); }
+  std::string GetCellText(int row, int column) const override { return rows_.GetCellText(row, column); }
+  int RowCount() const override { return rows_.RowCount(); }
+  void EnsureVisible(int row) override;
+  void Redraw() override;
+
+ private:
+  MemoryTable rows_;
+  DuiLabel label_;
+  ULONGLONG shownAt_ = 0;  // GetTickCount64 of the last refresh
+};
+
+struct MainWindowArgs {
+  bool show = true;            // fade the window in; tests may keep it hidden
+  bool quitOnDestroy = true;   // the end of the window ends the message loop
+};
+
+class MainWindow final : public RunDisplay {
+ public:
+  explicit MainWindow(const Settings& settings);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window and everything on it; false when the window could
+  // not be created.
+  bool Create(const MainWindowArgs& args = {});
+  // Takes the window down (controls first, in creation order); nothing
+  // when it is gone already.
+  void Destroy();
+
+  HWND Window() const { return window_; }
+  bool Closed() const { return window_ == nullptr; }
+
+  // --- handlers, as the controls call them ---
+  void OnStartClicked();                   // "开 始": runs the selected kind's job
+  void OnExportClicked();                  // "导 出": exports the rows
+  void OnKindChanged(int kind);            // the kind selector moved
+  void OnTitleButtonClicked(DuiControl* control);  // skin colour, settings
+  // Ends the program: at once when idle; during a run the job is cancelled
+  // first and the window goes when it has unwound.
+  void EndProgram();
+  void ShowMainWindow();
+
+  // Presets (the remembered choices); no handler runs.
+  void SelectKind(int kind);
+  void SelectDataNumber(int dataNumber);
+  // The folder the picker opens at: the folder of the last export, at
+  // first the program's folder.
+  std::string ExportStartFolder() const;
+  // Path of the last export file (the hidden export path field).
+  const std::string& ExportPath() const { return exportPath_; }
+
+  CollectionController& Controller() { return controller_; }
+  ResultTable& Table() { return resultList; }
+  const RequestThread& Requests() const { return requests_; }
+
+  // Replaces the folder picker (tests); returns the chosen folder or empty.
+  std::function<std::string(const FolderPickerArgs&)> pickFolder;
+
+  // --- RunDisplay ---
+  void SetStartCaption(std::string_view caption) override;
+  void ShowProgress(bool visible) override;
+  void ShowNotes(bool visible) override;
+  int SelectedKind() const override;
+  int SelectedDataNumber() const override;
+  void EnableDataNumber(bool enabled) override;
+  void SetProgressValue(int value) override;
+  void SetCountText(std::string_view text) override;
+  void SetPercentText(std::string_view text) override;
+  void ShowInfo(std::string_view message) override;
+  void ProcessPendingMessages() override;
+  void Pause(int milliseconds) override;
+  std::string ChooseExportFolder() override;
+  void SetExportPath(std::string_view path) override;
+
+  // --- the window and its controls, in creation order ---
+  DuiHostWindow host;
+  EntrySelector kindSelector;
+  EntrySelector dataNumberSelector;
+  DuiLabel runProgressBar;
+  DuiLabel countLabel;
+  DuiLabel percentLabel;
+  ResultListView resultList;
+  DuiButton startButton;
+  DuiButton exportButton;
+  DuiLabel hintLabel;
+  DuiLabel formatLabel;
+
+ private:
+  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // A wait of the running job ends at once: the window is closing.
+  bool Stopping() const { return closing_ || controller_.IsCancelled(); }
+  // The job cancelled for a close has unwound: the window goes now.
+  void FinishClosing();
+  // Closes the message box or folder picker a close found open.
+  void CloseOwnedWindows();
+
+  const Settings& settings_;  // not owned
+  HWND window_ = nullptr;     // owned: destroyed by Destroy()
+  RequestThread requests_;
+  CollectionController controller_;
+  std::string exportPath_;    // UTF-8; at first the program's folder
+  std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
+  bool quitOnDestroy_ = true;
+  bool closing_ = false;    // a close waits for the job to unwind
+  int progressValue_ = 0;
+  uint32_t randomState_ = 1;  // skin colours; seeded from the clock
+};
+
+}  // namespace vb

@@ -1,0 +1,76 @@
+#include "app/program.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "base/text.h"
+#include "collect/settings.h"
+#include "ui/kit.h"
+
+namespace vb {
+namespace {
+
+// What ProgramStart makes, in the order it makes it.
+struct ProgramState {
+  Settings settings;
+  std::unique_ptr<MainWindow> mainWindow;  // owned
+};
+
+ProgramState*& State() {
+  static ProgramState* state = nullptr;
+  return state;
+}
+
+}  // namespace
+
+std::string UsageMessage(const std::string& problem) {
+  std::string text = "命令行参数有误：" + problem + "\n\n可用的参数（也可用环境变量代替）：\n";
+  for (const SettingName& name : SettingNames()) {
+    text += std::string(name.option) + "    " + std::string(name.environment) + "\n";
+  }
+  return text;
+}
+
+int ProgramStart(std::span<const std::string> args) {
+  if (State()) return 1;  // once per process
+  State() = new ProgramState;
+  ProgramState& state = *State();
+  if (std::string problem = LoadSettings(state.settings, args); !problem.empty()) {
+    MessageBoxW(nullptr, ToWide(UsageMessage(problem)).c_str(), ToWide(kMainWindowTitle).c_str(),
+                MB_OK | MB_ICONERROR);
+    ProgramShutdown();
+    return kExitUsage;
+  }
+
+  KitStartup();
+  state.mainWindow = std::make_unique<MainWindow>(state.settings);
+  if (!state.mainWindow->Create()) {
+    ProgramShutdown();
+    return 1;
+  }
+
+  MSG msg{};
+  int status = 0;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (msg.message == WM_QUIT) status = static_cast<int>(msg.wParam);
+  ProgramShutdown();
+  return status;
+}
+
+void ProgramShutdown() {
+  ProgramState* state = State();
+  if (!state) return;
+  if (state->mainWindow) {
+    state->mainWindow->Destroy();  // the window and its controls
+    state->mainWindow.reset();     // then the controller with the jobs' objects
+  }
+  delete state;
+  State() = nullptr;
+}
+
+}  // namespace vb

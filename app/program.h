@@ -1,0 +1,29 @@
+// The window program's start and end.
+//
+// `ProgramStart` reads the settings exactly as the console twin does (the
+// built-in defaults, then the VELLBROOK_* environment variables, then the
+// setting options of the command line, collect/settings.h), starts the UI
+// kit, creates and shows the main window (app/main_window.h) and runs the
+// message loop until the window has gone. A bad option or variable shows
+// one message box naming it and ends the program with exit status 2.
+// `ProgramShutdown` destroys what ProgramStart made, in the order it was
+// made: the main window with its controls first, then the controller with
+// the jobs' regex and JSON objects. It runs once; later calls do nothing.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace vb {
+
+inline constexpr int kExitUsage = 2;
+
+// `args` are the command-line arguments after the program name (UTF-8).
+// Returns the process's exit status.
+int ProgramStart(std::span<const std::string> args);
+void ProgramShutdown();
+
+// The text of the message a bad option or variable shows.
+std::string UsageMessage(const std::string& problem);
+
+}  // namespace vb

@@ -1,0 +1,450 @@
+// The main window driven as a user drives it: through its handlers and the
+// messages its controls get, against the sample service, in this process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/request_thread.h"
+#include "base/text.h"
+#include "collect/export.h"
+#include "collect/run_frame.h"
+#include "tests/collect/test_folder.h"
+#include "tools/sample-service/sample_service.h"
+#include "ui/controls/system_button.h"
+
+namespace vb {
+namespace {
+
+// Closes the windows the main window owns (message boxes, the folder
+// picker) a moment after they appear, and keeps their titles. Runs as a
+// thread timer, so it also runs inside their modal loops.
+class OwnedWindowCloser {
+ public:
+  explicit OwnedWindowCloser(HWND owner, int delayMs = 100) : owner_(owner), delayMs_(delayMs) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 20, Tick);
+  }
+  ~OwnedWindowCloser() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  std::vector<std::string> titles;  // of every window closed, in order
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (active_) active_->Look();
+  }
+  static BOOL CALLBACK Find(HWND window, LPARAM lParam) {
+    auto* self = reinterpret_cast<OwnedWindowCloser*>(lParam);
+    if (GetWindow(window, GW_OWNER) == self->owner_ && IsWindowVisible(window)) {
+      self->found_ = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  void Look() {
+    found_ = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(this));
+    if (!found_) return;
+    if (found_ != seen_) {
+      seen_ = found_;
+      seenAt_ = GetTickCount64();
+      return;
+    }
+    if (GetTickCount64() - seenAt_ < ULONGLONG(delayMs_)) return;
+    wchar_t title[256] = {};
+    GetWindowTextW(found_, title, 256);
+    titles.push_back(ToAnsi(title));
+    PostMessageW(found_, WM_CLOSE, 0, 0);
+    seen_ = nullptr;
+  }
+
+  static inline OwnedWindowCloser* active_ = nullptr;
+  HWND owner_ = nullptr;
+  int delayMs_ = 0;
+  UINT_PTR timer_ = 0;
+  HWND found_ = nullptr;
+  HWND seen_ = nullptr;
+  ULONGLONG seenAt_ = 0;
+};
+
+// Runs `action` every few milliseconds on this thread, also inside the
+// run's waits and modal loops, while it lives (one at a time).
+class TimerHook {
+ public:
+  explicit TimerHook(std::function<void()> action) : action_(std::move(action)) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 15, Tick);
+  }
+  ~TimerHook() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (active_) active_->action_();
+  }
+  static inline TimerHook* active_ = nullptr;
+  std::function<void()> action_;
+  UINT_PTR timer_ = 0;
+};
+
+void Pump(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end) WaitDispatching(nullptr, DWORD(end - GetTickCount64()));
+}
+
+// A sample service and a hidden main window against it.
+struct WindowRun {
+  explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}) : service(std::move(options)) {
+    EXPECT_TRUE(service.Start());
+    settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+    settings.restMs = 0;
+    EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false}));
+  }
+  // Clicks "开 始" for a kind; the completion message is closed.
+  const RunOutcome& Run(int kind, int dataNumber = 1) {
+    window.SelectKind(kind);
+    window.SelectDataNumber(dataNumber);
+    OwnedWindowCloser closer(window.Window());
+    window.OnStartClicked();
+    boxes = closer.titles;
+    return window.Controller().LastRun();
+  }
+  bool Idle() {
+    return window.startButton.Caption() == "开 始" && !window.runProgressBar.visible && !window.countLabel.visible &&
+           !window.percentLabel.visible && window.hintLabel.visible && window.formatLabel.visible;
+  }
+
+  SampleService service;
+  Settings settings;
+  MainWindow window{settings};
+  std::vector<std::string> boxes;  // titles of the message boxes closed by the last Run
+};
+
+Gdiplus::RectF RectOf(DuiControl& c) { return c.rect; }
+
+TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  RECT frame{};
+  GetWindowRect(w.Window(), &frame);
+  EXPECT_EQ(frame.left, 50);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.right - frame.left, 800);
+  EXPECT_EQ(frame.bottom - frame.top, 455);
+  wchar_t title[64] = {};
+  GetWindowTextW(w.Window(), title, 64);
+  EXPECT_EQ(ToAnsi(title), "VellbrookV2.3");
+
+  const struct {
+    const char* name;
+    DuiControl* control;
+    int x, y, width, height;
+  } places[] = {
+      {"KindSelector", &w.kindSelector.button_, 20, 406, 135, 24},
+      {"DataNumberSelector", &w.dataNumberSelector.button_, 160, 406, 42, 24},
+      {"CountLabel", &w.countLabel, 380, 411, 150, 16},
+      {"PercentLabel", &w.percentLabel, 590, 409, 300, 18},
+      {"ResultList", &w.resultList.Control(), 10, 30, 780, 360},
+      {"StartButton", &w.startButton, 220, 406, 60, 25},
+      {"ExportButton", &w.exportButton, 300, 406, 60, 25},
+      {"HintLabel", &w.hintLabel, 390, 395, 515, 28},
+      {"FormatLabel", &w.formatLabel, 390, 415, 515, 28},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    const Gdiplus::RectF r = RectOf(*p.control);
+    EXPECT_EQ(r.X, p.x);
+    EXPECT_EQ(r.Y, p.y);
+    EXPECT_EQ(r.Width, p.width);
+    EXPECT_EQ(r.Height, p.height);
+  }
+  EXPECT_EQ(w.runProgressBar.rect.X, 480);
+  EXPECT_EQ(w.runProgressBar.rect.Y, 407);
+
+  // Kind 1 selected, the data-number selector disabled at its first entry.
+  EXPECT_EQ(w.SelectedKind(), 1);
+  EXPECT_EQ(w.kindSelector.Text(), "同花顺 - 主营概念");
+  EXPECT_EQ(w.SelectedDataNumber(), 1);
+  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  EXPECT_TRUE(run.Idle());
+  EXPECT_EQ(w.exportButton.Caption(), "导 出");
+  EXPECT_EQ(w.hintLabel.Text(), "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义");
+  EXPECT_EQ(w.formatLabel.Text(), "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ");
+  EXPECT_EQ(w.hintLabel.TextColour(), ToArgb(0xECECEC, 150));
+  EXPECT_EQ(w.countLabel.TextColour(), ToArgb(0xECECEC));
+  EXPECT_EQ(w.percentLabel.TextColour(), ToArgb(RGB(255, 0, 0)));
+  EXPECT_EQ(w.startButton.TextColour(), ToArgb(0x606060));
+  EXPECT_EQ(w.host.windowAlpha, 250);
+  EXPECT_EQ(w.host.skinColour, 0x808080u);
+
+  // The title-bar buttons from the right: close, minimise, skin colour,
+  // settings, each with its tooltip.
+  std::vector<std::pair<int, std::string>> buttons;
+  for (DuiControl* c = FindControl(w.Window(), nullptr, kTypeSystemButton); c;
+       c = FindControl(w.Window(), c, kTypeSystemButton)) {
+    buttons.emplace_back(static_cast<DuiSystemButton*>(c)->kind, c->Tooltip());
+  }
+  const std::vector<std::pair<int, std::string>> expected{
+      {kFlagClose, "关闭"}, {kFlagMinimise, "最小化"}, {kFlagSkinButton, "皮肤颜色"}, {kFlagSettings, "系统设置"}};
+  EXPECT_EQ(buttons, expected);
+
+  // The list is drawn under everything, the progress texts over the bar.
+  EXPECT_EQ(w.host.firstControl, &w.resultList.Control());
+  bool barSeen = false;
+  for (DuiControl* c = w.host.firstControl; c; c = c->next) {
+    if (c == &w.runProgressBar) barSeen = true;
+    if (c == &w.countLabel || c == &w.percentLabel) EXPECT_TRUE(barSeen);
+  }
+  EXPECT_EQ(w.ExportStartFolder().empty(), false);
+}
+
+TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  for (int kind : {2, 3, 4}) {
+    w.SelectKind(kind);
+    EXPECT_FALSE(w.dataNumberSelector.Disabled()) << kind;
+  }
+  w.SelectDataNumber(7);
+  w.SelectKind(1);
+  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  EXPECT_EQ(w.SelectedDataNumber(), 7);
+  w.SelectKind(3);
+  EXPECT_EQ(w.SelectedDataNumber(), 7);
+  // The selector's own change (a click on it) reaches the handler too.
+  DuiControl::Deliver(&w.kindSelector.button_, kEventClicked);
+  EXPECT_EQ(w.SelectedKind(), 4);
+  DuiControl::Deliver(&w.kindSelector.button_, kEventClicked);
+  EXPECT_EQ(w.SelectedKind(), 1);
+  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+}
+
+// Runs through the start handler fill the list, end idle with their
+// message shown and closed, and the export writes what the console twin
+// writes for the same service.
+TEST(MainWindow, RunsFillTheListAndExportAsTheConsoleTwinDoes) {
+  WindowRun run({.stockCount = 100});
+  test::TestFolder folder;
+  run.window.pickFolder = [&](const FolderPickerArgs& args) {
+    EXPECT_EQ(args.owner, run.window.Window());
+    EXPECT_EQ(args.title, "请选择保存目录");
+    return folder.path();
+  };
+  const struct {
+    int kind;
+    int dataNumber;
+    int rows;
+    const char* file;
+  } cases[] = {{kKindMainBusiness, 3, 100, "主营业务.txt"}, {kKindMainForceCost, 1, 100, "主控成本.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const RunOutcome& outcome = run.Run(c.kind, c.dataNumber);
+    EXPECT_EQ(outcome.result, RunResult::Completed);
+    EXPECT_EQ(outcome.message, CompletionMessage(c.kind));
+    EXPECT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(run.Idle());
+    ASSERT_EQ(run.window.Table().RowCount(), c.rows);
+    EXPECT_EQ(run.window.percentLabel.Text(), "已完成：100%");
+    EXPECT_EQ(run.window.countLabel.Text(), "[100/100]");
+
+    OwnedWindowCloser closer(run.window.Window());
+    run.window.OnExportClicked();
+    const ExportOutcome& exported = run.window.Controller().LastExport();
+    EXPECT_EQ(exported.result, ExportResult::Written);
+    EXPECT_EQ(closer.titles.size(), 1u);
+    EXPECT_EQ(run.window.ExportPath(), folder.File(c.file));
+    EXPECT_EQ(run.window.ExportStartFolder(), folder.path());
+
+    // The console twin over the same service.
+    MemoryTable table;
+    test::TestFolder twinFolder;
+    struct TwinDisplay : RunDisplay {
+      int kind, dataNumber;
+      std::string folder;
+      void SetStartCaption(std::string_view) override {}
+      void ShowProgress(bool) override {}
+      void ShowNotes(bool) override {}
+      int SelectedKind() const override { return kind; }
+      int SelectedDataNumber() const override { return dataNumber; }
+      void EnableDataNumber(bool) override {}
+      void SetProgressValue(int) override {}
+      void SetCountText(std::string_view) override {}
+      void SetPercentText(std::string_view) override {}
+      void ShowInfo(std::string_view) override {}
+      void ProcessPendingMessages() override {}
+      void Pause(int) override {}
+      std::string ChooseExportFolder() override { return folder; }
+      void SetExportPath(std::string_view) override {}
+    } twin;
+    twin.kind = c.kind;
+    twin.dataNumber = c.dataNumber;
+    twin.folder = twinFolder.path();
+    CollectionController controller(run.settings, table, twin);
+    controller.RunSelectedJob();
+    controller.ExportResults();
+    const std::string expected = test::ReadFileBytes(twinFolder.File(c.file));
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(test::ReadFileBytes(folder.File(c.file)), expected);
+  }
+}
+
+// A run that fails or does not complete says so and returns to idle.
+TEST(MainWindow, FailedAndIncompleteRunsReturnToIdleWithTheirMessage) {
+  const struct {
+    const char* name;
+    SampleServiceOptions options;
+    int kind;
+    RunResult result;
+    const char* message;
+  } cases[] = {
+      {"no stock list", {.stockCount = 10, .quoteFailure = QuoteFailure::TotalNoResponse}, 2, RunResult::SourceFailed,
+       kStockListFailed},
+      {"no cost data", {.stockCount = 10, .dataCentreFailure = DataCentreFailure::MalformedJson}, 4,
+       RunResult::SourceFailed, kCostDataFailed},
+      {"list longer than its total", {.stockCount = 12, .listChange = 2}, 3, RunResult::Incomplete,
+       "数据采集未完成：已处理12条，应为10条，请重试！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRun run(c.options);
+    const RunOutcome& outcome = run.Run(c.kind);
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(run.boxes.size(), 1u);
+    EXPECT_TRUE(run.Idle());
+  }
+}
+
+// Point by point, what the user's actions do while a run is going.
+TEST(MainWindow, ActionsDuringARun) {
+  WindowRun run({.stockCount = 60, .latencyMs = 5});
+  MainWindow& w = run.window;
+  test::TestFolder folder;
+  w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+  int exportedRows = 0;
+  bool acted = false;
+  w.SelectKind(kKindMainBusiness);
+  w.SelectDataNumber(4);
+  OwnedWindowCloser closer(w.Window());
+  {
+    // Between two records: a second start, another kind and data number,
+    // an export.
+    TimerHook hook([&] {
+      if (acted || w.Controller().ProcessedCount() < 20) return;
+      acted = true;
+      w.OnStartClicked();  // ignored
+      w.SelectKind(kKindMainForceCost);
+      w.SelectDataNumber(9);
+      exportedRows = w.Table().RowCount();
+      w.OnExportClicked();  // the rows so far, in kind 4's file and format
+    });
+    w.OnStartClicked();
+  }
+
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed);
+  EXPECT_EQ(w.Controller().LastRun().message, "主营业务数据更新完毕！");
+  EXPECT_EQ(run.service.Stats().dataCentre, 0);  // no kind-4 run started
+  ASSERT_EQ(w.Table().RowCount(), 60);
+  for (int row = 1; row <= 60; ++row) ASSERT_EQ(w.Table().GetCellText(row, kColumnDataNumber), "4") << row;
+  const std::string file = test::ReadFileBytes(folder.File("主控成本.txt"));
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), exportedRows);
+  EXPECT_GE(exportedRows, 20);
+  EXPECT_LT(exportedRows, 60);
+  // Data number 9 asks for five fields: the rows' own data-number cell is
+  // written (the run's 4).
+  EXPECT_EQ(file.substr(0, file.find("\r\n")).find("|4|"), 8u);
+  EXPECT_EQ(closer.titles.size(), 2u);  // the export's message and the run's
+}
+
+// Closing during a run stops the job at once, even with a request out:
+// nothing more is asked, shown or written, and the window goes.
+TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
+  for (const bool viaClose : {false, true}) {
+    SCOPED_TRACE(viaClose ? "WM_CLOSE" : "EndProgram");
+    WindowRun run({.stockCount = 30, .latencyMs = 3000});  // longer than the 2 s allowed
+    MainWindow& w = run.window;
+    w.SelectKind(kKindMainBusiness);
+    ULONGLONG closedAt = 0;
+    ULONGLONG returnedAt = 0;
+    OwnedWindowCloser closer(w.Window());
+    {
+      TimerHook hook([&] {
+        if (closedAt || run.service.Stats().requests < 1) return;
+        closedAt = GetTickCount64();
+        if (viaClose) PostMessageW(w.Window(), WM_CLOSE, 0, 0);
+        else w.EndProgram();
+      });
+      w.OnStartClicked();
+      returnedAt = GetTickCount64();
+    }
+    ASSERT_NE(closedAt, 0u);
+    EXPECT_LT(returnedAt - closedAt, 1000u);
+    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Cancelled);
+    EXPECT_EQ(w.Requests().LastWait(), WaitEnd::Stopped);
+    EXPECT_TRUE(closer.titles.empty());
+    EXPECT_EQ(w.Table().RowCount(), 0);
+    Pump(100);
+    EXPECT_TRUE(w.Closed());
+    EXPECT_EQ(run.service.Stats().requests, 1);
+  }
+}
+
+// A cancelled folder picker writes nothing and shows nothing. The real
+// picker: titled for the export, owned by the main window.
+TEST(MainWindow, CancelledFolderPickerWritesNothing) {
+  WindowRun run({.stockCount = 5});
+  MainWindow& w = run.window;
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  OwnedWindowCloser closer(w.Window(), 300);
+  w.OnExportClicked();
+  EXPECT_EQ(w.Controller().LastExport().result, ExportResult::Cancelled);
+  ASSERT_EQ(closer.titles.size(), 1u);  // the picker, and no message after it
+  EXPECT_EQ(closer.titles[0], "请选择保存目录");
+  EXPECT_FALSE(test::FileExists(w.ExportStartFolder() + "\\主营业务.txt"));
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
+// The number of GDI objects of this process: the system's count, or, where
+// the system keeps none (Wine), the live entries of the handle table.
+int GdiObjectCount() {
+  if (const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); count > 0) return int(count);
+  int live = 0;
+  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
+  }
+  return live;
+}
+
+TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {
+  WindowRun run({.stockCount = 40});
+  test::TestFolder folder;
+  run.window.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+  run.window.SelectKind(kKindMainBusiness);
+  // One run first: caches, fonts and surfaces that live on are made.
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  Pump(50);
+  const int before = GdiObjectCount();
+  ASSERT_GT(before, 0);
+  for (int kind : {kKindMainBusiness, kKindMainForceCost, kKindMainBusiness}) {
+    ASSERT_EQ(run.Run(kind).result, RunResult::Completed);
+    OwnedWindowCloser closer(run.window.Window());
+    run.window.OnExportClicked();
+  }
+  Pump(50);
+  EXPECT_LE(GdiObjectCount(), before + 2) << "before " << before;
+}
+
+}  // namespace
+}  // namespace vb

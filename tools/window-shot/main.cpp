@@ -1,0 +1,113 @@
+// window-shot: pictures of the real main window, for the README and for
+// looking at the window without a screen.
+//
+//   window-shot.exe --out DIR [--stocks N] [--kind K]
+//
+// Starts the sample service in-process with N stocks (default 300), opens
+// the main window against it, and saves three PNG files into DIR:
+// idle.png after start-up, running.png half-way through a run of kind K
+// (default 2) started through the window's own start handler, and
+// done.png after the run, once its completion message was dismissed.
+// Exit status 0 when all three were written.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/request_thread.h"
+#include "base/file_io.h"
+#include "base/text.h"
+#include "tools/sample-service/sample_service.h"
+#include "ui/image.h"
+
+namespace {
+
+vb::MainWindow* g_window = nullptr;
+std::string g_folder;
+int g_halfway = 0;
+bool g_runningShot = false;
+bool g_failed = false;
+
+bool Save(const char* name) {
+  const std::string bytes = vb::BackBufferPng(g_window->host.backBuffer);
+  const bool saved = !bytes.empty() && vb::ReplaceFileWhole(g_folder + "\\" + name, bytes);
+  if (!saved) g_failed = true;
+  return saved;
+}
+
+struct OwnedSearch {
+  HWND owner = nullptr;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnedSearch*>(lParam);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Runs on the window thread, also inside the run's waits and the message
+// box's loop: takes the running shot half-way and closes the completion
+// message a moment after it appeared.
+void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
+  static ULONGLONG boxSeenAt = 0;
+  const vb::CollectionController& controller = g_window->Controller();
+  if (!g_runningShot && controller.IsRunning() && controller.ProcessedCount() >= g_halfway) {
+    g_runningShot = true;
+    Save("running.png");
+  }
+  OwnedSearch search{.owner = g_window->Window()};
+  EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return;
+  if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
+  if (GetTickCount64() - boxSeenAt >= 300) {
+    PostMessageW(search.found, WM_CLOSE, 0, 0);
+    boxSeenAt = 0;
+  }
+}
+
+void Pump(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end) {
+    vb::WaitDispatching(nullptr, static_cast<DWORD>(end - GetTickCount64()));
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int stocks = 300, kind = 2;
+  for (int i = 1; i + 1 < __argc; i += 2) {
+    const std::wstring option = __wargv[i];
+    if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
+    else if (option == L"--stocks") stocks = _wtoi(__wargv[i + 1]);
+    else if (option == L"--kind") kind = _wtoi(__wargv[i + 1]);
+  }
+  if (g_folder.empty() || stocks < 2 || kind < 1 || kind > 4) return 2;
+
+  vb::SampleService service({.stockCount = stocks, .latencyMs = 3});
+  if (!service.Start()) return 1;
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = 0;
+
+  vb::MainWindow window(settings);
+  g_window = &window;
+  g_halfway = stocks / 2;
+  if (!window.Create({.quitOnDestroy = false})) return 1;
+  Pump(600);  // the fade-in
+  Save("idle.png");
+
+  window.SelectKind(kind);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 40, Watch);
+  window.OnStartClicked();  // returns when the run has ended and its message was closed
+  KillTimer(nullptr, timer);
+  Pump(400);
+  Save("done.png");
+  window.Destroy();
+  return g_failed || !g_runningShot ? 1 : 0;
+}

@@ -1,0 +1,103 @@
+#include "ui/dialogs/folder_picker.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "base/file_io.h"
+#include "base/text.h"
+#include "ui/gdi_handles.h"
+
+namespace vb {
+namespace {
+
+// COM for the call, when the thread has none yet.
+class ComScope {
+ public:
+  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+struct TaskMemFreer {
+  void operator()(void* block) const { CoTaskMemFree(block); }
+};
+template <class T>
+using TaskMem = std::unique_ptr<T, TaskMemFreer>;
+
+// The modern dialog's answer; nullopt when it could not be created.
+std::optional<std::string> PickWithFileDialog(const FolderPickerArgs& args) {
+  IFileOpenDialog* raw = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&raw))) || !raw) {
+    return std::nullopt;
+  }
+  ComRef<IFileOpenDialog> dialog(raw);
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR |
+                                FOS_PATHMUSTEXIST))) {
+    return std::nullopt;
+  }
+  dialog->SetTitle(ToWide(args.title).c_str());
+  if (!args.startFolder.empty() && FolderExists(args.startFolder)) {
+    IShellItem* start = nullptr;
+    if (SUCCEEDED(SHCreateItemFromParsingName(ToWide(args.startFolder).c_str(), nullptr, IID_PPV_ARGS(&start))) &&
+        start) {
+      ComRef<IShellItem> folder(start);
+      dialog->SetFolder(folder.get());
+    }
+  }
+  if (FAILED(dialog->Show(args.owner))) return std::string();  // cancelled (or closed with the owner)
+  IShellItem* chosen = nullptr;
+  if (FAILED(dialog->GetResult(&chosen)) || !chosen) return std::string();
+  ComRef<IShellItem> item(chosen);
+  PWSTR path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::string();
+  TaskMem<wchar_t> owned(path);
+  return ToAnsi(owned.get());
+}
+
+struct ClassicStart {
+  std::wstring title;
+  std::wstring folder;
+};
+
+int CALLBACK ClassicCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    const auto* start = reinterpret_cast<const ClassicStart*>(data);
+    SetWindowTextW(dialog, start->title.c_str());
+    if (!start->folder.empty()) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder.c_str()));
+  }
+  return 0;
+}
+
+std::string PickWithFolderBrowser(const FolderPickerArgs& args) {
+  ClassicStart start{.title = ToWide(args.title)};
+  if (!args.startFolder.empty() && FolderExists(args.startFolder)) start.folder = ToWide(args.startFolder);
+  BROWSEINFOW info{};
+  info.hwndOwner = args.owner;
+  info.lpszTitle = start.title.c_str();
+  info.ulFlags = BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+  info.lpfn = ClassicCallback;
+  info.lParam = reinterpret_cast<LPARAM>(&start);
+  TaskMem<ITEMIDLIST> chosen(SHBrowseForFolderW(&info));
+  if (!chosen) return {};
+  wchar_t path[MAX_PATH * 4] = {};
+  if (!SHGetPathFromIDListEx(chosen.get(), path, static_cast<DWORD>(std::size(path)), GPFIDL_DEFAULT)) return {};
+  return ToAnsi(path);
+}
+
+}  // namespace
+
+std::string PickFolder(const FolderPickerArgs& args) {
+  ComScope com;
+  if (std::optional<std::string> picked = PickWithFileDialog(args)) return *picked;
+  return PickWithFolderBrowser(args);
+}
+
+}  // namespace vb

@@ -1,0 +1,30 @@
+// The folder picker of the export: the platform's modern folder dialog
+// (IFileOpenDialog with FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM), owned by a
+// window, with a title and a folder it opens at. Users know it from every
+// other program: an address bar, recent and favourite folders, a box to
+// type or paste a path into, and folders of any name. When that dialog
+// cannot be created, the classic folder browser (SHBrowseForFolderW with
+// an edit box and the new dialog style) stands in.
+//
+// The answer is the chosen folder's file-system path (UTF-8), or an empty
+// text when the user cancelled or chose an item without such a path. The
+// picker runs its own modal loop on the calling thread, so the window's
+// other messages go on being dispatched while it is open; COM is started
+// on the thread for the call when nobody has started it yet.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vb {
+
+struct FolderPickerArgs {
+  HWND owner = nullptr;     // not owned; disabled while the picker is open
+  std::string title;        // UTF-8 caption of the dialog
+  std::string startFolder;  // UTF-8; where it opens (ignored when it does not exist)
+};
+
+std::string PickFolder(const FolderPickerArgs& args);
+
+}  // namespace vb
