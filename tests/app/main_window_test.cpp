@@ -203,7 +203,9 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   bool barSeen = false;
   for (DuiControl* c = w.host.firstControl; c; c = c->next) {
     if (c == &w.runProgressBar) barSeen = true;
-    if (c == &w.countLabel || c == &w.percentLabel) EXPECT_TRUE(barSeen);
+    if (c == &w.countLabel || c == &w.percentLabel) {
+      EXPECT_TRUE(barSeen);
+    }
   }
   EXPECT_EQ(w.ExportStartFolder().empty(), false);
 }
@@ -340,7 +342,7 @@ TEST(MainWindow, ActionsDuringARun) {
     // Between two records: a second start, another kind and data number,
     // an export.
     TimerHook hook([&] {
-      if (acted || w.Controller().ProcessedCount() < 20) return;
+      if (acted || w.Table().RowCount() < 20) return;
       acted = true;
       w.OnStartClicked();  // ignored
       w.SelectKind(kKindMainForceCost);
