@@ -19,6 +19,13 @@ using UniqueRegion = std::unique_ptr<std::remove_pointer_t<HRGN>, GdiObjectDelet
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
 using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
 
+struct IconDestroyer {
+  void operator()(HICON icon) const {
+    if (icon) DestroyIcon(icon);
+  }
+};
+using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
+
 struct ComReleaser {
   void operator()(IUnknown* object) const {
     if (object) object->Release();

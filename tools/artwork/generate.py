@@ -13,6 +13,7 @@ Draws every picture that the program embeds and writes them into assets/:
   menu-check.png      16 x 16 RGBA check mark of checked menu items
   combo-frame.png     40 x 26 RGBA, two 20 x 26 combo-box field frames (normal, hot)
   combo-arrow.png     30 x 12 RGBA, two 15 x 12 combo-box arrows (down, up)
+  confirm-skin.png    350 x 167 RGBA background of the quit confirmation
 
 Run from anywhere, with nothing but a Python 3 interpreter:
 
@@ -689,6 +690,62 @@ def draw_combo_arrow():
 
 
 # ---------------------------------------------------------------------------
+# Quit confirmation: a grey card with a heading band, a rule, a question-mark
+# badge on the left and a footer for the two buttons. The heading and the
+# question are drawn over it by the program as text.
+
+CONFIRM_W, CONFIRM_H = 350, 167
+CONFIRM_BAND = 28          # rows 0..27: heading band (the close button sits on its right)
+CONFIRM_FOOTER = 108       # rows 108..166: footer behind the buttons
+CONFIRM_BADGE = (42.0, 68.0, 17.0)  # centre and radius of the question-mark badge
+
+CONFIRM_BAND_GRADIENT = [(0.0, rgba("#94979B")), (1.0, rgba("#7E8185"))]
+CONFIRM_BODY_GRADIENT = [(0.0, rgba("#DEDFE1")), (1.0, rgba("#CFD1D4"))]
+CONFIRM_FOOTER_GRADIENT = [(0.0, rgba("#BCBEC1")), (1.0, rgba("#AEB0B4"))]
+CONFIRM_RULE_DARK = rgba("#65686C")
+CONFIRM_RULE_LIGHT = rgba("#FFFFFF", 0.75)
+CONFIRM_BADGE_GRADIENT = [(0.0, rgba("#A3A7AC")), (1.0, rgba("#7A7E84"))]
+CONFIRM_BADGE_RING = rgba("#5E6267", 0.55)
+
+
+def question_mark(cx, cy, r):
+    """A question mark filling a circle of radius r around (cx, cy)."""
+    w = r * 0.2
+    hook = arc_points(cx, cy - r * 0.28, r * 0.3, 195, 405, 24)
+    end = hook[-1]
+    stem = [(cx, cy + r * 0.08), (cx, cy + r * 0.24)]
+    return (polyline(hook + [(cx + r * 0.02, end[1] + r * 0.14)] + stem, w)
+            | circle(cx, cy + r * 0.52, w * 0.62))
+
+
+def draw_confirm_skin():
+    canvas = Canvas(CONFIRM_W, CONFIRM_H)
+    w, h = CONFIRM_W, CONFIRM_H
+    canvas.fill(rect(0, 0, w, CONFIRM_BAND), vertical_gradient(0, CONFIRM_BAND, CONFIRM_BAND_GRADIENT))
+    canvas.fill(rect(0, CONFIRM_BAND, w, CONFIRM_BAND + 1), CONFIRM_RULE_DARK)
+    canvas.fill(rect(0, CONFIRM_BAND + 1, w, CONFIRM_FOOTER),
+                vertical_gradient(CONFIRM_BAND + 1, CONFIRM_FOOTER, CONFIRM_BODY_GRADIENT))
+    canvas.fill(rect(0, CONFIRM_BAND + 1, w, CONFIRM_BAND + 2), CONFIRM_RULE_LIGHT)
+    # The footer: a fine rule, then a slightly darker ground.
+    canvas.fill(rect(0, CONFIRM_FOOTER, w, h), vertical_gradient(CONFIRM_FOOTER, h, CONFIRM_FOOTER_GRADIENT))
+    canvas.fill(rect(0, CONFIRM_FOOTER, w, CONFIRM_FOOTER + 1), rgba("#A2A5A9"))
+    canvas.fill(rect(0, CONFIRM_FOOTER + 1, w, CONFIRM_FOOTER + 2), CONFIRM_RULE_LIGHT)
+
+    cx, cy, r = CONFIRM_BADGE
+    badge = circle(cx, cy, r)
+    shadow = blur(canvas.mask(translate(badge, 0, 1.5)), w, h, 2)
+    canvas.fill_mask(shadow, rgba("#000000", 0.25))
+    canvas.fill(badge, vertical_gradient(cy - r, cy + r, CONFIRM_BADGE_GRADIENT))
+    canvas.fill(badge - circle(cx, cy, r - 1.0), CONFIRM_BADGE_RING)
+    # A soft highlight over the upper half of the badge.
+    canvas.fill(circle(cx, cy - r * 0.35, r * 0.62) & badge, rgba("#FFFFFF", 0.16))
+    mark = question_mark(cx, cy, r)
+    canvas.fill(translate(mark, 0, 0.8), rgba("#3C3F43", 0.35))
+    canvas.fill(mark, WHITE)
+    return canvas
+
+
+# ---------------------------------------------------------------------------
 
 def write(path, data):
     with open(path, "wb") as f:
@@ -718,6 +775,8 @@ def main():
     for name, canvas in (("menu-check.png", draw_menu_check()), ("combo-frame.png", draw_combo_frame()),
                          ("combo-arrow.png", draw_combo_arrow())):
         write(os.path.join(out, name), png_bytes(canvas.w, canvas.rgba8()))
+    confirm = draw_confirm_skin()
+    write(os.path.join(out, "confirm-skin.png"), png_bytes(confirm.w, confirm.rgba8()))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,76 @@
+// ConfirmWindow: the small skinned window that asks whether to quit, shown
+// over the dimmed main window when the user closes it.
+//
+// It is a kit popup window of 359 x 177 at (50, 50), owned by the main
+// window and always on top, with its own skin picture (heading band,
+// rule, question-mark badge; assets/confirm-skin.png) and a close button.
+// The heading and the question are kit labels drawn on that picture, so
+// they stay crisp and can be read back. "确 定" calls the confirmed
+// handler (the program ends); "取 消", Escape and the close button close
+// the window with its close animation. However the window goes (any of
+// those, or destroyed with its owner), the closed handler runs exactly
+// once, as soon as it starts to close: the main window uses it to take
+// its dimming away, so a closed confirmation never leaves the main window
+// dimmed and deaf to clicks.
+//
+// The main window's message filter (app/main_window_filter.h) opens it on
+// WM_CLOSE; opening it while it is open brings the open one to the front.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/controls/button.h"
+#include "ui/controls/label.h"
+#include "ui/host/host_window.h"
+
+namespace vb {
+
+inline constexpr char kConfirmHeading[] = "提示信息";
+inline constexpr char kConfirmQuestion[] = "确定要退出数据采集系统吗？";
+inline constexpr char kConfirmOk[] = "确 定";
+inline constexpr char kConfirmCancel[] = "取 消";
+
+class ConfirmWindow {
+ public:
+  ConfirmWindow() = default;
+  ~ConfirmWindow();
+  ConfirmWindow(const ConfirmWindow&) = delete;
+  ConfirmWindow& operator=(const ConfirmWindow&) = delete;
+
+  // "确 定" was clicked. The window stays open; the handler ends the program.
+  void SetConfirmedHandler(std::function<void()> f) { onConfirmed_ = std::move(f); }
+  // The window has begun to close (or was destroyed); once per opening.
+  void SetClosedHandler(std::function<void()> f) { onClosed_ = std::move(f); }
+
+  // Opens the window over `owner` with its grow-from-centre animation, or,
+  // when it is open already, brings it to the front. Returns the window,
+  // null when it could not be made.
+  HWND Open(HWND owner);
+  // Closes it as "取 消" does (with the close animation); nothing when closed.
+  void Close();
+  bool IsOpen() const { return window_ && IsWindow(window_); }
+  HWND Window() const { return IsOpen() ? window_ : nullptr; }
+
+  // The parts, for tests and the screen reader's view of the texts.
+  DuiHostWindow& Host() { return host_; }
+  DuiButton& OkButton() { return ok_; }
+  DuiButton& CancelButton() { return cancel_; }
+  DuiLabel& Question() { return question_; }
+  DuiLabel& Heading() { return heading_; }
+
+ private:
+  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void NotifyClosed();
+
+  HWND window_ = nullptr;  // owned while open: destroyed when it closes or with its owner
+  bool closedNotified_ = true;  // the closed handler ran for the current opening
+  DuiHostWindow host_;
+  DuiLabel heading_, question_;
+  DuiButton ok_, cancel_;
+  std::function<void()> onConfirmed_, onClosed_;
+};
+
+}  // namespace vb

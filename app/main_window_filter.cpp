@@ -1,0 +1,179 @@
+#include "app/main_window_filter.h"
+
+#include <shellapi.h>
+
+#include "assets/resource_ids.h"
+#include "base/text.h"
+#include "ui/image.h"
+#include "ui/kit.h"
+
+namespace vb {
+namespace {
+
+bool Matches(const MainWindowRule& rule, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (rule.message != message) return false;
+  switch (rule.detail) {
+    case RuleDetail::None: return true;
+    case RuleDetail::MouseInLParam: return UINT(LOWORD(lParam)) == rule.value;
+    case RuleDetail::WParam: return wParam == rule.value;
+  }
+  return false;
+}
+
+// The window's small icon, as the title bar shows it.
+HICON SmallIconOf(HWND window) {
+  HICON icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+  return icon;
+}
+
+UniqueIcon IconFromPng(std::string_view png) {
+  std::unique_ptr<Gdiplus::Bitmap> bitmap = LoadImageFromBytes(png);
+  HICON icon = nullptr;
+  if (bitmap) bitmap->GetHICON(&icon);
+  return UniqueIcon(icon);
+}
+
+}  // namespace
+
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
+  for (const MainWindowRule& rule : kMainWindowRules) {
+    if (Matches(rule, message, wParam, lParam)) return rule;
+  }
+  if (message != 0 && message == TaskbarCreatedMessage()) {
+    return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, -1};
+  }
+  return {message, RuleDetail::None, 0, MainWindowAction::PassOn, -1};
+}
+
+MainWindowFilter::MainWindowFilter() {
+  confirm_.SetConfirmedHandler([this] { EndProgram(); });
+  confirm_.SetClosedHandler([this] {
+    if (!dimmed_) return;
+    dimmed_ = false;
+    if (hooks_.undim) hooks_.undim();
+  });
+}
+
+MainWindowFilter::~MainWindowFilter() {
+  HideIcon(kMinimisedIconId, minimisedIconShown_);
+  HideIcon(kTrayIconId, trayIconShown_);
+}
+
+void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
+  main_ = host.window;
+  hooks_ = std::move(hooks);
+  if (!minimisedIcon_) minimisedIcon_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
+  ShowIcon(kTrayIconId, kTrayIconMessage, SmallIconOf(main_), kTrayIconTip, trayIconShown_);
+  host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+}
+
+LRESULT MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != main_) return -1;
+  const MainWindowRule rule = MainWindowRuleFor(message, wParam, lParam);
+  Run(rule.action);
+  return rule.result;
+}
+
+void MainWindowFilter::Run(MainWindowAction action) {
+  switch (action) {
+    case MainWindowAction::PassOn:
+      break;
+    case MainWindowAction::RemoveIconsAndQuit:
+      HideIcon(kMinimisedIconId, minimisedIconShown_);
+      HideIcon(kTrayIconId, trayIconShown_);
+      PostQuitMessage(0);
+      break;
+    case MainWindowAction::ConfirmClose:
+      ConfirmClose();
+      break;
+    case MainWindowAction::TrayMenuOwned:
+      if (hooks_.popTrayMenu) hooks_.popTrayMenu(main_);
+      break;
+    case MainWindowAction::TrayMenuUnowned:
+      if (hooks_.popTrayMenu) hooks_.popTrayMenu(nullptr);
+      break;
+    case MainWindowAction::HideToTray:
+      ShowWindow(main_, SW_HIDE);
+      ShowIcon(kMinimisedIconId, kMinimisedIconMessage, minimisedIcon_ ? minimisedIcon_.get() : SmallIconOf(main_),
+               kMinimisedIconTip, minimisedIconShown_);
+      break;
+    case MainWindowAction::RestoreFromTray:
+      ShowMainWindow();
+      break;
+    case MainWindowAction::AddIconsAgain:
+      // The new notification area knows none of the old icons.
+      trayIconShown_ = false;
+      ShowIcon(kTrayIconId, kTrayIconMessage, SmallIconOf(main_), kTrayIconTip, trayIconShown_);
+      if (minimisedIconShown_) {
+        minimisedIconShown_ = false;
+        Run(MainWindowAction::HideToTray);
+      }
+      break;
+    case MainWindowAction::EndProgram:
+      if (hooks_.endProgram) hooks_.endProgram();
+      else if (main_ && IsWindow(main_)) DestroyWindow(main_);
+      break;
+  }
+}
+
+void MainWindowFilter::ConfirmClose() {
+  if (confirm_.IsOpen()) {
+    confirm_.Open(main_);  // brings it to the front; the window is dimmed already
+    return;
+  }
+  if (hooks_.dim) {
+    hooks_.dim(main_);
+    dimmed_ = true;
+  }
+  if (!confirm_.Open(main_) && dimmed_) {
+    // Without a confirmation the dimming would only lock the window.
+    dimmed_ = false;
+    if (hooks_.undim) hooks_.undim();
+  }
+}
+
+void MainWindowFilter::ShowMainWindow() {
+  if (!main_ || !IsWindow(main_)) return;
+  HideIcon(kMinimisedIconId, minimisedIconShown_);
+  ShowWindow(main_, SW_SHOW);
+  if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
+  SetForegroundWindow(main_);
+}
+
+void MainWindowFilter::EndProgram() {
+  if (main_ && IsWindow(main_)) PostMessageW(main_, kEndProgramMessage, 0, 0);
+}
+
+bool MainWindowFilter::ShowIcon(UINT id, UINT message, HICON icon, const char* tip, bool& shown) {
+  if (shown || !main_) return shown;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = main_;
+  data.uID = id;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = message;
+  data.hIcon = icon;
+  const std::wstring text = ToWide(tip);
+  lstrcpynW(data.szTip, text.c_str(), int(std::size(data.szTip)));
+  shown = Shell_NotifyIconW(NIM_ADD, &data) != 0;
+  return shown;
+}
+
+void MainWindowFilter::HideIcon(UINT id, bool& shown) {
+  if (!shown) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = main_;
+  data.uID = id;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  shown = false;
+}
+
+}  // namespace vb

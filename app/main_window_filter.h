@@ -1,0 +1,139 @@
+// MainWindowFilter: how the main window behaves towards the notification
+// area and towards closing.
+//
+// It owns what lives beside the main window: the kit tray icon that is
+// there from the window's creation to its destruction (tip
+// "Vellbrookv2.3", callback message 2258), the second, plain tray icon
+// that stands in for the window while it is minimised (tip "Vellbrook"),
+// the tray menu ("显示窗口", "退出(&X)") and the quit confirmation
+// (app/confirm_window.h) over the dimmed window. The main window installs
+// it as its host's message filter; what each message does is the table
+// kMainWindowRules below, so tests can check the table and the effects
+// separately.
+//
+// Closing the main window (close button, Alt+F4) never closes it: the
+// window is dimmed and the confirmation opens; a second close attempt
+// brings the open confirmation to the front. Ending the program is always
+// posted to the main window first (kEndProgramMessage), so it never runs
+// inside a handler of a window it destroys.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/confirm_window.h"
+#include "ui/gdi_handles.h"
+#include "ui/host/host_window.h"
+
+namespace vb {
+
+// Callback message of the kit tray icon (lParam: the mouse message).
+inline constexpr UINT kTrayIconMessage = 2258;
+// Callback message of the icon shown while the window is minimised.
+inline constexpr UINT kMinimisedIconMessage = 2259;
+// Posted to the main window to end the program.
+inline constexpr UINT kEndProgramMessage = 2260;
+inline constexpr UINT kTrayIconId = 1;
+inline constexpr UINT kMinimisedIconId = 2;
+inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
+inline constexpr char kMinimisedIconTip[] = "Vellbrook";
+inline constexpr char kTrayMenuShow[] = "显示窗口";
+inline constexpr char kTrayMenuExit[] = "退出(&X)";
+
+enum class MainWindowAction {
+  PassOn,              // nothing
+  RemoveIconsAndQuit,  // take the tray icons away, post the quit message (code 0)
+  ConfirmClose,        // dim the window and open the confirmation (or bring it to the front)
+  TrayMenuOwned,       // pop the tray menu up at the mouse, owned by the main window
+  TrayMenuUnowned,     // the same without an owner window
+  HideToTray,          // hide the minimised window and show the minimised icon
+  RestoreFromTray,     // remove the minimised icon, show and restore the window
+  AddIconsAgain,       // the notification area was made anew (Explorer restarted)
+  EndProgram,          // run the program's end
+};
+
+// What part of a message a rule looks at besides its number.
+enum class RuleDetail {
+  None,           // the message alone
+  MouseInLParam,  // a tray callback: the mouse message in lParam
+  WParam,         // the wParam (WM_SIZE: the kind of size change)
+};
+
+struct MainWindowRule {
+  UINT message = 0;
+  RuleDetail detail = RuleDetail::None;
+  UINT value = 0;  // compared with the detail
+  MainWindowAction action = MainWindowAction::PassOn;
+  LRESULT result = -1;  // what the filter answers; -1 lets the host go on
+};
+
+inline constexpr MainWindowRule kMainWindowRules[] = {
+    {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, -1},  // the host still detaches
+    {WM_CLOSE, RuleDetail::None, 0, MainWindowAction::ConfirmClose, 0},           // the window stays
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
+    {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, -1},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, -1},
+    {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
+};
+
+// "TaskbarCreated": sent to every top-level window when the notification
+// area is made anew; it is a registered number, so it has no table row
+// (the answer is AddIconsAgain, -1).
+UINT TaskbarCreatedMessage();
+
+// The rule for a message; PassOn with -1 when none applies.
+MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the rest of the program supplies. Every hook may be empty.
+struct MainWindowHooks {
+  // Ends the program (stops a run, saves what is kept, destroys the main
+  // window). Empty: the main window is destroyed, whose WM_DESTROY posts
+  // the quit message.
+  std::function<void()> endProgram;
+  // Dims the main window and takes the dimming away again.
+  std::function<void(HWND)> dim;
+  std::function<void()> undim;
+  // Pops the tray menu up at the mouse position with the owner (or none).
+  std::function<void(HWND owner)> popTrayMenu;
+};
+
+class MainWindowFilter {
+ public:
+  MainWindowFilter();
+  ~MainWindowFilter();
+  MainWindowFilter(const MainWindowFilter&) = delete;
+  MainWindowFilter& operator=(const MainWindowFilter&) = delete;
+
+  // Adds the tray icon for the host's window and becomes its message filter.
+  void Install(DuiHostWindow& host, MainWindowHooks hooks = {});
+  // The host's message filter.
+  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // The routines of the tray menu's items and of "确 定".
+  void ShowMainWindow();
+  void EndProgram();
+
+  HWND MainWindow() const { return main_; }
+  ConfirmWindow& Confirmation() { return confirm_; }
+  bool TrayIconShown() const { return trayIconShown_; }
+  bool MinimisedIconShown() const { return minimisedIconShown_; }
+
+ private:
+  void Run(MainWindowAction action);
+  void ConfirmClose();
+  bool ShowIcon(UINT id, UINT message, HICON icon, const char* tip, bool& shown);
+  void HideIcon(UINT id, bool& shown);
+
+  HWND main_ = nullptr;  // not owned
+  MainWindowHooks hooks_;
+  ConfirmWindow confirm_;
+  bool dimmed_ = false;            // the confirmation's dimming is on
+  bool trayIconShown_ = false;     // the kit tray icon is in the notification area
+  bool minimisedIconShown_ = false;
+  UniqueIcon minimisedIcon_;       // owned: made from the embedded 16 x 16 PNG
+};
+
+}  // namespace vb
