@@ -4,6 +4,7 @@
 
 #include "assets/resource_ids.h"
 #include "base/text.h"
+#include "ui/dialogs/blur_mask.h"
 #include "ui/image.h"
 #include "ui/kit.h"
 
@@ -54,11 +55,7 @@ MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
 
 MainWindowFilter::MainWindowFilter() {
   confirm_.SetConfirmedHandler([this] { EndProgram(); });
-  confirm_.SetClosedHandler([this] {
-    if (!dimmed_) return;
-    dimmed_ = false;
-    if (hooks_.undim) hooks_.undim();
-  });
+  confirm_.SetClosedHandler([this] { Undim(); });
 }
 
 MainWindowFilter::~MainWindowFilter() {
@@ -71,6 +68,13 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   hooks_ = std::move(hooks);
   if (!minimisedIcon_) minimisedIcon_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
   ShowIcon(kTrayIconId, kTrayIconMessage, SmallIconOf(main_), kTrayIconTip, trayIconShown_);
+  trayMenu_.Clear();
+  const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
+  trayMenu_.SetStripColour(highlight);
+  trayMenu_.SetWidth(115);
+  trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
+  trayMenu_.AddItem("", {.kind = kItemSeparator});
+  trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { EndProgram(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
 }
 
@@ -94,10 +98,10 @@ void MainWindowFilter::Run(MainWindowAction action) {
       ConfirmClose();
       break;
     case MainWindowAction::TrayMenuOwned:
-      if (hooks_.popTrayMenu) hooks_.popTrayMenu(main_);
+      if (!trayMenu_.OpenWindow()) trayMenu_.Popup(main_);
       break;
     case MainWindowAction::TrayMenuUnowned:
-      if (hooks_.popTrayMenu) hooks_.popTrayMenu(nullptr);
+      if (!trayMenu_.OpenWindow()) trayMenu_.Popup(nullptr);
       break;
     case MainWindowAction::HideToTray:
       ShowWindow(main_, SW_HIDE);
@@ -128,15 +132,16 @@ void MainWindowFilter::ConfirmClose() {
     confirm_.Open(main_);  // brings it to the front; the window is dimmed already
     return;
   }
-  if (hooks_.dim) {
-    hooks_.dim(main_);
-    dimmed_ = true;
-  }
-  if (!confirm_.Open(main_) && dimmed_) {
-    // Without a confirmation the dimming would only lock the window.
-    dimmed_ = false;
-    if (hooks_.undim) hooks_.undim();
-  }
+  mask_ = DimWindow(main_, {.colour = 0, .alpha = 150});
+  // Without a confirmation the dimming would only lock the window.
+  if (!confirm_.Open(main_)) Undim();
+}
+
+void MainWindowFilter::Undim() {
+  if (!mask_) return;
+  const HWND mask = std::exchange(mask_, nullptr);
+  // Only while it is still the main window's mask (it goes with the window).
+  if (main_ && IsWindow(main_) && GetPropW(main_, kMaskProperty) == mask) RemoveMask(mask);
 }
 
 void MainWindowFilter::ShowMainWindow() {

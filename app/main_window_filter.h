@@ -5,8 +5,9 @@
 // there from the window's creation to its destruction (tip
 // "Vellbrookv2.3", callback message 2258), the second, plain tray icon
 // that stands in for the window while it is minimised (tip "Vellbrook"),
-// the tray menu ("显示窗口", "退出(&X)") and the quit confirmation
-// (app/confirm_window.h) over the dimmed window. The main window installs
+// the tray menu ("显示窗口", "退出(&X)"; also the settings button's menu)
+// and the quit confirmation (app/confirm_window.h) over the window dimmed
+// with the blur mask (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
 // kMainWindowRules below, so tests can check the table and the effects
 // separately.
@@ -24,6 +25,7 @@
 #include <memory>
 
 #include "app/confirm_window.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
 
@@ -87,17 +89,12 @@ UINT TaskbarCreatedMessage();
 // The rule for a message; PassOn with -1 when none applies.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
-// What the rest of the program supplies. Every hook may be empty.
+// What the rest of the program supplies.
 struct MainWindowHooks {
   // Ends the program (stops a run, saves what is kept, destroys the main
   // window). Empty: the main window is destroyed, whose WM_DESTROY posts
   // the quit message.
   std::function<void()> endProgram;
-  // Dims the main window and takes the dimming away again.
-  std::function<void(HWND)> dim;
-  std::function<void()> undim;
-  // Pops the tray menu up at the mouse position with the owner (or none).
-  std::function<void(HWND owner)> popTrayMenu;
 };
 
 class MainWindowFilter {
@@ -107,7 +104,8 @@ class MainWindowFilter {
   MainWindowFilter(const MainWindowFilter&) = delete;
   MainWindowFilter& operator=(const MainWindowFilter&) = delete;
 
-  // Adds the tray icon for the host's window and becomes its message filter.
+  // Adds the tray icon for the host's window, fills the tray menu and
+  // becomes the host's message filter.
   void Install(DuiHostWindow& host, MainWindowHooks hooks = {});
   // The host's message filter.
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -118,19 +116,24 @@ class MainWindowFilter {
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
+  DuiPopupMenu& TrayMenu() { return trayMenu_; }
+  // The mask over the main window while the confirmation is open, or null.
+  HWND Dimming() const { return mask_; }
   bool TrayIconShown() const { return trayIconShown_; }
   bool MinimisedIconShown() const { return minimisedIconShown_; }
 
  private:
   void Run(MainWindowAction action);
   void ConfirmClose();
+  void Undim();
   bool ShowIcon(UINT id, UINT message, HICON icon, const char* tip, bool& shown);
   void HideIcon(UINT id, bool& shown);
 
   HWND main_ = nullptr;  // not owned
   MainWindowHooks hooks_;
   ConfirmWindow confirm_;
-  bool dimmed_ = false;            // the confirmation's dimming is on
+  DuiPopupMenu trayMenu_;
+  HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   bool trayIconShown_ = false;     // the kit tray icon is in the notification area
   bool minimisedIconShown_ = false;
   UniqueIcon minimisedIcon_;       // owned: made from the embedded 16 x 16 PNG

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/main_window_filter.h"
+#include "ui/dialogs/blur_mask.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace vb {
@@ -103,18 +106,15 @@ void ClickAt(HWND window, int x, int y) {
   SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
-// A main window of the program's form with the filter installed; the
-// hooks count what the filter asked for.
+// A main window of the program's form with the filter installed; the end
+// hook counts the ends asked for.
 struct MainWindowFixture {
   MainWindowFixture() {
     window = CreateWindowExW(0, kKitWindowClass, L"VellbrookV2.3", WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU, 50, 50,
                              800, 455, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     host.Attach(window, {.skinColour = 0x808080, .flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings,
                          .windowAlpha = 250, .resizable = 0, .softEdges = 0, .blur = 0});
-    filter.Install(host, {.endProgram = [this] { ++ended; },
-                          .dim = [this](HWND w) { ++dims, dimmedWindow = w, dimmed = true; },
-                          .undim = [this] { ++undims, dimmed = false; },
-                          .popTrayMenu = [this](HWND owner) { menuOwners.push_back(owner); }});
+    filter.Install(host, {.endProgram = [this] { ++ended; }});
     ShowWindow(window, SW_SHOWNORMAL);
     Pump(20);
   }
@@ -134,11 +134,52 @@ struct MainWindowFixture {
   HWND window = nullptr;
   DuiHostWindow host;
   MainWindowFilter filter;
-  int ended = 0, dims = 0, undims = 0;
-  bool dimmed = false;
-  HWND dimmedWindow = nullptr;
-  std::vector<HWND> menuOwners;
+  int ended = 0;
 };
+
+// What a popup menu looked like while it was up.
+struct MenuSeen {
+  bool up = false;
+  bool stuck = false;  // the action did not close it; it was closed after two seconds
+  DWORD upAt = 0;
+  HWND owner = nullptr;
+  std::vector<std::string> texts;
+  int width = 0;
+};
+
+// Runs `open`, which pops the menu up and returns when it has closed; while
+// the menu is up its look is recorded and `act` is called with the popup
+// window (to choose an item or close it).
+MenuSeen WhileMenuIsUp(DuiPopupMenu& menu, const std::function<void()>& open,
+                       const std::function<void(HWND popup)>& act) {
+  static DuiPopupMenu* watched;
+  static const std::function<void(HWND)>* action;
+  static MenuSeen* seen;
+  MenuSeen result;
+  watched = &menu, action = &act, seen = &result;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const HWND popup = watched->OpenWindow();
+    if (!popup) return;
+    if (seen->up) {
+      if (!seen->stuck && GetTickCount() - seen->upAt > 2000) {
+        seen->stuck = true;
+        PostMessageW(popup, WM_CLOSE, 0, 0);
+      }
+      return;
+    }
+    seen->up = true;
+    seen->upAt = GetTickCount();
+    seen->owner = GetWindow(popup, GW_OWNER);
+    RECT r{};
+    GetWindowRect(popup, &r);
+    seen->width = r.right - r.left;
+    for (int i = 1; i <= int(watched->items.size()); ++i) seen->texts.push_back(watched->ItemText(i));
+    (*action)(popup);
+  });
+  open();
+  KillTimer(nullptr, timer);
+  return result;
+}
 
 TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   MainWindowFixture f;
@@ -152,12 +193,6 @@ TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   SendMessageW(f.window, TaskbarCreatedMessage(), 0, 0);
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
 
-  // Clicks: the right button pops the menu up owned by the window; the left does nothing.
-  SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_LBUTTONUP);
-  SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_RBUTTONUP);
-  EXPECT_EQ(f.menuOwners, std::vector<HWND>{f.window});
-  EXPECT_TRUE(IsWindow(f.window));
-
   const HWND window = f.window;
   DestroyWindow(window);
   EXPECT_FALSE(f.filter.TrayIconShown());
@@ -165,6 +200,38 @@ TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   WPARAM code = 99;
   ASSERT_TRUE(PumpUntilQuit(code)) << "no quit message was posted";
   EXPECT_EQ(code, 0u);
+}
+
+TEST(MainWindowFilter, TrayMenuComesWithTheRightButtonOnly) {
+  MainWindowFixture f;
+  auto escape = [](HWND popup) { PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0); };
+
+  // A left click on the tray icon does nothing.
+  const MenuSeen left = WhileMenuIsUp(
+      f.filter.TrayMenu(), [&] { SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_LBUTTONUP); }, escape);
+  EXPECT_FALSE(left.up);
+
+  // A right click pops it up owned by the main window; Escape closes it
+  // without action.
+  const MenuSeen right = WhileMenuIsUp(
+      f.filter.TrayMenu(), [&] { SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_RBUTTONUP); }, escape);
+  EXPECT_TRUE(right.up);
+  EXPECT_FALSE(right.stuck);
+  EXPECT_EQ(right.owner, f.window);
+  EXPECT_EQ(right.texts, (std::vector<std::string>{kTrayMenuShow, "", kTrayMenuExit}));
+  EXPECT_EQ(right.width, 115);
+  EXPECT_EQ(f.filter.TrayMenu().OpenWindow(), nullptr);
+  Pump(50);
+  EXPECT_EQ(f.ended, 0);
+  EXPECT_TRUE(IsWindowVisible(f.window));
+
+  // "退出(&X)" by its accelerator ends the program, once the menu is gone.
+  const MenuSeen exit = WhileMenuIsUp(
+      f.filter.TrayMenu(), [&] { SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_RBUTTONUP); },
+      [](HWND popup) { PostMessageW(popup, WM_KEYDOWN, 'X', 0); });
+  EXPECT_TRUE(exit.up);
+  EXPECT_FALSE(exit.stuck);
+  EXPECT_TRUE(PumpUntil([&] { return f.ended == 1; }));
 }
 
 TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
@@ -175,11 +242,16 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   EXPECT_TRUE(IconPresent(f.window, kMinimisedIconId));
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId)) << "the kit tray icon stays throughout";
 
-  // The minimised icon's right click pops the menu up without an owner; a
-  // press alone does nothing.
+  // A press alone does nothing; the right click pops the menu up without
+  // an owner window, and its "显示窗口" brings the window back.
   SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_LBUTTONDOWN);
-  SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_RBUTTONUP);
-  EXPECT_EQ(f.menuOwners, std::vector<HWND>{nullptr});
+  EXPECT_FALSE(IsWindowVisible(f.window));
+  const MenuSeen menu = WhileMenuIsUp(
+      f.filter.TrayMenu(),
+      [&] { SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_RBUTTONUP); },
+      [](HWND popup) { PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0); });
+  EXPECT_TRUE(menu.up);
+  EXPECT_EQ(menu.owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(f.window));
 
   SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_LBUTTONUP);
@@ -192,9 +264,12 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   // "显示窗口" does the same from the tray menu.
   ShowWindow(f.window, SW_MINIMIZE);
   Pump(20);
-  f.filter.ShowMainWindow();
-  EXPECT_TRUE(IsWindowVisible(f.window));
-  EXPECT_FALSE(IsIconic(f.window));
+  const MenuSeen show = WhileMenuIsUp(
+      f.filter.TrayMenu(), [&] { SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_RBUTTONUP); },
+      [](HWND popup) { ClickAt(popup, 40, 8 + 11); });
+  ASSERT_TRUE(show.up);
+  EXPECT_FALSE(show.stuck);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(f.window) && !IsIconic(f.window); }));
   EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
 }
 
@@ -203,9 +278,10 @@ TEST(MainWindowFilter, CloseDimsAndOpensOneConfirmationHoweverOftenItIsAsked) {
   const HWND confirm = f.OpenConfirmation();
   ASSERT_NE(confirm, nullptr);
   EXPECT_TRUE(IsWindow(f.window) && IsWindowVisible(f.window)) << "the main window is not closed";
-  EXPECT_EQ(f.dims, 1);
-  EXPECT_EQ(f.dimmedWindow, f.window);
-  EXPECT_EQ(OwnedWindows(f.window), std::vector<HWND>{confirm});
+  const std::vector<HWND> masks = MaskList();
+  ASSERT_EQ(masks.size(), 1u);
+  EXPECT_EQ(f.filter.Dimming(), masks[0]);
+  EXPECT_EQ(GetPropW(f.window, kMaskProperty), masks[0]);
   RECT r{};
   GetWindowRect(confirm, &r);
   EXPECT_EQ(r.left, 50);
@@ -213,15 +289,21 @@ TEST(MainWindowFilter, CloseDimsAndOpensOneConfirmationHoweverOftenItIsAsked) {
   EXPECT_EQ(r.right - r.left, 359);
   EXPECT_EQ(r.bottom - r.top, 177);
   EXPECT_TRUE(GetWindowLongPtrW(confirm, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindow(confirm, GW_OWNER), f.window);
 
-  // The second attempt brings the same window forward and dims nothing more.
+  // The second attempt brings the same window forward and leaves one mask.
   SetForegroundWindow(f.window);
   EXPECT_EQ(SendMessageW(f.window, WM_CLOSE, 0, 0), 0);
   EXPECT_EQ(f.filter.Confirmation().Window(), confirm);
-  EXPECT_EQ(OwnedWindows(f.window), std::vector<HWND>{confirm});
-  EXPECT_EQ(f.dims, 1);
-  EXPECT_EQ(f.undims, 0);
+  EXPECT_EQ(MaskList(), masks);
   EXPECT_EQ(GetForegroundWindow(), confirm);
+  int confirmations = 0;
+  for (HWND w : OwnedWindows(f.window)) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    if (std::wstring(name) != kMaskClass) ++confirmations;
+  }
+  EXPECT_EQ(confirmations, 1);
 }
 
 TEST(MainWindowFilter, EveryWayOfClosingTheConfirmationTakesTheDimmingAway) {
@@ -240,14 +322,14 @@ TEST(MainWindowFilter, EveryWayOfClosingTheConfirmationTakesTheDimmingAway) {
   for (const Way& way : ways) {
     const HWND confirm = f.OpenConfirmation();
     ASSERT_NE(confirm, nullptr) << way.what;
-    ASSERT_TRUE(f.dimmed) << way.what;
+    ASSERT_EQ(MaskList().size(), 1u) << way.what;
     way.close(confirm);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(confirm); }, 3000)) << way.what << " left the confirmation open";
-    EXPECT_FALSE(f.dimmed) << way.what << " left the main window dimmed";
+    EXPECT_TRUE(MaskList().empty()) << way.what << " left the main window dimmed";
+    EXPECT_EQ(GetPropW(f.window, kMaskProperty), nullptr) << way.what;
     EXPECT_FALSE(f.filter.Confirmation().IsOpen()) << way.what;
     EXPECT_TRUE(IsWindowVisible(f.window)) << way.what;
   }
-  EXPECT_EQ(f.undims, f.dims);
   EXPECT_EQ(f.ended, 0) << "closing the confirmation never ends the program";
 }
 
