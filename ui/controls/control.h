@@ -69,6 +69,7 @@ enum ControlType : int {
   kTypeButton = 2,
   kTypeLabel = 3,
   kTypePicture = 4,
+  kTypeListView = 8,
   kTypeEditBox = 9,
   kTypeProgressBar = 12,
   kTypeComboBox = 15,
@@ -192,6 +193,10 @@ class DuiControl {
   void HoldRedraw() { autoRedraw = 0; }
   void ResumeRedraw() { autoRedraw = 1; }
   virtual void TransitionTimer();
+  // Called by the host once per display frame after the control asked for
+  // it with DuiHostWindow::RequestFramePaint: a control that defers its
+  // drawing paints what changed here.
+  virtual void FramePaint() {}
   virtual void BeforePaint(PaintContext& context) {}
   virtual void AfterPaint(PaintContext& context) {}
 

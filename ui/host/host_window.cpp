@@ -19,7 +19,23 @@
 namespace vb {
 namespace {
 
-constexpr UINT_PTR kFadeTimerId = 1;  // control timers use addresses, never 1
+constexpr UINT_PTR kFadeTimerId = 1;   // control timers use addresses, never 1 or 2
+constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
+
+int64_t PerformanceTicks() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double TicksPerMillisecond() {
+  static const double perMs = [] {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart > 0 ? double(f.QuadPart) / 1000.0 : 1.0;
+  }();
+  return perMs;
+}
 
 // The mean of the red, green and blue bytes over the picture's pixels.
 Colour MeanColour(Gdiplus::Bitmap* picture) {
@@ -259,6 +275,10 @@ void DuiHostWindow::OnDestroy(HWND w) {
     if (firstControl == c) c->Unlink();
   }
   if (KillTimer(window, kFadeTimerId)) fadeSnapshot.reset();
+  if (frameTimer) KillTimer(window, kFrameTimerId);
+  frameTimer = false;
+  framePainters.clear();
+  pendingPresent.reset();
   frameRegion.reset();
   skinPicture.reset();
   borrowedSkin = nullptr;
@@ -436,6 +456,10 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!window) return 0;
       break;
     case WM_TIMER:
+      if (wParam == kFrameTimerId) {
+        FlushFrame();
+        return 0;
+      }
       if (DuiControl* c = DuiControl::FromHandle(ControlHandle(wParam))) {
         DuiControl::Deliver(c, kEventTimer, wParam, lParam);
       }
@@ -593,6 +617,11 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
   if (!window || paintingSuspended || backBuffer.Empty()) return;
   GdiFlush();
   if (Layered()) {
+    // What waits for the frame goes along.
+    if (pendingPresent && rect) Gdiplus::RectF::Union(*rect, *rect, *pendingPresent);
+    pendingPresent.reset();
+    lastPresentTick = PerformanceTicks();
+    ++presentCount;
     // The whole surface is handed over; only the dirty part is copied.
     PresentSurface(backBuffer, 255, rect);
     return;
@@ -648,9 +677,63 @@ void DuiHostWindow::DrainQueue() {
     else Gdiplus::RectF::Union(dirty, dirty, r);
     painted = true;
   }
-  // One presentation for a layered window, of the part that changed.
-  if (painted && window && Layered() && !paintingSuspended) Present(dirty);
   queueBusy = false;
+  // One presentation for a layered window, of the part that changed, when
+  // the frame is due.
+  if (painted && window && Layered() && !paintingSuspended) {
+    if (pendingPresent) Gdiplus::RectF::Union(dirty, dirty, *pendingPresent);
+    pendingPresent = dirty;
+    ScheduleFrame();
+  }
+}
+
+double DuiHostWindow::MillisecondsSincePresent() const {
+  return double(PerformanceTicks() - lastPresentTick) / TicksPerMillisecond();
+}
+
+void DuiHostWindow::RequestFramePaint(DuiControl* control) {
+  if (!window || !control || control->host != this) return;
+  const ControlHandle h = control->Handle();
+  if (std::find(framePainters.begin(), framePainters.end(), h) == framePainters.end()) framePainters.push_back(h);
+  ScheduleFrame();
+}
+
+void DuiHostWindow::ScheduleFrame() {
+  if (!window || inFrame) return;
+  const double since = MillisecondsSincePresent();
+  if (since >= kFrameInterval || since < 0) {
+    FlushFrame();
+    return;
+  }
+  if (!frameTimer) {
+    frameTimer = SetTimer(window, kFrameTimerId, UINT(std::ceil(kFrameInterval - since)), nullptr) != 0;
+  }
+}
+
+void DuiHostWindow::FlushFrame() {
+  if (!window) return;
+  if (frameTimer) KillTimer(window, kFrameTimerId);
+  frameTimer = false;
+  if (paintingSuspended) {
+    // Resuming repaints and presents; the frame paints wait for the next
+    // frame.
+    if (!framePainters.empty()) frameTimer = SetTimer(window, kFrameTimerId, UINT(kFrameInterval), nullptr) != 0;
+    return;
+  }
+  inFrame = true;
+  const std::vector<ControlHandle> painters = std::move(framePainters);
+  framePainters.clear();
+  for (ControlHandle h : painters) {
+    DuiControl* c = DuiControl::FromHandle(h);
+    if (c && c->host == this) c->FramePaint();
+    if (!window) {
+      inFrame = false;
+      return;
+    }
+  }
+  inFrame = false;
+  if (pendingPresent && Layered()) Present(*pendingPresent);
+  else pendingPresent.reset();
 }
 
 void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Colour> colour, int mode,

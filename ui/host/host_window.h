@@ -129,6 +129,11 @@ class DuiHostWindow {
   // A layered window gets the whole back buffer with the rectangle as its
   // dirty part; a window without alpha gets the rectangle blitted.
   void Present(std::optional<Gdiplus::RectF> rect = {});
+  // Asks for the control's FramePaint() before the next presentation.
+  void RequestFramePaint(DuiControl* control);
+  // Runs the requested frame paints and presents what changed since the
+  // last presentation, now.
+  void FlushFrame();
   void ShowAnimated(int kind, std::optional<int> duration = {});
   void SetCloseAnimation(int kind) { closeAnimation = kind; }
   void SetCursor(uintptr_t cursor, bool isHandle);
@@ -194,6 +199,19 @@ class DuiHostWindow {
   std::unique_ptr<DuiLabel> titleLabel;                        // owned
   std::deque<Gdiplus::RectF> repaintQueue;  // pending rectangles
   bool queueBusy = false;
+  // Frame pacing: repaints are composited into the back buffer as they come,
+  // but a layered window is presented at most once per kFrameInterval
+  // (presenting costs milliseconds however small the change); what changes
+  // within a frame is presented together when the frame is due, by the
+  // next repaint after it or by the frame timer, so the last change always
+  // shows.
+  static constexpr double kFrameInterval = 16.0;  // ms
+  std::vector<ControlHandle> framePainters;       // controls waiting for FramePaint
+  std::optional<Gdiplus::RectF> pendingPresent;   // composited, not yet presented
+  bool frameTimer = false;                        // the frame timer is running
+  bool inFrame = false;                           // FlushFrame is running
+  int64_t lastPresentTick = 0;                    // performance counter at the last presentation
+  int presentCount = 0;                           // presentations of a layered window so far
   Colour shadowColour = kNoColour;  // kNoColour: black
   Colour skinColour = 0;            // COLORREF
   std::unique_ptr<Gdiplus::Bitmap> skinPicture;  // owned unless borrowed
@@ -218,6 +236,9 @@ class DuiHostWindow {
   void BuildTitleBar();
   void PaintSkin();
   void DrainQueue();
+  // Presents now when a frame is due, else starts the frame timer.
+  void ScheduleFrame();
+  double MillisecondsSincePresent() const;
   void CreateBuffers();
   void CreateTooltip();
   void RunCloseAnimation();
