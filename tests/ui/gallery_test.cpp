@@ -6,6 +6,8 @@
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/gallery.h"
 #include "tools/kit-gallery/page_scroll.h"
+#include "tools/kit-gallery/page_list.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/system_button.h"
 
 namespace vb {
@@ -188,6 +190,31 @@ TEST_F(GalleryTest, ScrollPageDragsBarsAnimatesAndTogglesTheTrayIcon) {
   EXPECT_EQ(s->rowImages.Count(), 1);
   EXPECT_EQ(s->mainImages.Count(), 0);
   EXPECT_GT(test::PixelOf(s->rowIcon->bitmap, 8, 8) >> 24, 0u);
+}
+
+TEST_F(GalleryTest, ListPageShowsTheFullResultListAndAHotTrackingPicker) {
+  auto* page = gallery::FindPage<gallery::ListPageState>(*g);
+  ASSERT_NE(page, nullptr);
+  for (size_t i = 0; i < g->pages.size(); ++i) {
+    if (g->pages[i].state.get() == page) Click(g->tabs[i]->rect);
+  }
+  DuiListView& results = *page->results;
+  EXPECT_EQ(results.RowCount(), 10000);
+  EXPECT_EQ(results.rect.Width, 780);
+  EXPECT_EQ(results.rect.Height, 360);
+  EXPECT_EQ(results.CellIcon(11, 5), 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return results.VerticalBar()->Visible() != 0; }));
+  EXPECT_EQ(results.VerticalBar()->Maximum(), 10000 * results.RowHeight() - 356);
+  // The background of the list in its last visible row, left of the text.
+  const Gdiplus::Color bg = Pixel(int(results.rect.X) + 4, int(results.rect.Y + results.rect.Height) - 8);
+  EXPECT_NEAR(bg.GetR(), 0x60, 6);
+  // The picker selects what the mouse is over; a click shows the row.
+  DuiListView& picker = *page->picker;
+  const float h = float(picker.RowHeight());
+  const Gdiplus::RectF second(picker.rect.X + 10, picker.rect.Y + 2 + h, 100, h);
+  Click(second);
+  EXPECT_EQ(picker.SelectedRow(), 2);
+  EXPECT_EQ(page->picked->Text(), "选中：同花顺 - 主营业务");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tools/kit-gallery/gallery.h"
 #include "tools/kit-gallery/page_input.h"
 #include "tools/kit-gallery/page_scroll.h"
+#include "tools/kit-gallery/page_list.h"
 
 namespace vb::gallery {
 
@@ -11,6 +12,7 @@ std::span<const PageEntry> Pages() {
       {"按钮与标签", BuildBasicsPage},
       {"菜单与输入", BuildInputPage},
       {"滚动与进度", BuildScrollPage},
+      {"列表", BuildListPage},
   };
   return pages;
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/string_format.h"
 #include "ui/drawing.h"
+#include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
 
 namespace vb {
@@ -36,10 +37,23 @@ void ClearPixels(DibSurface& s, int x, int y, int w, int h) {
   }
 }
 
-void FillPixels(Gdiplus::Graphics& g, float x, float y, float w, float h, Argb colour) {
-  if (w <= 0 || h <= 0) return;
-  Gdiplus::SolidBrush brush(GdiColor(colour));
-  g.FillRectangle(&brush, x, y, w, h);
+// Blends a colour over a part of a premultiplied surface (what a GDI+ fill
+// of whole pixels does, without its cost per call).
+void FillPixels(DibSurface& s, float fx, float fy, float fw, float fh, Argb colour) {
+  const int x = Floor(fx), y = Floor(fy), w = int(fw), h = int(fh);
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(s.Width(), x + w), y1 = std::min(s.Height(), y + h);
+  if (x1 <= x0 || y1 <= y0 || !s.Bits()) return;
+  const uint32_t a = colour >> 24, keep = 255 - a;
+  const uint32_t r = ((colour >> 16) & 255) * a / 255, g = ((colour >> 8) & 255) * a / 255, b = (colour & 255) * a / 255;
+  for (int row = y0; row < y1; ++row) {
+    uint32_t* p = s.Bits() + size_t(row) * size_t(s.Width());
+    for (int col = x0; col < x1; ++col) {
+      const uint32_t d = p[col];
+      auto mix = [&](uint32_t c, int shift) { return c + (((d >> shift) & 255) * keep + 127) / 255; };
+      p[col] = mix(a, 24) << 24 | mix(r, 16) << 16 | mix(g, 8) << 8 | mix(b, 0);
+    }
+  }
 }
 
 // Blends a premultiplied surface onto a DC, clipped to a rectangle.
@@ -53,6 +67,102 @@ void BlendClipped(HDC target, const DibSurface& source, int x, int y, const RECT
   GdiAlphaBlend(target, left, top, right - left, bottom - top, source.Dc(), left - x, top - y, right - left,
                 bottom - top, blend);
 }
+
+}  // namespace
+
+// Single-line cell text drawn through GDI, many times faster than GDI+ text
+// under Wine: the glyphs are rendered white on black into a scratch surface
+// with grey antialiasing, so each pixel's level is the glyph's coverage, and
+// blended onto the rows surface as premultiplied colour, the way GDI+ draws
+// text. Placement follows GDI+: the line starts one sixth of an em inside
+// the box, and a text too long for it ends in "…" (as EllipsisFit cuts it).
+class DuiListView::TextPainter {
+ public:
+  void SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g) {
+    font_.reset();
+    if (!font || !g) return;
+    LOGFONTW logFont{};
+    if (font->GetLogFontW(g, &logFont) != Gdiplus::Ok) return;
+    logFont.lfQuality = ANTIALIASED_QUALITY;
+    font_.reset(CreateFontIndirectW(&logFont));
+    padding_ = font->GetSize() / 6.0f;
+    if (!measure_.Dc()) measure_.Create(1, 1);
+    if (font_) SelectObject(measure_.Dc(), font_.get());
+  }
+  bool Ready() const { return font_ != nullptr; }
+
+  int Width(std::wstring_view text) {
+    SIZE size{};
+    GetTextExtentPoint32W(measure_.Dc(), text.data(), int(text.size()), &size);
+    return size.cx;
+  }
+
+  void Draw(DibSurface& target, std::wstring_view text, const Gdiplus::RectF& box, int alignment, Argb colour,
+            const RECT& clip) {
+    if (!font_ || text.empty() || box.Width <= 0 || box.Height <= 0) return;
+    const float room = box.Width - 2 * padding_;
+    int width = Width(text);
+    std::wstring cut;
+    if (float(width) > room + 0.5f) {
+      // The longest start that fits with the ellipsis behind it.
+      const int ellipsis = Width(L"\u2026");
+      int fit = 0;
+      SIZE size{};
+      GetTextExtentExPointW(measure_.Dc(), text.data(), int(text.size()), std::max(0, int(room) - ellipsis), &fit,
+                            nullptr, &size);
+      if (fit > 0 && text[size_t(fit - 1)] >= 0xD800 && text[size_t(fit - 1)] <= 0xDBFF) --fit;
+      cut.assign(text.substr(0, size_t(std::max(0, fit))));
+      cut += L'\u2026';
+      text = cut;
+      width = Width(text);
+    }
+    float x = box.X + padding_;
+    if (alignment == 1) x = box.X + (box.Width - float(width)) / 2;
+    else if (alignment == 2) x = box.X + box.Width - padding_ - float(width);
+    const int x0 = int(std::lround(x)), y0 = int(std::lround(box.Y));
+    const int w = std::min(width, int(std::ceil(box.Width))) + 2, h = int(std::ceil(box.Height));
+    if (scratch_.Width() < w || scratch_.Height() < h) {
+      if (!scratch_.Create(std::max(w, scratch_.Width()), std::max(h, scratch_.Height()))) return;
+    }
+    HDC dc = scratch_.Dc();
+    ClearPixels(scratch_, 0, 0, w, h);
+    SelectObject(dc, font_.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_TOP | TA_LEFT);
+    const RECT area{0, 0, w, h};
+    ExtTextOutW(dc, 0, 0, ETO_CLIPPED, &area, text.data(), UINT(text.size()), nullptr);
+    GdiFlush();
+    // Blend the coverage in the text's colour, within the box and the clip.
+    const int left = std::max({x0, int(clip.left), int(std::floor(box.X)), 0});
+    const int right = std::min({x0 + w, int(clip.right), int(std::ceil(box.X + box.Width)), target.Width()});
+    const int top = std::max({y0, int(clip.top), 0});
+    const int bottom = std::min({y0 + h, int(clip.bottom), target.Height()});
+    const uint32_t ca = colour >> 24, cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t* from = scratch_.Bits() + size_t(y - y0) * size_t(scratch_.Width());
+      uint32_t* to = target.Bits() + size_t(y) * size_t(target.Width());
+      for (int xx = left; xx < right; ++xx) {
+        const uint32_t coverage = (from[xx - x0] >> 8) & 255;
+        if (!coverage) continue;
+        const uint32_t a = (ca * coverage + 127) / 255, keep = 255 - a;
+        const uint32_t d = to[xx];
+        auto mix = [&](uint32_t c, int shift) {
+          return std::min<uint32_t>(255, (c * a + 127) / 255 + (((d >> shift) & 255) * keep + 127) / 255);
+        };
+        to[xx] = mix(255, 24) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
+      }
+    }
+  }
+
+ private:
+  std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> font_;  // owned
+  DibSurface measure_;  // selects the font for measuring
+  DibSurface scratch_;  // white-on-black glyphs; grows, never shrinks
+  float padding_ = 2;   // pixels before and after the line
+};
+
+namespace {
 
 std::wstring Lower(std::string_view text) {
   std::wstring wide = ToWide(text);
@@ -74,7 +184,7 @@ struct DuiListView::DirtyState {
   int drawnScrollY = 0;
 };
 
-DuiListView::DuiListView() : dirty_(std::make_unique<DirtyState>()) {}
+DuiListView::DuiListView() : dirty_(std::make_unique<DirtyState>()), text_(std::make_unique<TextPainter>()) {}
 
 DuiListView::~DuiListView() { Destroy(); }
 
@@ -168,6 +278,7 @@ void DuiListView::Layout() {
     lineHeight_ = box.Height;
   }
   if (lineHeight_ <= 0) lineHeight_ = f;
+  text_->SetFont(font, graphics);
 
   outer_ = Gdiplus::RectF(2, 2, rect.Width - 4, rect.Height - 4);
   header_ = body_ = outer_;
@@ -423,7 +534,8 @@ void DuiListView::DrawRowPixels(int r) {
     if (layout == 6) {
       Gdiplus::RectF measured;
       if (font && !text.empty()) {
-        g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment), &measured);
+        if (text_->Ready()) measured.Width = float(text_->Width(text)) + font->GetSize() / 3;
+        else g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment), &measured);
       }
       ix = Floor(c.X + a + (c.Width - cw) / 2);
       iy = Floor(c.Y + b);
@@ -445,24 +557,28 @@ void DuiListView::DrawRowPixels(int r) {
       GdiFlush();
     }
     if (!text.empty() && font && box.Width > 0) {
-      const Gdiplus::StringFormat* format = FormatFor(alignment);
-      const std::wstring fitted = EllipsisFit(g, text, font, format, box.Width);
-      const std::wstring& shown = fitted.empty() ? text : fitted;
-      g.DrawString(shown.c_str(), int(shown.size()), font, box, format, &brush);
+      if (text_->Ready()) {
+        text_->Draw(rowsSurface_, text, box, alignment, colour, RECT{rx, ry, rx + rw, ry + rh});
+      } else {
+        const Gdiplus::StringFormat* format = FormatFor(alignment);
+        const std::wstring fitted = EllipsisFit(g, text, font, format, box.Width);
+        const std::wstring& shown = fitted.empty() ? text : fitted;
+        g.DrawString(shown.c_str(), int(shown.size()), font, box, format, &brush);
+      }
     }
   };
 
   if (viewMode_ != kListReport) {
     Gdiplus::RectF cell{float(rx), float(ry), float(rw), float(rh)};
     if (viewMode_ == kListIcon) cell = Gdiplus::RectF(cell.X + 1, cell.Y + 1, cell.Width - 2, cell.Height - 2);
-    if (fill) FillPixels(g, cell.X, cell.Y, cell.Width, cell.Height, fill);
+    if (fill) FillPixels(rowsSurface_, cell.X, cell.Y, cell.Width, cell.Height, fill);
     const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
     if (!row.cells.empty()) {
       if (viewMode_ == kListIcon) drawCell(row.cells[0], cell, 6, 0, 3, 2, alignment, true);
       else drawCell(row.cells[0], cell, 4, 2, 0, 2, alignment, true);
     }
   } else {
-    if (fill) FillPixels(g, float(rx), float(ry), float(rw), float(rh), fill);
+    if (fill) FillPixels(rowsSurface_, float(rx), float(ry), float(rw), float(rh), fill);
     int x = 0;
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
@@ -481,7 +597,7 @@ void DuiListView::DrawRowPixels(int r) {
           row.checkY = rect.Y + body_.Y + by;
           // A 13 x 13 box centred in the 17 x 17 cell, with a tick when checked.
           const Gdiplus::RectF box(bx + 2, by + 2, 13, 13);
-          FillPixels(g, box.X, box.Y, box.Width, box.Height, ToArgb(0xFFFFFF, 200));
+          FillPixels(rowsSurface_, box.X, box.Y, box.Width, box.Height, ToArgb(0xFFFFFF, 200));
           OutlineRect(g, box, ToArgb(0x5A4A3C, 230));
           if (row.checked) {
             Gdiplus::Pen tick(GdiColor(ToArgb(0x3C3020, 240)), 2);
@@ -498,10 +614,10 @@ void DuiListView::DrawRowPixels(int r) {
       int edge = 0;
       for (const Column& column : columns_) {
         edge += column.width;
-        if (column.width >= 1) FillPixels(g, float(edge - 1), float(ry), 1, float(rh), kLineColour);
+        if (column.width >= 1) FillPixels(rowsSurface_, float(edge - 1), float(ry), 1, float(rh), kLineColour);
       }
     }
-    if (gridFlags_ & kGridRows) FillPixels(g, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
+    if (gridFlags_ & kGridRows) FillPixels(rowsSurface_, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
   }
   if (host && host->rememberedControl == this && r == selectedRow_ && row.state == kRowSelected) {
     OutlineRect(g, Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)), ToArgb(0, 120), Gdiplus::DashStyleDash);

@@ -231,6 +231,7 @@ class DuiListView : public DuiControl {
 
  private:
   struct DirtyState;
+  class TextPainter;
 
   void CreateScrollBars();
   void BuildBackground();
@@ -301,6 +302,7 @@ class DuiListView : public DuiControl {
   DibSurface background_, headerSurface_, rowsSurface_;  // owned caches
   std::unique_ptr<DuiScrollBar> hbar_, vbar_;             // owned children
   std::unique_ptr<DirtyState> dirty_;                     // owned
+  std::unique_ptr<TextPainter> text_;                        // owned: the GDI text drawer
   std::string tooltipText_;
 };
 

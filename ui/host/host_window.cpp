@@ -620,10 +620,12 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
     // What waits for the frame goes along.
     if (pendingPresent && rect) Gdiplus::RectF::Union(*rect, *rect, *pendingPresent);
     pendingPresent.reset();
-    lastPresentTick = PerformanceTicks();
     ++presentCount;
     // The whole surface is handed over; only the dirty part is copied.
     PresentSurface(backBuffer, 255, rect);
+    // The next frame is due a frame's time after this one has been shown,
+    // so a burst of changes leaves the window thread that time for work.
+    lastPresentTick = PerformanceTicks();
     return;
   }
   if (!windowDc.get()) return;

@@ -1,5 +1,9 @@
 // Export: line formats, the file chosen at export time, GBK bytes with CR
-// LF, replacement of the old file, and the cancelled and failed cases.
+// LF, replacement of the old file, and the cancelled and failed cases, as a
+// typed test suite over a table holder (a type with `ResultTable& Table()`),
+// run on the in-memory table and on the window's result list.
+#pragma once
+
 #include "collect/export.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +11,13 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "recording_display.h"
 #include "test_folder.h"
 
-namespace vb {
-namespace {
+namespace vb::test {
 
-void AddRow(MemoryTable& table, const char* market, const char* code, const char* number, const char* text) {
+inline void AddRow(ResultTable& table, const char* market, const char* code, const char* number, const char* text) {
   const int row = table.AddRow();
   table.SetCellText(row, kColumnMarket, market);
   table.SetCellText(row, kColumnCode, code);
@@ -23,8 +26,13 @@ void AddRow(MemoryTable& table, const char* market, const char* code, const char
   table.SetCellText(row, kColumnValue, "0.000");
 }
 
-TEST(Export, LineFormats) {
-  MemoryTable table;
+template <class Holder>
+class ExportCases : public ::testing::Test {};
+TYPED_TEST_SUITE_P(ExportCases);
+
+TYPED_TEST_P(ExportCases, LineFormats) {
+  TypeParam holder;
+  ResultTable& table = holder.Table();
   AddRow(table, "0", "000001", "空值", "MSCI概念");
   const struct {
     int kind;
@@ -44,9 +52,10 @@ TEST(Export, LineFormats) {
   EXPECT_EQ(ExportFileName(4), "主控成本.txt");
 }
 
-TEST(Export, WritesTheFileOfTheKindSelectedNow) {
+TYPED_TEST_P(ExportCases, WritesTheFileOfTheKindSelectedNow) {
   test::TestFolder folder;
-  MemoryTable table;  // rows of kind 2, data number 3
+  TypeParam holder;  // rows of kind 2, data number 3
+  ResultTable& table = holder.Table();
   AddRow(table, "1", "600000", "3", "银行业务；证券ก投资");
   AddRow(table, "0", "000001", "3", "");
   test::RecordingDisplay display;
@@ -81,9 +90,10 @@ TEST(Export, WritesTheFileOfTheKindSelectedNow) {
   EXPECT_EQ(test::ReadFileBytes(path), "0|000002|12|x|0.000\r\n");
 }
 
-TEST(Export, EmptyTableAndCancelledChoiceWriteNothing) {
+TYPED_TEST_P(ExportCases, EmptyTableAndCancelledChoiceWriteNothing) {
   test::TestFolder folder;
-  MemoryTable table;
+  TypeParam holder;
+  ResultTable& table = holder.Table();
   test::RecordingDisplay display;
   display.folder = folder.path();
   display.kind = 2;
@@ -102,9 +112,10 @@ TEST(Export, EmptyTableAndCancelledChoiceWriteNothing) {
   EXPECT_TRUE(display.exportPath.empty());
 }
 
-TEST(Export, FailureSaysSoAndKeepsTheOldFile) {
+TYPED_TEST_P(ExportCases, FailureSaysSoAndKeepsTheOldFile) {
   test::TestFolder folder;
-  MemoryTable table;
+  TypeParam holder;
+  ResultTable& table = holder.Table();
   AddRow(table, "1", "600000", "空值", "new");
   test::RecordingDisplay display;
   display.kind = 2;
@@ -130,5 +141,7 @@ TEST(Export, FailureSaysSoAndKeepsTheOldFile) {
   EXPECT_FALSE(test::FileExists(path + ".partial"));
 }
 
-}  // namespace
-}  // namespace vb
+REGISTER_TYPED_TEST_SUITE_P(ExportCases, LineFormats, WritesTheFileOfTheKindSelectedNow,
+                            EmptyTableAndCancelledChoiceWriteNothing, FailureSaysSoAndKeepsTheOldFile);
+
+}  // namespace vb::test

@@ -1,23 +1,28 @@
 // The four collection jobs end to end against the sample service, through
-// the controller as the start button runs them.
+// the controller as the start button runs them, as typed test suites over a
+// table holder: a type with `ResultTable& Table()`. The collection tests
+// run them on the in-memory table (table_cases_test.cpp), the window tests
+// on the window's result list (tests/app/result_list_test.cpp).
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
 #include "app/controller.h"
 #include "base/text.h"
 #include "collect/export.h"
-#include "collect/memory_table.h"
 #include "collect/progress.h"
+#include "collect/result_table.h"
 #include "collect/run_frame.h"
 #include "recording_display.h"
 #include "test_folder.h"
 #include "tools/sample-service/sample_service.h"
 
-namespace vb {
-namespace {
+namespace vb::test {
 
 // The jobs' requests as the window's wait sees them: each is counted and
 // made inline, and `onRequest` runs before one is made; it may answer
@@ -36,6 +41,7 @@ struct CountingRequests : RequestWait {
 };
 
 // A sample service, a table, a recording display and a controller over them.
+template <class Holder>
 struct JobRun {
   explicit JobRun(SampleServiceOptions options) : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
@@ -50,7 +56,12 @@ struct JobRun {
     return controller.LastRun();
   }
 
-  const MemoryTable::Row& Row(int row) const { return table.Rows().at(row - 1); }
+  // The six cells of a row.
+  std::array<std::string, kColumnCount> Row(int row) const {
+    std::array<std::string, kColumnCount> cells;
+    for (int c = 1; c <= kColumnCount; ++c) cells[size_t(c - 1)] = table.GetCellText(row, c);
+    return cells;
+  }
   const SampleUniverse& universe() const { return service.universe(); }
 
   // Every request met what the services expect.
@@ -61,17 +72,18 @@ struct JobRun {
 
   SampleService service;
   Settings settings;
-  MemoryTable table;
+  Holder holder;
+  ResultTable& table = holder.Table();
   test::RecordingDisplay display;
   CountingRequests requests;
   CollectionController controller{settings, table, display, &requests};
 };
 
-SampleServiceOptions Stocks(int count) { return {.stockCount = count}; }
+inline SampleServiceOptions Stocks(int count) { return {.stockCount = count}; }
 
 // The busy display at the start and the idle one with a single message at
 // the end.
-void ExpectFrame(const test::RecordingDisplay& display, const std::string& message) {
+inline void ExpectFrame(const test::RecordingDisplay& display, const std::string& message) {
   ASSERT_GE(display.log.size(), 7u);
   EXPECT_EQ(display.log[0], "caption 运 行");
   EXPECT_EQ(display.log[1], "progress on");
@@ -85,8 +97,16 @@ void ExpectFrame(const test::RecordingDisplay& display, const std::string& messa
   EXPECT_TRUE(display.IsIdle());
 }
 
-TEST(Jobs, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
-  JobRun run(Stocks(40));
+template <class Holder>
+class JobCases : public ::testing::Test {};
+TYPED_TEST_SUITE_P(JobCases);
+
+template <class Holder>
+class ControllerCases : public ::testing::Test {};
+TYPED_TEST_SUITE_P(ControllerCases);
+
+TYPED_TEST_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
+  JobRun<TypeParam> run(Stocks(40));
   const RunOutcome& outcome = run.Run(kKindMainBusiness);
   EXPECT_EQ(outcome.result, RunResult::Completed);
   ExpectFrame(run.display, "主营业务数据更新完毕！");
@@ -94,7 +114,7 @@ TEST(Jobs, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
   bool shanghai = false, shenzhen = false;
   for (int i = 1; i <= 40; ++i) {
     const SampleStock& stock = run.universe().stock(i - 1);
-    const MemoryTable::Row& row = run.Row(i);
+    const auto row = run.Row(i);
     EXPECT_EQ(row[0], "");
     EXPECT_EQ(row[1], stock.market == "2" ? "0" : "1") << stock.code;
     EXPECT_EQ(row[2], stock.code);
@@ -112,8 +132,8 @@ TEST(Jobs, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
   run.ExpectNoRejections();
 }
 
-TEST(Jobs, ConceptThemeJoinsConceptNamesWithTrailingCommas) {
-  JobRun run(Stocks(30));
+TYPED_TEST_P(JobCases, ConceptThemeJoinsConceptNamesWithTrailingCommas) {
+  JobRun<TypeParam> run(Stocks(30));
   EXPECT_EQ(run.Run(kKindConceptTheme, 7).result, RunResult::Completed);
   ExpectFrame(run.display, "概念题材数据更新完毕！");
   ASSERT_EQ(run.table.RowCount(), 30);
@@ -127,8 +147,8 @@ TEST(Jobs, ConceptThemeJoinsConceptNamesWithTrailingCommas) {
   run.ExpectNoRejections();
 }
 
-TEST(Jobs, MainConceptRunsBothPassesOnOneScale) {
-  JobRun run(Stocks(20));
+TYPED_TEST_P(JobCases, MainConceptRunsBothPassesOnOneScale) {
+  JobRun<TypeParam> run(Stocks(20));
   // The data-number selector kept 5 from another kind: kind 1 still writes
   // its own 2 and 3.
   EXPECT_EQ(run.Run(kKindMainConcept, 5).result, RunResult::Completed);
@@ -154,8 +174,8 @@ TEST(Jobs, MainConceptRunsBothPassesOnOneScale) {
   run.ExpectNoRejections();
 }
 
-TEST(Jobs, MainForceCostMakesOneRowPerRecord) {
-  JobRun run(Stocks(50));
+TYPED_TEST_P(JobCases, MainForceCostMakesOneRowPerRecord) {
+  JobRun<TypeParam> run(Stocks(50));
   EXPECT_EQ(run.Run(kKindMainForceCost, 5).result, RunResult::Completed);
   ExpectFrame(run.display, "主控成本数据更新完毕！");
   ASSERT_EQ(run.table.RowCount(), 50);
@@ -171,9 +191,9 @@ TEST(Jobs, MainForceCostMakesOneRowPerRecord) {
   run.ExpectNoRejections();
 }
 
-TEST(Jobs, RestsAtEveryThousandthRecord) {
+TYPED_TEST_P(JobCases, RestsAtEveryThousandthRecord) {
   {
-    JobRun run(Stocks(1001));
+    JobRun<TypeParam> run(Stocks(1001));
     EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
     EXPECT_EQ(run.display.pauses, std::vector<int>{7});
     const auto pause = std::find(run.display.log.begin(), run.display.log.end(), "pause 7");
@@ -183,7 +203,7 @@ TEST(Jobs, RestsAtEveryThousandthRecord) {
   }
   {
     // Kind 1 rests on its continuing count, here in the concept pass.
-    JobRun run(Stocks(600));
+    JobRun<TypeParam> run(Stocks(600));
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
     EXPECT_EQ(run.display.pauses, std::vector<int>{7});
     const auto pause = std::find(run.display.log.begin(), run.display.log.end(), "pause 7");
@@ -194,7 +214,7 @@ TEST(Jobs, RestsAtEveryThousandthRecord) {
 
 // A run that cannot get its stock list or cost data stops at once, with no
 // rows, the idle display and a message.
-TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
+TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
   const struct {
     QuoteFailure failure;
     bool listRequested;
@@ -205,7 +225,7 @@ TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
   for (const auto& c : quoteCases) {
     for (int kind : {kKindMainBusiness, kKindConceptTheme, kKindMainConcept}) {
       SCOPED_TRACE(testing::Message() << "quote failure " << static_cast<int>(c.failure) << " kind " << kind);
-      JobRun run({.stockCount = 10, .quoteFailure = c.failure});
+      JobRun<TypeParam> run({.stockCount = 10, .quoteFailure = c.failure});
       run.table.SetCellText(run.table.AddRow(), kColumnCode, "left over");
       EXPECT_EQ(run.Run(kind).result, RunResult::SourceFailed);
       ExpectFrame(run.display, kStockListFailed);
@@ -217,7 +237,7 @@ TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
   }
   {
     // Kind 1 whose second pass finds no list drops its first-pass rows too.
-    JobRun run({.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1});
+    JobRun<TypeParam> run({.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1});
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::SourceFailed);
     ExpectFrame(run.display, kStockListFailed);
     EXPECT_EQ(run.table.RowCount(), 0);
@@ -225,14 +245,14 @@ TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
   for (DataCentreFailure failure :
        {DataCentreFailure::NoResponse, DataCentreFailure::ServerError, DataCentreFailure::MalformedJson}) {
     SCOPED_TRACE(static_cast<int>(failure));
-    JobRun run({.stockCount = 10, .dataCentreFailure = failure});
+    JobRun<TypeParam> run({.stockCount = 10, .dataCentreFailure = failure});
     EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::SourceFailed);
     ExpectFrame(run.display, kCostDataFailed);
     EXPECT_EQ(run.table.RowCount(), 0);
   }
   {
     // A document without records is no failure: it completes over an empty table.
-    JobRun run({.stockCount = 10, .dataCentreFailure = DataCentreFailure::Empty});
+    JobRun<TypeParam> run({.stockCount = 10, .dataCentreFailure = DataCentreFailure::Empty});
     EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::Completed);
     ExpectFrame(run.display, "主控成本数据更新完毕！");
     EXPECT_EQ(run.table.RowCount(), 0);
@@ -240,9 +260,9 @@ TEST(Jobs, MissingSourceStopsTheRunWithAMessage) {
 }
 
 // A run whose count does not match returns to idle and says by how much.
-TEST(Jobs, IncompleteRunSaysWhatWasMissing) {
+TYPED_TEST_P(JobCases, IncompleteRunSaysWhatWasMissing) {
   {
-    JobRun run({.stockCount = 20, .listChange = 3});  // announces 17, lists 20
+    JobRun<TypeParam> run({.stockCount = 20, .listChange = 3});  // announces 17, lists 20
     EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Incomplete);
     ExpectFrame(run.display, "数据采集未完成：已处理20条，应为17条，请重试！");
     EXPECT_EQ(run.table.RowCount(), 20);
@@ -254,14 +274,14 @@ TEST(Jobs, IncompleteRunSaysWhatWasMissing) {
   }
   {
     // Kind 1 whose first pass does not match ends without a concept pass.
-    JobRun run({.stockCount = 12, .listChange = 2});
+    JobRun<TypeParam> run({.stockCount = 12, .listChange = 2});
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Incomplete);
     ExpectFrame(run.display, "数据采集未完成：已处理12条，应为10条，请重试！");
     EXPECT_EQ(run.service.Stats().conceptPages, 0);
   }
   {
     // The list grows between the passes: 8 stocks, then 10, against twice 10.
-    JobRun run({.stockCount = 10, .listChangeBetweenPasses = 2});
+    JobRun<TypeParam> run({.stockCount = 10, .listChangeBetweenPasses = 2});
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Incomplete);
     ExpectFrame(run.display, "数据采集未完成：已处理18条，应为20条，请重试！");
     EXPECT_EQ(run.table.RowCount(), 18);
@@ -270,11 +290,11 @@ TEST(Jobs, IncompleteRunSaysWhatWasMissing) {
 
 // Pages that got no answer keep their row, and the completion message
 // counts their stocks.
-TEST(Jobs, UnansweredPagesAreCountedInTheCompletionMessage) {
+TYPED_TEST_P(JobCases, UnansweredPagesAreCountedInTheCompletionMessage) {
   const SampleUniverse universe(12, 1);
   const std::vector<std::string> failing{universe.stock(1).code, universe.stock(4).code};
   {
-    JobRun run({.stockCount = 12, .failingPageCodes = failing});
+    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing});
     EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
     ExpectFrame(run.display, "主营业务数据更新完毕！（其中2只股票的页面获取失败）");
     ASSERT_EQ(run.table.RowCount(), 12);
@@ -285,22 +305,22 @@ TEST(Jobs, UnansweredPagesAreCountedInTheCompletionMessage) {
   }
   {
     // Both pages of a stock fail in kind 1: it is still one stock.
-    JobRun run({.stockCount = 12, .failingPageCodes = failing});
+    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing});
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
     ExpectFrame(run.display, "［主营业务＋主题投资］数据更新完毕！（其中2只股票的页面获取失败）");
     EXPECT_EQ(run.table.RowCount(), 24);
   }
   for (PageFailure failure : {PageFailure::ServerError, PageFailure::EmptyBody}) {
     // An answer, even an error or an empty one, is no missing page.
-    JobRun run({.stockCount = 12, .failingPageCodes = failing, .pageFailure = failure});
+    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing, .pageFailure = failure});
     EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
     ExpectFrame(run.display, "主营业务数据更新完毕！");
     EXPECT_EQ(run.Row(2)[4], "");
   }
 }
 
-TEST(Controller, OneJobAtATime) {
-  JobRun run(Stocks(6));
+TYPED_TEST_P(ControllerCases, OneJobAtATime) {
+  JobRun<TypeParam> run(Stocks(6));
   int nestedClicks = 0;
   run.display.onPendingMessages = [&] {
     if (nestedClicks < 3 && run.controller.IsRunning()) {
@@ -334,10 +354,10 @@ TEST(Controller, OneJobAtATime) {
 }
 
 // Every request of every kind goes through the context's RequestWait.
-TEST(Jobs, EveryRequestGoesThroughTheRequestWait) {
+TYPED_TEST_P(JobCases, EveryRequestGoesThroughTheRequestWait) {
   for (int kind : {kKindMainConcept, kKindMainBusiness, kKindConceptTheme, kKindMainForceCost}) {
     SCOPED_TRACE(kind);
-    JobRun run(Stocks(5));
+    JobRun<TypeParam> run(Stocks(5));
     EXPECT_EQ(run.Run(kind).result, RunResult::Completed);
     EXPECT_EQ(run.requests.count, run.service.Stats().requests);
     EXPECT_GT(run.requests.count, 0);
@@ -348,7 +368,7 @@ TEST(Jobs, EveryRequestGoesThroughTheRequestWait) {
 // further request, no further row, no message, and the display is left as
 // it stood. A cancel while a request is out abandons that request. The
 // next run starts normally.
-TEST(Controller, CancelStopsTheRunAtOnce) {
+TYPED_TEST_P(ControllerCases, CancelStopsTheRunAtOnce) {
   const struct {
     const char* name;
     int kind;
@@ -367,7 +387,7 @@ TEST(Controller, CancelStopsTheRunAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    JobRun run(Stocks(6));
+    JobRun<TypeParam> run(Stocks(6));
     int pending = 0;
     run.display.onPendingMessages = [&] {
       if (++pending == c.cancelAtPending) run.controller.CancelRun();
@@ -390,13 +410,13 @@ TEST(Controller, CancelStopsTheRunAtOnce) {
     EXPECT_EQ(run.display.infos.size(), 1u);
   }
   // No run: nothing to cancel, and the next run is not cancelled by it.
-  JobRun run(Stocks(2));
+  JobRun<TypeParam> run(Stocks(2));
   run.controller.CancelRun();
   EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
 }
 
-TEST(Controller, NoRunStartsWhileAnExportWrites) {
-  JobRun run(Stocks(3));
+TYPED_TEST_P(ControllerCases, NoRunStartsWhileAnExportWrites) {
+  JobRun<TypeParam> run(Stocks(3));
   run.Run(kKindMainBusiness);
   test::TestFolder folder;
   run.display.folder = folder.path();
@@ -419,8 +439,8 @@ TEST(Controller, NoRunStartsWhileAnExportWrites) {
   EXPECT_FALSE(run.controller.IsExporting());
 }
 
-TEST(Controller, KindChangeTogglesTheDataNumberSelector) {
-  JobRun run(Stocks(1));
+TYPED_TEST_P(ControllerCases, KindChangeTogglesTheDataNumberSelector) {
+  JobRun<TypeParam> run(Stocks(1));
   run.display.dataNumberEnabled = true;
   run.controller.OnKindChanged(1);
   EXPECT_FALSE(run.display.dataNumberEnabled);
@@ -436,5 +456,13 @@ TEST(Controller, KindChangeTogglesTheDataNumberSelector) {
   EXPECT_FALSE(run.display.dataNumberEnabled);
 }
 
-}  // namespace
-}  // namespace vb
+REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompanyPage,
+                            ConceptThemeJoinsConceptNamesWithTrailingCommas,
+                            MainConceptRunsBothPassesOnOneScale, MainForceCostMakesOneRowPerRecord,
+                            RestsAtEveryThousandthRecord, MissingSourceStopsTheRunWithAMessage,
+                            IncompleteRunSaysWhatWasMissing, UnansweredPagesAreCountedInTheCompletionMessage,
+                            EveryRequestGoesThroughTheRequestWait);
+REGISTER_TYPED_TEST_SUITE_P(ControllerCases, OneJobAtATime, CancelStopsTheRunAtOnce,
+                            NoRunStartsWhileAnExportWrites, KindChangeTogglesTheDataNumberSelector);
+
+}  // namespace vb::test

@@ -1,0 +1,114 @@
+// The window's result list: its geometry on the main window, the collection
+// and export cases run on it through ResultListTable, and a kind-2
+// collection into it as the window shows it.
+#include "app/result_list.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include "app/controller.h"
+#include "tests/collect/export_cases.h"
+#include "tests/collect/job_cases.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/controls/scroll_bar.h"
+
+namespace vb::test {
+namespace {
+
+// The main window's host (layered 800 x 455) with its result list and the
+// 77 x 10 row image list.
+struct ListHolder {
+  ListHolder() : icons(ImageList_Create(77, 10, ILC_COLOR32, 0, 0)) {
+    EXPECT_TRUE(CreateResultList(f.window, list, {.rowIcons = icons}));
+  }
+  ~ListHolder() {
+    list.Destroy();
+    ImageList_Destroy(icons);
+  }
+  ResultTable& Table() { return table; }
+
+  HostFixture f{800, 455, {.skinColour = 0x808080, .flags = 0, .windowAlpha = 250, .draggable = 0}};
+  HIMAGELIST icons;
+  DuiListView list;
+  ResultListTable table{list};
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, JobCases, ListHolder);
+INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ControllerCases, ListHolder);
+INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ExportCases, ListHolder);
+
+TEST(ResultList, MainWindowGeometry) {
+  ListHolder w;
+  DuiListView& list = w.list;
+  EXPECT_EQ(list.ColumnCount(), 6);
+  int sum = 0;
+  for (int c = 1; c <= 6; ++c) sum += list.ColumnWidth(c);
+  EXPECT_EQ(sum, 775);
+  const Gdiplus::RectF body = list.BodyRect();
+  EXPECT_EQ(body.Width, 776);
+  EXPECT_EQ(body.Height, 356);
+  EXPECT_EQ(list.TotalWidth(), 776);  // the columns fit: no horizontal bar
+  EXPECT_FALSE(list.HorizontalBarShown());
+  EXPECT_EQ(list.HeaderHidden(), 1);
+  EXPECT_EQ(list.GridFlags(), kGridRows);
+  // 10-pixel row icons are lower than the text: the rows keep the text's height.
+  const int h = int(list.Font()->GetHeight(list.graphics)) + 6;
+  EXPECT_EQ(list.RowHeight(), h);
+
+  // The vertical bar comes with the first row that does not fit, and takes
+  // 10 pixels of the body's width.
+  int row = 0;
+  while (w.table.AddRow() * h <= 356) {
+    ++row;
+    EXPECT_FALSE(list.VerticalBarShown()) << row;
+    EXPECT_EQ(list.BodyInnerRect().Width, 776);
+  }
+  ++row;
+  EXPECT_EQ(row, 356 / h + 1);
+  EXPECT_TRUE(list.VerticalBarShown());
+  EXPECT_EQ(list.BodyInnerRect().Width, 766);
+  EXPECT_EQ(list.BodyInnerRect().Height, 356);
+  EXPECT_FALSE(list.HorizontalBarShown());
+  PumpUntil([&] { return list.VerticalBar()->Visible() != 0; }, 500);
+  DuiScrollBar* bar = list.VerticalBar();
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->Maximum(), row * h - 356);
+  EXPECT_EQ(bar->rect.X, 10 + 2 + 776 - 10);
+  EXPECT_EQ(bar->rect.Y, 30 + 2 + 1);
+  EXPECT_EQ(bar->rect.Width, 10);
+  EXPECT_EQ(bar->rect.Height, 354);
+  EXPECT_FALSE(list.HorizontalBar()->Visible());
+}
+
+// A kind-2 run against the sample service fills the window's list as the
+// user sees it: every cell, scrolled to the last row, which shows.
+TEST(ResultList, MainBusinessRunFillsTheList) {
+  JobRun<ListHolder> run(Stocks(60));
+  run.display.onPendingMessages = [] { Pump(); };  // the window keeps painting between records
+  EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  DuiListView& list = run.holder.list;
+  ASSERT_EQ(list.RowCount(), 60);
+  for (int i = 1; i <= 60; ++i) {
+    EXPECT_EQ(list.CellText(i, kColumnCode), run.universe().stock(i - 1).code);
+    EXPECT_EQ(list.CellText(i, kColumnText), run.universe().MainBusiness(i - 1));
+  }
+  const int h = list.RowHeight();
+  EXPECT_EQ(list.ScrollY(), -(60 * h - 356));
+  EXPECT_EQ(list.LastVisible(), 60);
+  // Within a frame the host shows what the jobs wrote: the code of the last
+  // row is drawn at the bottom of the list.
+  DuiHostWindow& host = run.holder.f.host;
+  PumpUntil([&] { return host.framePainters.empty() && !host.pendingPresent; }, 500);
+  EXPECT_TRUE(host.framePainters.empty());
+  EXPECT_FALSE(host.pendingPresent);
+  int lit = 0;
+  const int bottom = 30 + 2 + 356;
+  for (int y = bottom - h; y < bottom - 1; ++y) {
+    for (int x = 10 + 2 + 20; x < 10 + 2 + 80; ++x) lit += host.backBuffer.Pixel(x, y).GetR() > 0xB0;
+  }
+  EXPECT_GT(lit, 20);
+}
+
+}  // namespace
+}  // namespace vb::test
