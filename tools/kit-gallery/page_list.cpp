@@ -1,51 +1,24 @@
 #include "tools/kit-gallery/page_list.h"
 
-#include <cstring>
 #include <string>
 
 #include "app/result_list.h"
+#include "assets/resource_ids.h"
 #include "tools/sample-service/sample_universe.h"
-#include "ui/surface.h"
 
 namespace vb::gallery {
 namespace {
 
 constexpr int kRows = 10000;
 
-// A 10 x 10 image list with one round, softly edged marker.
-HIMAGELIST MakeRowIcons() {
-  HIMAGELIST list = ImageList_Create(10, 10, ILC_COLOR32, 1, 0);
-  if (!list) return nullptr;
-  DibSurface marker;
-  if (marker.Create(10, 10)) {
-    Gdiplus::SolidBrush fill(GdiColor(ToArgb(0x30C0F0, 230)));
-    marker.Graphics()->FillEllipse(&fill, 1.0f, 1.0f, 8.0f, 8.0f);
-    GdiFlush();
-    // The image list takes a bitmap that is not selected into a DC.
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, -10, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (copy) {
-      std::memcpy(bits, marker.Bits(), 10 * 10 * 4);
-      ImageList_Add(list, copy, nullptr);
-      DeleteObject(copy);
-    }
-  }
-  return list;
-}
-
 }  // namespace
-
-ListPageState::~ListPageState() {
-  if (rowIcons) ImageList_Destroy(rowIcons);
-}
 
 std::unique_ptr<PageState> BuildListPage(Gallery& g, HWND w) {
   auto state = std::make_unique<ListPageState>();
-  state->rowIcons = MakeRowIcons();
+  state->rowIcons.Create(16, 16);
+  state->rowIcons.AddPicture(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
   state->results = Add<DuiListView>(g);
-  CreateResultList(w, *state->results, {.x = 10, .y = 40, .rowIcons = state->rowIcons});
+  CreateResultList(w, *state->results, {.x = 10, .y = 40, .rowIcons = state->rowIcons.Handle()});
   ResultListTable table(*state->results);
   const SampleUniverse universe(kRows, 1);
   for (int i = 0; i < kRows; ++i) {
