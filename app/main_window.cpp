@@ -124,7 +124,6 @@ MainWindow::~MainWindow() { Destroy(); }
 bool MainWindow::Create(const MainWindowArgs& args) {
   if (window_) return false;
   KitStartup();
-  quitOnDestroy_ = args.quitOnDestroy;
   exportPath_ = exportFolder_ = ProgramFolder();
 
   window_ = CreateWindowExW(0, kKitWindowClass, ToWide(kMainWindowTitle).c_str(),
@@ -148,11 +147,15 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 3, 4. The selectors; the data number waits for kinds 2 to 4.
   kindSelector.Create(window_, MakeRect(20, 406, 135, 24), {std::begin(kKindEntries), std::end(kKindEntries)});
-  kindSelector.onChanged = [this](int kind) { OnKindChanged(kind); };
+  kindSelector.onChanged = [this](int kind) {
+    OnKindChanged(kind);
+    RememberChoices();
+  };
   std::vector<std::string> numbers;
   for (int n = 1; n <= kDataNumberEntries; ++n) numbers.push_back(std::to_string(n));
   dataNumberSelector.Create(window_, MakeRect(160, 406, 42, 24), std::move(numbers));
   dataNumberSelector.SetDisabled(true);
+  dataNumberSelector.onChanged = [this](int) { RememberChoices(); };
 
   // 5. Tooltips of the title-bar buttons, by kind.
   for (DuiControl* c = FindControl(window_, nullptr, kTypeSystemButton); c;
@@ -162,6 +165,10 @@ bool MainWindow::Create(const MainWindowArgs& args) {
       if (tip.kind == kind) c->Tooltip(std::string(tip.text));
     }
   }
+
+  // 6. The tray icon, with the filter that drives it, the tray menu and the
+  // close confirmation (chained into the window's own filter below).
+  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); }, .quitOnDestroy = args.quitOnDestroy});
 
   // 7. The progress controls, hidden until a run starts.
   runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 0, .height = 20, .gradientMode = 0,
@@ -199,6 +206,14 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   percentLabel.ZOrder();
   resultList.Control().ZOrder(2);
 
+  // The choices of the last session: kind, data number, export folder.
+  choicesFile_ = args.choicesFile;
+  if (!choicesFile_.empty()) {
+    remembered_ = LoadRememberedChoices(choicesFile_);
+    SelectKind(remembered_.kind);
+    SelectDataNumber(remembered_.dataNumber);
+    if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
+  }
   // 16. Fade in; close with the growing fade.
   host.SetCloseAnimation(2);
   if (args.show) host.ShowAnimated(1, 200);
@@ -215,22 +230,15 @@ void MainWindow::Destroy() {
 
 LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      if (controller_.IsRunning() || controller_.IsExporting()) {
-        EndProgram();
-        return 0;
-      }
-      return -1;  // the host closes the window with its animation
     case kMsgEndProgram:
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       window_ = nullptr;
-      if (quitOnDestroy_) PostQuitMessage(0);
-      return -1;  // the host still detaches
-    default:
-      return -1;
+      break;
   }
+  // Closing asks first; the tray icons go with the window, which quits.
+  return trayAndClose.Filter(window, message, wParam, lParam);
 }
 
 // --- handlers ----------------------------------------------------------------
@@ -244,6 +252,7 @@ void MainWindow::OnStartClicked() {
 void MainWindow::OnExportClicked() {
   if (closing_ || !window_) return;
   controller_.ExportResults();
+  if (controller_.LastExport().result == ExportResult::Written) RememberChoices(true);
   if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
 }
 
@@ -259,7 +268,8 @@ void MainWindow::OnTitleButtonClicked(DuiControl* control) {
       break;
     }
     case kFlagSettings:
-      break;  // the tray menu pops up here once the kit has popup menus
+      trayAndClose.TrayMenu().Popup(window_);  // at the mouse
+      break;
     default:
       break;
   }
@@ -287,10 +297,15 @@ void MainWindow::CloseOwnedWindows() {
   EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(window_));
 }
 
-void MainWindow::ShowMainWindow() {
-  if (!window_) return;
-  ShowWindow(window_, SW_SHOWNORMAL);
-  SetForegroundWindow(window_);
+void MainWindow::ShowMainWindow() { trayAndClose.ShowMainWindow(); }
+
+void MainWindow::RememberChoices(bool exported) {
+  if (choicesFile_.empty()) return;
+  const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
+                              .kind = SelectedKind(), .dataNumber = SelectedDataNumber()};
+  if (now == remembered_) return;
+  remembered_ = now;
+  SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop
 }
 
 void MainWindow::SelectKind(int kind) {

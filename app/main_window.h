@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "app/controller.h"
+#include "app/main_window_filter.h"
+#include "app/remembered_choices.h"
 #include "app/request_thread.h"
 #include "collect/memory_table.h"
 #include "collect/run_display.h"
@@ -107,6 +109,7 @@ class ResultListView final : public ResultTable {
 struct MainWindowArgs {
   bool show = true;            // fade the window in; tests may keep it hidden
   bool quitOnDestroy = true;   // the end of the window ends the message loop
+  std::string choicesFile;     // UTF-8 path of the remembered choices; empty: nothing is remembered
 };
 
 class MainWindow final : public RunDisplay {
@@ -139,8 +142,8 @@ class MainWindow final : public RunDisplay {
   // Presets (the remembered choices); no handler runs.
   void SelectKind(int kind);
   void SelectDataNumber(int dataNumber);
-  // The folder the picker opens at: the folder of the last export, at
-  // first the program's folder.
+  // The folder the picker opens at: the folder of the last export (also
+  // of an earlier session, when remembered), at first the program's folder.
   std::string ExportStartFolder() const;
   // Path of the last export file (the hidden export path field).
   const std::string& ExportPath() const { return exportPath_; }
@@ -180,6 +183,8 @@ class MainWindow final : public RunDisplay {
   DuiButton exportButton;
   DuiLabel hintLabel;
   DuiLabel formatLabel;
+  // The tray icons, the tray menu and the close confirmation.
+  MainWindowFilter trayAndClose;
 
  private:
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -189,6 +194,9 @@ class MainWindow final : public RunDisplay {
   void FinishClosing();
   // Closes the message box or folder picker a close found open.
   void CloseOwnedWindows();
+  // Writes the remembered choices when one of them changed; the folder
+  // only after an export was written into it.
+  void RememberChoices(bool exported = false);
 
   const Settings& settings_;  // not owned
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
@@ -196,7 +204,8 @@ class MainWindow final : public RunDisplay {
   CollectionController controller_;
   std::string exportPath_;    // UTF-8; at first the program's folder
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
-  bool quitOnDestroy_ = true;
+  std::string choicesFile_;       // UTF-8; empty: nothing is remembered
+  RememberedChoices remembered_;  // as last read or written
   bool closing_ = false;    // a close waits for the job to unwind
   int progressValue_ = 0;
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock

@@ -92,7 +92,7 @@ void MainWindowFilter::Run(MainWindowAction action) {
     case MainWindowAction::RemoveIconsAndQuit:
       HideIcon(kMinimisedIconId, minimisedIconShown_);
       HideIcon(kTrayIconId, trayIconShown_);
-      PostQuitMessage(0);
+      if (hooks_.quitOnDestroy) PostQuitMessage(0);
       break;
     case MainWindowAction::ConfirmClose:
       ConfirmClose();

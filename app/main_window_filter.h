@@ -95,6 +95,8 @@ struct MainWindowHooks {
   // window). Empty: the main window is destroyed, whose WM_DESTROY posts
   // the quit message.
   std::function<void()> endProgram;
+  // Whether the window's end posts the quit message (tests keep the loop).
+  bool quitOnDestroy = true;
 };
 
 class MainWindowFilter {
@@ -105,7 +107,8 @@ class MainWindowFilter {
   MainWindowFilter& operator=(const MainWindowFilter&) = delete;
 
   // Adds the tray icon for the host's window, fills the tray menu and
-  // becomes the host's message filter.
+  // becomes the host's message filter (a window with a filter of its own
+  // replaces it and calls Filter from there).
   void Install(DuiHostWindow& host, MainWindowHooks hooks = {});
   // The host's message filter.
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -46,7 +46,7 @@ int ProgramStart(std::span<const std::string> args) {
 
   KitStartup();
   state.mainWindow = std::make_unique<MainWindow>(state.settings);
-  if (!state.mainWindow->Create()) {
+  if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile()})) {
     ProgramShutdown();
     return 1;
   }

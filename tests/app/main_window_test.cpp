@@ -373,7 +373,7 @@ TEST(MainWindow, ActionsDuringARun) {
 // nothing more is asked, shown or written, and the window goes.
 TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
   for (const bool viaClose : {false, true}) {
-    SCOPED_TRACE(viaClose ? "WM_CLOSE" : "EndProgram");
+    SCOPED_TRACE(viaClose ? "WM_CLOSE and 确 定" : "EndProgram");
     WindowRun run({.stockCount = 30, .latencyMs = 3000});  // longer than the 2 s allowed
     MainWindow& w = run.window;
     w.SelectKind(kKindMainBusiness);
@@ -381,11 +381,19 @@ TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
     ULONGLONG returnedAt = 0;
     OwnedWindowCloser closer(w.Window());
     {
+      bool asked = false;
       TimerHook hook([&] {
         if (closedAt || run.service.Stats().requests < 1) return;
-        closedAt = GetTickCount64();
-        if (viaClose) PostMessageW(w.Window(), WM_CLOSE, 0, 0);
-        else w.EndProgram();
+        if (!viaClose) {
+          closedAt = GetTickCount64();
+          w.EndProgram();
+        } else if (!asked) {
+          asked = true;
+          PostMessageW(w.Window(), WM_CLOSE, 0, 0);  // opens the confirmation
+        } else if (w.trayAndClose.Confirmation().IsOpen()) {
+          closedAt = GetTickCount64();
+          w.trayAndClose.Confirmation().OkButton().SendEvent(kEventClicked);  // "确 定"
+        }
       });
       w.OnStartClicked();
       returnedAt = GetTickCount64();

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/remembered_choices.h"
 #include "base/text.h"
 #include "tests/collect/test_folder.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace vb {
 namespace {
@@ -151,6 +153,72 @@ TEST(RememberedChoices, TheFileLivesUnderAppData) {
   SetEnvironmentVariableW(L"APPDATA", ToWide(root.path() + "\\").c_str());
   EXPECT_EQ(RememberedChoicesFile(), root.path() + "\\Vellbrook\\choices.json");
   SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
+}
+
+// Clicks the middle of a control of the window, as the mouse does.
+void ClickControl(HWND window, const DuiControl& control) {
+  const LPARAM at = MAKELPARAM(int(control.rect.X + control.rect.Width / 2), int(control.rect.Y + control.rect.Height / 2));
+  SendMessageW(window, WM_MOUSEMOVE, 0, at);
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(window, WM_LBUTTONUP, 0, at);
+  test::Pump(20);
+}
+
+TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
+  TestFolder root;
+  const std::string path = root.File("Vellbrook") + "\\choices.json";
+  const std::string exports = root.File("导出");
+  ASSERT_TRUE(CreateDirectoryW(ToWide(exports).c_str(), nullptr));
+  const Settings settings;
+  const MainWindowArgs args{.show = false, .quitOnDestroy = false, .choicesFile = path};
+
+  std::string programFolder;
+  {
+    // No file yet: the defaults. Each change the user makes is kept.
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.SelectedKind(), 1);
+    programFolder = w.ExportStartFolder();
+    ClickControl(w.Window(), w.kindSelector.button_);
+    ClickControl(w.Window(), w.dataNumberSelector.button_);
+    ClickControl(w.Window(), w.dataNumberSelector.button_);
+    ASSERT_EQ(w.SelectedKind(), 2);
+    ASSERT_EQ(w.SelectedDataNumber(), 3);
+    EXPECT_EQ(LoadRememberedChoices(path), (RememberedChoices{.kind = 2, .dataNumber = 3}))
+        << "no folder is kept before an export was written";
+  }
+  ASSERT_TRUE(SaveRememberedChoices(path, {.exportFolder = exports, .kind = 4, .dataNumber = 7}));
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.SelectedKind(), 4);
+    EXPECT_EQ(w.SelectedDataNumber(), 7);
+    EXPECT_FALSE(w.dataNumberSelector.Disabled()) << "kind 4 takes a data number";
+    EXPECT_EQ(w.ExportStartFolder(), exports);
+    std::string pickerStart;
+    w.pickFolder = [&](const FolderPickerArgs& picker) {
+      pickerStart = picker.startFolder;
+      return std::string();
+    };
+    EXPECT_EQ(w.ChooseExportFolder(), "");
+    EXPECT_EQ(pickerStart, exports) << "the folder picker opens at the remembered folder";
+  }
+  // The folder was removed meanwhile: the program's folder again, silently.
+  ASSERT_TRUE(RemoveDirectoryW(ToWide(exports).c_str()));
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.SelectedKind(), 4);
+    EXPECT_EQ(w.ExportStartFolder(), programFolder);
+  }
+  // A corrupt file starts the window with the defaults.
+  test::WriteFileBytes(path, "{\"kind\": 4, ");
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.SelectedKind(), 1);
+    EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  }
 }
 
 }  // namespace

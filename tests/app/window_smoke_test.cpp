@@ -1,7 +1,7 @@
 // The real vellbrook.exe (beside this test program): it opens its window
-// and ends by itself when the window is closed, also in the middle of a
-// run with a request outstanding, and a bad option ends it with status 2
-// after one message box.
+// and ends by itself when the window is closed and the quit confirmed,
+// also in the middle of a run with a request outstanding, and a bad option
+// ends it with status 2 after one message box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -52,6 +52,43 @@ HWND StartProgram(const std::wstring& arguments, PROCESS_INFORMATION& process) {
   return search.found;
 }
 
+// The visible 359 x 177 window owned by `owner` (the quit confirmation).
+struct ConfirmSearch {
+  HWND owner = nullptr;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindConfirmation(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ConfirmSearch*>(lParam);
+  RECT r{};
+  GetWindowRect(window, &r);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) && r.right - r.left == 359 &&
+      r.bottom - r.top == 177) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Closes the main window as a user does: WM_CLOSE (the close button, Alt+F4)
+// opens the quit confirmation, whose "确 定" (80, 125, 70 x 25) is then
+// clicked. False when no confirmation appeared.
+bool CloseAndConfirm(HWND window) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ConfirmSearch search{.owner = window};
+  for (int i = 0; i < 250 && !search.found; ++i) {
+    Sleep(20);
+    EnumWindows(FindConfirmation, reinterpret_cast<LPARAM>(&search));
+  }
+  if (!search.found) return false;
+  Sleep(300);  // its grow animation
+  const LPARAM ok = MAKELPARAM(115, 137);
+  PostMessageW(search.found, WM_MOUSEMOVE, 0, ok);
+  PostMessageW(search.found, WM_LBUTTONDOWN, MK_LBUTTON, ok);
+  PostMessageW(search.found, WM_LBUTTONUP, 0, ok);
+  return true;
+}
+
 // Waits for the program's end; its exit code, or 99 after killing it.
 DWORD WaitForExit(PROCESS_INFORMATION& process, DWORD ms) {
   DWORD exitCode = 1234;
@@ -76,7 +113,7 @@ TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
   EXPECT_GT(rect.right - rect.left, 0);
   EXPECT_GT(rect.bottom - rect.top, 0);
 
-  PostMessageW(search.found, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(CloseAndConfirm(search.found)) << "no quit confirmation appeared";
   EXPECT_EQ(WaitForExit(process, 15000), 0u) << "the program did not end after its window was closed";
 }
 
@@ -106,8 +143,8 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   // that wait comes on top of the 2 s the program may take. The request
   // out takes 10 s, so an end within the sum shows it was not waited for.
   constexpr DWORD kWithdrawWaitMs = 2000;
+  ASSERT_TRUE(CloseAndConfirm(window));
   const ULONGLONG closedAt = GetTickCount64();
-  PostMessageW(window, WM_CLOSE, 0, 0);
   const DWORD exitCode = WaitForExit(process, 2000 + kWithdrawWaitMs);
   EXPECT_EQ(exitCode, 0u) << "not ended in time";
   EXPECT_LT(GetTickCount64() - closedAt, 2000 + kWithdrawWaitMs);
