@@ -242,6 +242,35 @@ TEST(PopupMenu, LooksLikeAMenuAndLightsTheHotItem) {
   EXPECT_NE(check, 0u);
 }
 
+TEST(PopupMenu, BesideTheOwnersFocusedControlAndClosedByAChoice) {
+  test::HostFixture f(300, 200);
+  SetWindowPos(f.window, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  TrayLikeMenu t;
+  int popped = 0;
+  t.menu.SetPopupCallback([&](HWND w, int atPoint) {
+    ++popped;
+    GetWindowRect(w, &t.placed);
+    t.poppedAtPoint = atPoint;
+    PostMessageW(w, WM_KEYDOWN, 'X', 0);
+  });
+  t.menu.PopupBesideFocus(f.window);  // nothing focused: no popup
+  EXPECT_EQ(popped, 0);
+  test::RecordingControl field;
+  field.Make(f.window, 20, 60, 100, 24);
+  f.host.SetFocusControl(&field);
+  {
+    Watchdog dog(t.menu);
+    t.menu.PopupBesideFocus(f.window);
+    EXPECT_FALSE(Watchdog::fired()) << "choosing an item must close a menu beside a plain window";
+  }
+  EXPECT_EQ(popped, 1);
+  EXPECT_EQ(t.poppedAtPoint, 0);
+  EXPECT_EQ(t.placed.left, 200 + 300 - 10);
+  EXPECT_EQ(t.placed.top, 150 + 60 - 7);
+  EXPECT_EQ(t.chosen, std::vector<int>{3});
+  EXPECT_EQ(GetPropW(f.window, kMenuSubProperty), nullptr);  // the owner forgets the closed popup
+}
+
 TEST(PopupMenu, ItemOperationsKeepToValidIndexes) {
   DuiPopupMenu m;
   m.AddItem("复制(&C)", {.sendsCommand = 1, .command = 67});
