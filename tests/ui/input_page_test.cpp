@@ -4,6 +4,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/page_input.h"
+#include "ui/controls/list_view.h"
 
 namespace vb {
 namespace {
@@ -71,6 +72,45 @@ TEST_F(InputPageTest, TypingIntoTheDecimalBoxKeepsOneDotAndReportsTheChange) {
   test::Pump(20);
   EXPECT_EQ(g->host.focusedControl, readOnly);
   EXPECT_EQ(readOnly->Text(), "只读\r\n不能修改");
+}
+
+TEST_F(InputPageTest, PickingADataKindEnablesTheDataNumber) {
+  EXPECT_EQ(page->kinds->Text(), "同花顺 - 主营概念");
+  EXPECT_TRUE(page->numbers->Disabled());
+  RECT list{};
+  int rowHeight = 0;
+  page->kinds->OnDropDownShown([&](HWND popup, DuiListView* l) {
+    GetWindowRect(popup, &list);
+    rowHeight = l->RowHeight();
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  Click(page->kinds);
+  EXPECT_EQ(list.bottom - list.top, 4 * rowHeight + 6);  // 82 with 19-pixel rows
+  // Pick the fourth kind with the mouse on the open list.
+  page->kinds->OnDropDownShown([](HWND popup, DuiListView* l) {
+    const float x = l->rect.X + 20;
+    for (float y = l->rect.Y; y < l->rect.Y + l->rect.Height; ++y) {
+      if (l->HitTest(x, y, false) != 4) continue;
+      SendMessageW(popup, WM_MOUSEMOVE, 0, test::Point(int(x), int(y) + 2));
+      SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, test::Point(int(x), int(y) + 2));
+      SendMessageW(popup, WM_LBUTTONUP, 0, test::Point(int(x), int(y) + 2));
+      return;
+    }
+  });
+  Click(page->kinds);
+  EXPECT_EQ(page->kinds->CurrentIndex(), 4);
+  EXPECT_FALSE(page->numbers->Disabled());
+  EXPECT_EQ(g->status->Text(), "数据类型：东  财 - 主控成本");
+  // The data numbers drop down 130 high, with their list scrolled by a bar.
+  bool scrolls = false;
+  page->numbers->OnDropDownShown([&](HWND popup, DuiListView* l) {
+    GetWindowRect(popup, &list);
+    scrolls = l->VerticalBarShown();
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  Click(page->numbers);
+  EXPECT_EQ(list.bottom - list.top, 130);
+  EXPECT_TRUE(scrolls);
 }
 
 }  // namespace

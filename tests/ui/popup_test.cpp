@@ -174,5 +174,31 @@ TEST(PopupWindows, ModalLoopDropsOtherWindowsInputWhileTimersRun) {
   DestroyWindow(box);
 }
 
+TEST(PopupWindows, PopupLoopRunsUntilThePopupGoesAndHandsOnAQuit) {
+  HWND popup = RecordingWindow();
+  PostMessageW(popup, WM_USER + 1, 0, 0);
+  PostMessageW(popup, WM_USER + 2, 0, 0);
+  PostQuitMessage(7);
+  RunPopupLoop(popup);
+  EXPECT_FALSE(IsWindow(popup));  // the program is ending: the popup went
+  EXPECT_EQ(CountOf(popup, WM_USER + 1), 1);
+  EXPECT_EQ(CountOf(popup, WM_USER + 2), 1);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // still there for the main loop
+  EXPECT_EQ(msg.wParam, 7u);
+
+  HWND closing = RecordingWindow();
+  PostMessageW(closing, WM_USER + 3, 0, 0);
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    for (auto& [w, seen] : Seen()) {
+      if (IsWindow(w) && !seen.empty() && seen.back() == WM_USER + 3) DestroyWindow(w);
+    }
+  });
+  RunPopupLoop(closing);
+  EXPECT_FALSE(IsWindow(closing));
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
 }  // namespace
 }  // namespace vb

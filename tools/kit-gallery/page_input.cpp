@@ -65,6 +65,26 @@ std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND w) {
     s->multiLine.push_back(multi);
     x += 154;
   }
+
+  Heading(g, w, 288, "组合框：数据类型、数据编号（第一类时禁用）、可编辑");
+  s->kinds = Add<DuiComboBox>(g);
+  s->kinds->Create(w, {.x = 18, .y = 312, .width = 170, .height = 24,
+                       .items = {"同花顺 - 主营概念", "同花顺 - 主营业务", "同花顺 - 概念题材", "东  财 - 主控成本"}});
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= 20; ++i) numbers.push_back(std::to_string(i));
+  s->numbers = Add<DuiComboBox>(g);
+  s->numbers->Create(w, {.x = 196, .y = 312, .width = 80, .height = 24, .items = numbers});
+  s->numbers->Disabled(1);
+  s->kinds->OnSelectionChanged([&g, s](int index) {
+    s->numbers->Disabled(index == 1 ? 1 : 0);
+    SetStatus(g, "数据类型：" + s->kinds->Text());
+  });
+  s->numbers->OnSelectionChanged([&g, s](int) { SetStatus(g, "数据编号：" + s->numbers->Text()); });
+  s->editable = Add<DuiComboBox>(g);
+  s->editable->Create(w, {.x = 284, .y = 312, .width = 150, .height = 24, .items = {"100", "200", "300"},
+                          .values = std::vector<int>{100, 200, 300}, .editable = 1});
+  s->editable->EditInputMode(kEditInteger);
+  s->editable->OnSelectionChanged([&g, s](int) { SetStatus(g, "可编辑组合框：" + s->editable->Text()); });
   return state;
 }
 

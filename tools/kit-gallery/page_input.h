@@ -1,6 +1,6 @@
 // The gallery page of the kit's input controls: a button that opens a popup
 // menu with every item kind and state, edit boxes in each mode and the main
-// window's two combo boxes.
+// window's two combo boxes and an editable one.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/kit-gallery/gallery.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/popup_menu.h"
 
@@ -21,6 +22,11 @@ struct InputPageState : PageState {
   // Not owned: one box per input mode (normal, read-only, password,
   // integer, decimal), single-line and multi-line.
   std::vector<DuiEditBox*> singleLine, multiLine;
+  // Not owned: the main window's two selectors (the data number is disabled
+  // while the first data kind is chosen) and an editable combo box.
+  DuiComboBox* kinds = nullptr;
+  DuiComboBox* numbers = nullptr;
+  DuiComboBox* editable = nullptr;
 };
 
 std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND window);

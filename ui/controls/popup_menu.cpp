@@ -158,19 +158,7 @@ void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventCont
   }
   if (IsWindow(popup)) SetForegroundWindow(popup);
 
-  MSG msg;
-  while (IsWindow(popup)) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      // The program is ending: close the menu and leave the quit message
-      // for the loop that waits for it.
-      if (got == 0) PostQuitMessage(int(msg.wParam));
-      DestroyWindow(popup);
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  RunPopupLoop(popup);
   if (!place.atPoint && IsWindow(owner) && GetPropW(owner, kMenuSubProperty) == popup) {
     RemovePropW(owner, kMenuSubProperty);
   }

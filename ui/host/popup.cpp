@@ -54,6 +54,20 @@ void RunModalLoop(HWND window) {
   }
 }
 
+void RunPopupLoop(HWND popup) {
+  MSG msg;
+  while (IsWindow(popup)) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      if (got == 0) PostQuitMessage(int(msg.wParam));
+      DestroyWindow(popup);
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int kind = int(reinterpret_cast<intptr_t>(GetPropW(window, kPopupKindProperty)));
   switch (message) {

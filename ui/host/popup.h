@@ -42,6 +42,10 @@ int CentredIn(int areaStart, int areaSize, int size);
 // Runs messages until the window no longer exists; key and mouse input
 // for other windows is dropped meanwhile.
 void RunModalLoop(HWND window);
+// Runs every message of the thread (none dropped) while a popup menu or
+// drop-down list exists. A quit message ends it too: the popup is then
+// destroyed and the quit message posted again for the loop that waits for it.
+void RunPopupLoop(HWND popup);
 // The message filter of kit popups; always answers -1 so the host's own
 // handling follows.
 LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
