@@ -362,14 +362,16 @@ TEST(EditBox, ImeResultTextIsInsertedAndTheCompositionWindowFollowsTheCaret) {
   const Gdiplus::RectF caret = f.box.CaretRect();
   EXPECT_EQ(place.ptCurrentPos.x, LONG(caret.X));
   EXPECT_EQ(place.ptCurrentPos.y, LONG(caret.Y));
-  const std::wstring typed = L"中文";
+  const std::wstring typed = L"中a文";
   const bool set = ImmSetCompositionStringW(ime, SCS_SETSTR, const_cast<wchar_t*>(typed.c_str()),
                                             DWORD(typed.size() * 2), nullptr, 0) &&
                    ImmNotifyIME(ime, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
   ImmReleaseContext(f.window, ime);
   if (!set) GTEST_SKIP() << "this input context takes no composition";
   test::Pump(20);
-  EXPECT_EQ(f.box.Text(), "ab中文");
+  EXPECT_EQ(f.box.Text(), "ab中a文");  // once: the characters the window makes of it are not typed again
+  f.Type(L"c");
+  EXPECT_EQ(f.box.Text(), "ab中a文c");
   // Modes other than normal type without the IME.
   EditFixture digits(Field("", kEditInteger));
   EXPECT_EQ(ImmGetContext(digits.window), nullptr);

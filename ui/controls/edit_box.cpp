@@ -428,7 +428,15 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_KEYDOWN:
       return PressKey(int(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)) ? 0 : -1;
-    case WM_CHAR: return TypeCharacter(wchar_t(wParam)) ? 0 : -1;
+    case WM_CHAR:
+      // The window turns an IME result into characters as well; those were
+      // inserted with the result already.
+      if (!imeEcho.empty() && imeEcho.front() == wchar_t(wParam)) {
+        imeEcho.erase(0, 1);
+        return 0;
+      }
+      imeEcho.clear();
+      return TypeCharacter(wchar_t(wParam)) ? 0 : -1;
     case WM_IME_COMPOSITION:
       if (lParam & GCS_RESULTSTR) {
         std::wstring result;
@@ -440,7 +448,7 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
           }
           ImmReleaseContext(window, ime);
         }
-        InsertText(result);
+        if (InsertText(result)) imeEcho = result;
       }
       PlaceSystemCaret();
       break;

@@ -149,6 +149,7 @@ class DuiEditBox : public DuiControl {
   void SelectWordAt(TextPosition p);
   void OnFocus(bool gained);
 
+  std::wstring imeEcho;            // result text the window will send again as WM_CHAR
   HIMC savedImeContext = nullptr;  // not owned: the window's context while detached
   bool imeDetached = false;
   bool systemCaret = false;        // this box made the thread's system caret
