@@ -12,3 +12,4 @@
 #define VB_IDR_COMBO_FRAME 211         // 40 x 26 combo-box frames (normal, hot cells of 20 x 26), PNG
 #define VB_IDR_COMBO_ARROW 212         // 30 x 12 combo-box arrows (down, up cells of 15 x 12), PNG
 #define VB_IDR_CONFIRM_SKIN 230       // 350 x 167 background of the quit confirmation, PNG
+#define VB_IDR_LIST_CHECK 240         // 68 x 17 list-row check boxes (four 17 x 17 cells), PNG without its signature

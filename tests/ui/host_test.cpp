@@ -249,6 +249,48 @@ TEST(HostRepaint, QueueDrainsAndMovesRepaintBothPlaces) {
   EXPECT_FALSE(f.host.queueBusy);
 }
 
+// However fast repaints come, a layered host presents at most once per
+// frame; what changed last is presented when the frame is due, and a
+// control that defers its drawing paints once per frame.
+TEST(HostRepaint, PresentsAtMostOncePerFrameAndTheLastChangeShows) {
+  struct FrameCounter : test::RecordingControl {
+    void FramePaint() override { ++framePaints; }
+    int framePaints = 0;
+  };
+  HostFixture f(200, 100, {.skinColour = 0, .flags = 0, .windowAlpha = 250, .draggable = 0});
+  FrameCounter c;
+  ASSERT_TRUE(c.Make(f.window, 20, 20, 20, 20));
+  test::Pump(40);
+  const int presents = f.host.presentCount;
+  const DWORD start = GetTickCount();
+  int changes = 0;
+  while (GetTickCount() - start < 200) {
+    c.fill = 0xFF000000u | Gdiplus::ARGB(++changes & 0xFF);
+    c.Redraw();
+    f.host.RequestFramePaint(&c);
+  }
+  const int elapsed = int(GetTickCount() - start);
+  ASSERT_GT(changes, 100);
+  const int frames = elapsed / int(DuiHostWindow::kFrameInterval) + 2;
+  EXPECT_LE(f.host.presentCount - presents, frames);
+  EXPECT_LE(c.framePaints, frames);
+  // The back buffer has the last look at once; the window gets it with the
+  // next frame, without anything else happening.
+  EXPECT_EQ(f.host.backBuffer.Pixel(30, 30).GetB(), changes & 0xFF);
+  ASSERT_TRUE(test::PumpUntil([&] { return !f.host.pendingPresent && f.host.framePainters.empty(); }, 200));
+  EXPECT_FALSE(f.host.frameTimer);
+  const int framePaints = c.framePaints, afterBurst = f.host.presentCount;
+  // A single change long after the last frame is presented at once.
+  test::Pump(30);
+  c.Redraw();
+  EXPECT_EQ(f.host.presentCount, afterBurst + 1);
+  EXPECT_FALSE(f.host.pendingPresent);
+  // A frame paint asked for right after that waits for the next frame.
+  f.host.RequestFramePaint(&c);
+  EXPECT_EQ(c.framePaints, framePaints);
+  EXPECT_TRUE(test::PumpUntil([&] { return c.framePaints == framePaints + 1; }, 200));
+}
+
 TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
   const struct {
     int x, y, zone;

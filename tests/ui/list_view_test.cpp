@@ -180,6 +180,32 @@ TEST(ListViewScrolling, EnsureVisibleBringsTheRowToTheBottomEdge) {
   }
 }
 
+TEST(ListViewScrolling, IconModeLaysTilesOutInLines) {
+  ListFixture l({.width = 300, .height = 120, .viewMode = kListIcon});
+  l.Columns({80});
+  l.Rows(40);
+  const int h = l.list.RowHeight(), cw = h + 20;
+  const int perLine = 296 / cw;
+  ASSERT_GE(perLine, 2);
+  const int lines = (40 + perLine - 1) / perLine;
+  EXPECT_EQ(l.list.ContentHeight(), lines * h);
+  const Gdiplus::RectF tile = l.list.RowRect(perLine + 2);  // second line, second tile
+  EXPECT_EQ(tile.X, cw);
+  EXPECT_EQ(tile.Y, h);
+  EXPECT_EQ(tile.Width, cw);
+  EXPECT_EQ(l.list.RowAtOffset(float(2 * h + 1)), 2 * perLine + 1);
+  EXPECT_EQ(l.list.RowAtOffset(-5), 1);
+  ASSERT_TRUE(l.list.VerticalBarShown());
+  EXPECT_TRUE(l.list.EnsureVisible(40));
+  EXPECT_EQ(-l.list.ScrollY(), std::min((40 / perLine + 1) * h - 116, lines * h - 116));
+  EXPECT_GE(l.list.LastVisible(), 40);
+  // A hit on the second tile of the first visible line.
+  l.list.EnsureVisible(1);
+  int column = 0;
+  EXPECT_EQ(l.list.HitTest(10 + 2 + float(cw) + 5, 30 + 2 + 5, true, &column), 2);
+  EXPECT_EQ(column, 1);
+}
+
 TEST(ListViewRows, InvalidIndexesAreIgnored) {
   ListFixture l(MainLook());
   EXPECT_EQ(l.list.AddRow({.text = "x"}), 0);  // no columns: no row
@@ -363,6 +389,41 @@ TEST(ListViewMouse, TooltipShowsTheHoveredCell) {
   EXPECT_EQ(tip(), L"");
   l.Move(50, 30 + 2 + 2 * h + h / 2);
   EXPECT_EQ(tip(), L"row 3");
+}
+
+TEST(ListViewMouse, CheckBoxesToggleWithoutSelecting) {
+  ListFixture l({.headerHidden = 1, .checkBoxes = 1, .background = 0, .border = 0});
+  l.Columns({200, 100});
+  l.Rows(3);
+  std::vector<std::pair<int, int>> changes;
+  l.list.OnCheckChanged([&](DuiControl*, DuiListView*, int row, int checked, int) { changes.emplace_back(row, checked); });
+  l.list.Flush();
+  const int h = l.list.RowHeight();
+  // The box: 17 x 17 at the left of the first cell, centred in the row.
+  const int boxX = 10 + 2 + 1, boxY = 30 + 2 + h + 1 + (h - 2 - 17) / 2;
+  l.f.Mouse(WM_LBUTTONDOWN, boxX + 8, boxY + 8, MK_LBUTTON);
+  l.f.Mouse(WM_LBUTTONUP, boxX + 8, boxY + 8);
+  EXPECT_TRUE(l.list.Checked(2));
+  EXPECT_EQ(l.list.SelectedRow(), 0);
+  l.list.Flush();
+  // The checked cell of the skin has its tick where the unchecked one is face.
+  const DibSurface& rows = l.list.RowsSurface();
+  int differ = 0;
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 17; ++x) {
+      differ += rows.PremultipliedPixel(1 + x, h + 1 + (h - 2 - 17) / 2 + y) !=
+                rows.PremultipliedPixel(1 + x, 2 * h + 1 + (h - 2 - 17) / 2 + y);
+    }
+  }
+  EXPECT_GT(differ, 10);
+  EXPECT_GT(rows.PremultipliedPixel(1 + 3, 2 * h + 1 + (h - 2 - 17) / 2 + 3) >> 24, 0u);  // row 3's border
+  l.f.Mouse(WM_LBUTTONDOWN, boxX + 60, boxY + 8, MK_LBUTTON);  // the text of the cell: selects
+  l.f.Mouse(WM_LBUTTONUP, boxX + 60, boxY + 8);
+  EXPECT_EQ(l.list.SelectedRow(), 2);
+  EXPECT_TRUE(l.list.Checked(2));
+  l.list.SetChecked(2, false);
+  EXPECT_THAT(changes, ElementsAre(std::make_pair(2, 1)));  // set by the program: no event
+  EXPECT_FALSE(l.list.Checked(2));
 }
 
 // Pixels of drawn rows, on the body of a list with the main window's look.

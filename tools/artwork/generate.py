@@ -631,6 +631,31 @@ def draw_menu_check():
 
 
 # ---------------------------------------------------------------------------
+# Check boxes of list rows: four 17 x 17 cells (unchecked, unchecked hot,
+# checked, checked hot), each a 13 x 13 square with a white translucent face
+# in a slate border, the checked ones with a dark slate tick.
+
+LIST_CHECK_FACE = rgba("#FFFFFF", 200 / 255)
+LIST_CHECK_HOT_FACE = rgba("#FFFFFF", 235 / 255)
+LIST_CHECK_BORDER = rgba("#5A6B7C")
+LIST_CHECK_HOT_BORDER = rgba("#3C7DA8")
+LIST_CHECK_TICK = rgba("#27333F")
+
+
+def draw_list_check():
+    canvas = Canvas(68, 17)
+    for cell in range(4):
+        x0, y0 = cell * 17 + 2, 2
+        hot = cell % 2 == 1
+        canvas.fill(rect(x0 + 1, y0 + 1, x0 + 12, y0 + 12), LIST_CHECK_HOT_FACE if hot else LIST_CHECK_FACE)
+        canvas.fill(rect_outline(x0, y0, x0 + 13, y0 + 13), LIST_CHECK_HOT_BORDER if hot else LIST_CHECK_BORDER)
+        if cell >= 2:
+            canvas.fill(polyline([(x0 + 3.0, y0 + 6.5), (x0 + 5.5, y0 + 9.5), (x0 + 10.0, y0 + 3.5)], 1.8),
+                        LIST_CHECK_TICK)
+    return canvas
+
+
+# ---------------------------------------------------------------------------
 # Combo-box field: a white, slightly translucent face in a one-pixel rounded
 # border, grey-blue when normal, blue with a faint outer glow when hot. The
 # kit stretches each 20 x 26 cell as a nine-grid.
@@ -773,7 +798,7 @@ def main():
     write(os.path.join(out, "msgbox-icons.png"), png_bytes(msgbox_icons.w, msgbox_icons.rgba8()))
     write(os.path.join(out, "notice-skin.png"), png_bytes(433, notice_skin_rows()))
     for name, canvas in (("menu-check.png", draw_menu_check()), ("combo-frame.png", draw_combo_frame()),
-                         ("combo-arrow.png", draw_combo_arrow())):
+                         ("combo-arrow.png", draw_combo_arrow()), ("list-check.png", draw_list_check())):
         write(os.path.join(out, name), png_bytes(canvas.w, canvas.rgba8()))
     confirm = draw_confirm_skin()
     write(os.path.join(out, "confirm-skin.png"), png_bytes(confirm.w, confirm.rgba8()))

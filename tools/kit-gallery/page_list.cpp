@@ -48,6 +48,14 @@ std::unique_ptr<PageState> BuildListPage(Gallery& g, HWND w) {
   state->picker->OnRowClick([picked](DuiControl*, DuiListView* list, int row, int, int) {
     picked->Text("选中：" + list->CellText(row));
   });
+  state->checks = Add<DuiListView>(g);
+  state->checks->Create(w, {.x = 560, .y = 430, .width = 222, .height = 64, .headerHidden = 1,
+                            .singleSelect = 0, .checkBoxes = 1, .textColour = ToArgb(0, 220),
+                            .background = ToArgb(0xFFFFFF, 235)});
+  state->checks->InsertColumn(0, "", {.width = 200});
+  for (const char* item : {"沪市", "深市", "创业板"}) state->checks->AddRow({.text = item});
+  state->checks->SetChecked(1, true);
+  state->checks->AddToSelection(2);
   return state;
 }
 

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "assets/resource_ids.h"
 #include "base/text.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/string_format.h"
 #include "ui/drawing.h"
 #include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
+#include "ui/image.h"
 
 namespace vb {
 namespace {
@@ -163,6 +165,13 @@ class DuiListView::TextPainter {
 };
 
 namespace {
+
+// The check boxes of rows (unchecked at x 0, checked at x 34), loaded once
+// per process on first use; null when the picture is missing.
+Gdiplus::Bitmap* ListCheckSkin() {
+  static Gdiplus::Bitmap* skin = LoadImageFromBytes(ResourceBytes(VB_IDR_LIST_CHECK), true).release();
+  return skin;
+}
 
 std::wstring Lower(std::string_view text) {
   std::wstring wide = ToWide(text);
@@ -595,15 +604,9 @@ void DuiListView::DrawRowPixels(int r) {
           const float bx = inner.X - 18, by = float(Floor(inner.Y + (inner.Height - kCheckBox) / 2));
           row.checkX = rect.X + body_.X + bx;
           row.checkY = rect.Y + body_.Y + by;
-          // A 13 x 13 box centred in the 17 x 17 cell, with a tick when checked.
-          const Gdiplus::RectF box(bx + 2, by + 2, 13, 13);
-          FillPixels(rowsSurface_, box.X, box.Y, box.Width, box.Height, ToArgb(0xFFFFFF, 200));
-          OutlineRect(g, box, ToArgb(0x5A4A3C, 230));
-          if (row.checked) {
-            Gdiplus::Pen tick(GdiColor(ToArgb(0x3C3020, 240)), 2);
-            const Gdiplus::PointF points[3] = {{box.X + 3, box.Y + 6.5f}, {box.X + 5.5f, box.Y + 9.5f},
-                                               {box.X + 10, box.Y + 3.5f}};
-            g.DrawLines(&tick, points, 3);
+          if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
+            g.DrawImage(skin, Gdiplus::RectF(bx, by, kCheckBox, kCheckBox), row.checked ? 34.0f : 0.0f, 0.0f,
+                        float(kCheckBox), float(kCheckBox), Gdiplus::UnitPixel);
           }
         }
         drawCell(row.cells[i], inner, 4, 1, 0, 0, column.alignment, false);
