@@ -6,7 +6,9 @@
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/gallery.h"
 #include "tools/kit-gallery/page_scroll.h"
+#include "tools/kit-gallery/page_input.h"
 #include "tools/kit-gallery/page_list.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/system_button.h"
 
@@ -35,6 +37,15 @@ class GalleryTest : public ::testing::Test {
     test::Pump(10);
   }
   Gdiplus::Color Pixel(int x, int y) { return g->host.backBuffer.Pixel(x, y); }
+  // Clicks the tab of the page whose state is a T; its state, or null.
+  template <class T>
+  T* OpenPage() {
+    T* state = gallery::FindPage<T>(*g);
+    for (size_t i = 0; i < g->pages.size(); ++i) {
+      if (state && g->pages[i].state.get() == state) Click(g->tabs[i]->rect);
+    }
+    return state;
+  }
   bool Settled() { return g->host.paintingSuspended == 0; }
 
   HWND window = nullptr;
@@ -141,11 +152,8 @@ TEST_F(GalleryTest, TabsShowOnePageAtATime) {
 }
 
 TEST_F(GalleryTest, ScrollPageDragsBarsAnimatesAndTogglesTheTrayIcon) {
-  auto* s = gallery::FindPage<gallery::ScrollPageState>(*g);
+  auto* s = OpenPage<gallery::ScrollPageState>();
   ASSERT_NE(s, nullptr);
-  for (int i = 0; i < int(g->pages.size()); ++i) {
-    if (g->pages[i].state.get() == s) Click(g->tabs[i]->rect);
-  }
   ASSERT_TRUE(s->live->Visible());
   // Drag the live bar's thumb 60 pixels to the right: it reports on the way.
   const Gdiplus::RectF thumb(s->live->rect.X + s->live->thumbRect.X, s->live->rect.Y, s->live->thumbRect.Width, 10);
@@ -193,11 +201,8 @@ TEST_F(GalleryTest, ScrollPageDragsBarsAnimatesAndTogglesTheTrayIcon) {
 }
 
 TEST_F(GalleryTest, ListPageShowsTheFullResultListAndAHotTrackingPicker) {
-  auto* page = gallery::FindPage<gallery::ListPageState>(*g);
+  auto* page = OpenPage<gallery::ListPageState>();
   ASSERT_NE(page, nullptr);
-  for (size_t i = 0; i < g->pages.size(); ++i) {
-    if (g->pages[i].state.get() == page) Click(g->tabs[i]->rect);
-  }
   DuiListView& results = *page->results;
   EXPECT_EQ(results.RowCount(), 10000);
   EXPECT_EQ(results.rect.Width, 780);
@@ -215,6 +220,87 @@ TEST_F(GalleryTest, ListPageShowsTheFullResultListAndAHotTrackingPicker) {
   Click(second);
   EXPECT_EQ(picker.SelectedRow(), 2);
   EXPECT_EQ(page->picked->Text(), "选中：同花顺 - 主营业务");
+}
+
+TEST_F(GalleryTest, InputPageTheMenuButtonOpensTheMenuBelowItAndXChoosesExit) {
+  auto* page = OpenPage<gallery::InputPageState>();
+  ASSERT_NE(page, nullptr);
+  RECT placed{};
+  page->menu.SetPopupCallback([&](HWND w, int) {
+    GetWindowRect(w, &placed);
+    PostMessageW(w, WM_KEYDOWN, 'X', 0);
+  });
+  Click(page->menuButton->rect);
+  EXPECT_EQ(page->menuChoices, 1);
+  EXPECT_EQ(page->lastChoice, "退出");
+  POINT corner{int(page->menuButton->rect.X), int(page->menuButton->rect.Y + page->menuButton->rect.Height)};
+  ClientToScreen(window, &corner);
+  EXPECT_EQ(placed.left, corner.x);
+  EXPECT_EQ(placed.top, corner.y);
+  EXPECT_EQ(placed.bottom - placed.top, 16 + 4 * 22 + 3);
+}
+
+TEST_F(GalleryTest, InputPageTypingIntoTheDecimalBoxKeepsOneDotAndReportsTheChange) {
+  auto* page = OpenPage<gallery::InputPageState>();
+  ASSERT_NE(page, nullptr);
+  DuiEditBox* decimal = page->singleLine[kEditDecimal];
+  Click(decimal->rect);
+  EXPECT_EQ(g->host.focusedControl, decimal);
+  for (wchar_t c : std::wstring(L".5x")) PostMessageW(window, WM_CHAR, c, 0);
+  PostMessageW(window, WM_KEYDOWN, VK_HOME, 0);
+  PostMessageW(window, WM_CHAR, L'-', 0);
+  test::Pump(20);
+  EXPECT_EQ(decimal->Text(), "-3.145");
+  EXPECT_EQ(g->status->Text(), "编辑框：-3.145");
+  // The read-only box takes the focus and the caret but no text.
+  DuiEditBox* readOnly = page->multiLine[kEditReadOnly];
+  Click(readOnly->rect);
+  PostMessageW(window, WM_CHAR, L'a', 0);
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  test::Pump(20);
+  EXPECT_EQ(g->host.focusedControl, readOnly);
+  EXPECT_EQ(readOnly->Text(), "只读\r\n不能修改");
+}
+
+TEST_F(GalleryTest, InputPagePickingADataKindEnablesTheDataNumber) {
+  auto* page = OpenPage<gallery::InputPageState>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->kinds->Text(), "同花顺 - 主营概念");
+  EXPECT_TRUE(page->numbers->Disabled());
+  RECT list{};
+  int rowHeight = 0;
+  page->kinds->OnDropDownShown([&](HWND popup, DuiListView* l) {
+    GetWindowRect(popup, &list);
+    rowHeight = l->RowHeight();
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  Click(page->kinds->rect);
+  EXPECT_EQ(list.bottom - list.top, 4 * rowHeight + 6);  // 82 with 19-pixel rows
+  // Pick the fourth kind with the mouse on the open list.
+  page->kinds->OnDropDownShown([](HWND popup, DuiListView* l) {
+    const float x = l->rect.X + 20;
+    for (float y = l->rect.Y; y < l->rect.Y + l->rect.Height; ++y) {
+      if (l->HitTest(x, y, false) != 4) continue;
+      SendMessageW(popup, WM_MOUSEMOVE, 0, test::Point(int(x), int(y) + 2));
+      SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, test::Point(int(x), int(y) + 2));
+      SendMessageW(popup, WM_LBUTTONUP, 0, test::Point(int(x), int(y) + 2));
+      return;
+    }
+  });
+  Click(page->kinds->rect);
+  EXPECT_EQ(page->kinds->CurrentIndex(), 4);
+  EXPECT_FALSE(page->numbers->Disabled());
+  EXPECT_EQ(g->status->Text(), "数据类型：东  财 - 主控成本");
+  // The data numbers drop down 130 high, with their list scrolled by a bar.
+  bool scrolls = false;
+  page->numbers->OnDropDownShown([&](HWND popup, DuiListView* l) {
+    GetWindowRect(popup, &list);
+    scrolls = l->VerticalBarShown();
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  Click(page->numbers->rect);
+  EXPECT_EQ(list.bottom - list.top, 130);
+  EXPECT_TRUE(scrolls);
 }
 
 }  // namespace
