@@ -1,11 +1,13 @@
 #include "base/text.h"
 
+#include "base/gbk_codec.h"
+
 #include <windows.h>
 
 namespace vb {
 namespace {
 
-// Shared two-pass conversion: ask for the length, then fill a buffer of it.
+// Two-pass conversion: ask for the length, then fill a buffer of it.
 std::wstring MultiToWide(unsigned codePage, std::string_view bytes) {
   bytes = UpToNul(bytes);
   if (bytes.empty()) return {};
@@ -14,20 +16,6 @@ std::wstring MultiToWide(unsigned codePage, std::string_view bytes) {
   if (need <= 0) return {};
   std::wstring out(static_cast<size_t>(need), L'\0');
   MultiByteToWideChar(codePage, 0, bytes.data(), size, out.data(), need);
-  return out;
-}
-
-std::string WideToMulti(unsigned codePage, std::wstring_view wide) {
-  if (const size_t nul = wide.find(L'\0'); nul != std::wstring_view::npos) wide = wide.substr(0, nul);
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  // No best-fit mapping: a character the code page lacks must become "?",
-  // never a look-alike (Windows would otherwise turn some into near letters).
-  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int need = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (need <= 0) return {};
-  std::string out(static_cast<size_t>(need), '\0');
-  WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), need, nullptr, nullptr);
   return out;
 }
 
@@ -77,25 +65,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Both through the tables of gbk_codec.h, which hold the platform's answers
+// for every character: one pass, no UTF-16 copy in between.
 std::string ToGbk(std::string_view utf8) {
-  const std::wstring wide = ToWide(utf8);
-  // Characters outside the BMP take two UTF-16 units; GBK has none of them,
-  // and a lone "?" per character (not per unit) is what a reader expects.
-  std::wstring cleaned;
-  cleaned.reserve(wide.size());
-  for (size_t i = 0; i < wide.size(); ++i) {
-    const wchar_t c = wide[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-      cleaned.push_back(L'?');
-      ++i;
-    } else {
-      cleaned.push_back(c);
-    }
-  }
-  return WideToMulti(kGbkCodePage, cleaned);
+  std::string out;
+  AppendGbk(out, utf8);
+  return out;
 }
 
-std::string FromGbk(std::string_view gbk) { return ToAnsi(MultiToWide(kGbkCodePage, gbk)); }
+std::string FromGbk(std::string_view gbk) {
+  std::string out;
+  AppendGbkAsUtf8(out, gbk);
+  return out;
+}
 
 bool IsSpaceAt(std::string_view s, size_t at, size_t* length) {
   size_t n = 0;

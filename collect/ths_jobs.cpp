@@ -112,12 +112,12 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
 }  // namespace
 
 std::string CompanyPageText(RegexObject& regex, std::string_view body) {
-  regex.Search(kSpanPattern, FromGbk(UpToNul(body)));
+  regex.SearchGbk(kSpanPattern, body);
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }
 
 std::string ConceptPageText(RegexObject& regex, std::string_view body) {
-  regex.Search(kConceptPattern, FromGbk(UpToNul(body)));
+  regex.SearchGbk(kConceptPattern, body);
   std::string text;
   const int count = regex.MatchCount();
   for (int j = 1; j <= count; ++j) {

@@ -1,5 +1,7 @@
 #include "web/regex_lazy_groups.h"
 
+#include <emmintrin.h>
+
 #include "web/regex_translate.h"
 
 namespace vb {
@@ -9,6 +11,27 @@ constexpr std::wstring_view kLazyGroup = L"(.*?)";
 
 bool IsWordChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+}
+
+// The first index from `from` on below `n` whose unit is a, b or c; `n`
+// when there is none. Eight units at a time.
+size_t FindUnit(const wchar_t* s, size_t from, size_t n, wchar_t a, wchar_t b, wchar_t c) {
+  size_t i = from;
+  if (n >= 8) {
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    for (; i <= n - 8; i += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, va), _mm_cmpeq_epi16(units, vb)),
+                                       _mm_cmpeq_epi16(units, vc));
+      if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    }
+  }
+  for (; i < n; ++i) {
+    if (s[i] == a || s[i] == b || s[i] == c) return i;
+  }
+  return n;
 }
 
 }  // namespace
@@ -50,9 +73,36 @@ LazyGroupMatcher::LazyGroupMatcher(const LazyGroupPattern& pattern, std::wstring
     if (fold_) {
       for (wchar_t& c : f) c = fold_[static_cast<unsigned short>(c)];
     }
+    FirstUnits first;
+    if (!f.empty() && !fold_) {
+      first = {.direct = true, .a = f[0], .b = f[0]};
+    } else if (!f.empty() && f[0] < 0x80) {
+      // Only ASCII folds onto ASCII.
+      int found = 0;
+      for (wchar_t u = 0; u < 0x80 && found <= 2; ++u) {
+        if (fold_[u] != f[0]) continue;
+        (found == 0 ? first.a : first.b) = u;
+        ++found;
+      }
+      if (found == 1) first.b = first.a;
+      first.direct = found == 1 || found == 2;
+    }
+    first_.push_back(first);
     folded_.push_back(std::move(f));
   }
   dead_.assign(pattern.pieces.size(), {1, 0});  // empty stretches
+}
+
+size_t LazyGroupMatcher::NextCandidate(size_t k, size_t at, bool stopAtLineFeed) const {
+  const size_t n = subject_.size();
+  const FirstUnits& first = first_[k];
+  if (first.direct) {
+    const wchar_t stop = stopAtLineFeed ? L'\n' : first.a;
+    return FindUnit(subject_.data(), at, n, first.a, first.b, stop);
+  }
+  const wchar_t lead = folded_[k][0];
+  while (at < n && !(stopAtLineFeed && subject_[at] == L'\n') && At(at) != lead) ++at;
+  return at;
 }
 
 bool LazyGroupMatcher::PieceAt(const std::wstring& piece, size_t at) const {
@@ -76,10 +126,8 @@ bool LazyGroupMatcher::Rest(int group, size_t at, std::vector<LazyGroupSpan>& sp
   const size_t n = subject_.size();
   size_t q = at;
   for (;; ++q) {
-    if (!piece.empty()) {
-      // On to the next place where the piece can start, or the line's end.
-      while (q < n && subject_[q] != L'\n' && At(q) != piece[0]) ++q;
-    }
+    // On to the next place where the piece can start, or the line's end.
+    if (!piece.empty()) q = NextCandidate(static_cast<size_t>(group), q, true);
     if (PieceAt(piece, q)) {
       spans[static_cast<size_t>(group)] = {static_cast<int>(at), static_cast<int>(q - at)};
       if (Rest(group + 1, q + piece.size(), spans)) return true;
@@ -98,13 +146,8 @@ bool LazyGroupMatcher::Find(size_t from, std::vector<LazyGroupSpan>& spans) {
   for (size_t s = from; s <= subject_.size(); ++s) {
     if (!lead.empty()) {
       // Skip to the next place where the leading text can start.
-      if (!fold_) {
-        s = subject_.find(lead[0], s);
-        if (s == std::wstring_view::npos) return false;
-      } else {
-        while (s < subject_.size() && At(s) != lead[0]) ++s;
-        if (s >= subject_.size()) return false;
-      }
+      s = NextCandidate(0, s, false);
+      if (s >= subject_.size()) return false;
       if (!PieceAt(lead, s)) continue;
     }
     if (Rest(1, s + lead.size(), spans)) {

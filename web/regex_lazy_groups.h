@@ -55,12 +55,26 @@ class LazyGroupMatcher {
  private:
   wchar_t At(size_t at) const { return fold_ ? fold_[static_cast<unsigned short>(subject_[at])] : subject_[at]; }
   bool PieceAt(const std::wstring& piece, size_t at) const;
+  // The first place from `at` on where piece `k` can start, or, with
+  // `stopAtLineFeed`, a line feed, whichever comes first; the subject's
+  // size when there is none.
+  size_t NextCandidate(size_t k, size_t at, bool stopAtLineFeed) const;
+
+  // The subject units whose folded form is the first unit of a piece, when
+  // there are at most two (always so for ASCII, which only ASCII folds
+  // onto): those are then found by comparing units alone, several at once.
+  struct FirstUnits {
+    bool direct = false;  // false: compare folded forms one by one
+    wchar_t a = 0;
+    wchar_t b = 0;
+  };
   bool Rest(int group, size_t at, std::vector<LazyGroupSpan>& spans);
 
   const LazyGroupPattern& pattern_;    // not owned
   std::wstring_view subject_;          // not owned
   const wchar_t* fold_;                // not owned; may be null
   std::vector<std::wstring> folded_;   // pattern pieces, case-folded
+  std::vector<FirstUnits> first_;      // per piece
   std::vector<std::pair<size_t, size_t>> dead_;  // per group: first and last start that cannot match
   size_t end_ = 0;                     // end of the match being built
 };

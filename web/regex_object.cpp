@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/gbk_codec.h"
 #include "base/text.h"
 #include "web/gbk_repertoire.h"
 #include "web/regex_lazy_groups.h"
@@ -35,6 +36,20 @@ std::wstring EngineSubject(std::string_view utf8) {
   return wide;
 }
 
+// GBK bytes read straight into the engine's form: the platform's reading of
+// each character, brought into the repertoire and stood in for. Made once.
+const GbkDecodeTable& EngineGbkTable() {
+  static const GbkDecodeTable* const table = new GbkDecodeTable(MapGbkDecodeTable(
+      PlatformGbkDecodeTable(), [](wchar_t c) { return ToEngineChar(GbkRepertoireChar(c)); }));
+  return *table;
+}
+
+// The engine subject of GBK bytes, in `out`'s buffer.
+void EngineSubjectOfGbk(std::string_view gbk, std::wstring& out) {
+  out.resize(gbk.size());  // never more characters than bytes
+  out.resize(DecodeGbk(EngineGbkTable(), gbk, out.data()));
+}
+
 // A piece of the engine's subject as UTF-8 text.
 std::string TextOf(std::wstring_view engineText) {
   std::wstring wide(engineText);
@@ -50,6 +65,7 @@ struct RegexObject::Engine {
   std::optional<Regex> regex;           // set for every other valid pattern
   bool global = true;
   bool ignoreCase = true;
+  bool multiline = true;
 };
 
 // Spans are UTF-16 offsets into the subject; a group that took part in no
@@ -97,42 +113,75 @@ RegexObject::RegexObject(RegexObject&& other) noexcept = default;
 RegexObject& RegexObject::operator=(RegexObject&& other) noexcept = default;
 
 bool RegexObject::Search(std::string_view pattern, std::string_view subject, const SearchOptions& options) {
+  return Run(pattern, subject, false, options);
+}
+
+bool RegexObject::SearchGbk(std::string_view pattern, std::string_view gbkSubject, const SearchOptions& options) {
+  return Run(pattern, gbkSubject, true, options);
+}
+
+bool RegexObject::Run(std::string_view pattern, std::string_view subject, bool gbkSubject,
+                      const SearchOptions& options) {
+  // A job searches page after page with one pattern: the engine made for
+  // the last search serves again when pattern and options are the same (it
+  // never changes once made, also when copies share it).
+  std::shared_ptr<const Engine> previous = std::move(engine_);
   engine_.reset();
   matches_.reset();
   subject_.clear();
   cursorChar_ = cursorByte_ = 0;
-  std::shared_ptr<Engine> engine;
+  std::shared_ptr<const Engine> engine;
   try {
-    engine = std::make_shared<Engine>();
+    std::string effective;
     if (options.quoteMarker) {
       static constexpr std::string_view kMarker = "#引号";
       size_t from = 0;
       for (size_t at = pattern.find(kMarker); at != std::string_view::npos; at = pattern.find(kMarker, from)) {
-        engine->pattern.append(pattern.substr(from, at - from)).push_back('"');
+        effective.append(pattern.substr(from, at - from)).push_back('"');
         from = at + kMarker.size();
       }
-      engine->pattern.append(pattern.substr(from));
-    } else {
-      engine->pattern = pattern;
+      effective.append(pattern.substr(from));
+      pattern = effective;
     }
-    engine->global = options.global.value_or(true);
-    engine->ignoreCase = !options.caseSensitive.value_or(false);
-    const std::wstring widePattern = ToWide(engine->pattern);
-    engine->lazy = ParseLazyGroupPattern(widePattern);
-    if (!engine->lazy) {
-      const std::optional<std::wstring> translated = TranslatePattern(widePattern, options.multiline.value_or(true), engine->ignoreCase);
-      if (!translated) {
-        engine_ = std::move(engine);  // the rejected pattern stays the current one
-        return false;
+    const bool global = options.global.value_or(true);
+    const bool ignoreCase = !options.caseSensitive.value_or(false);
+    const bool multiline = options.multiline.value_or(true);
+    if (previous && previous->pattern == pattern && previous->global == global &&
+        previous->ignoreCase == ignoreCase && previous->multiline == multiline) {
+      engine = std::move(previous);
+    } else {
+      previous.reset();
+      auto made = std::make_shared<Engine>();
+      made->pattern = pattern;
+      made->global = global;
+      made->ignoreCase = ignoreCase;
+      made->multiline = multiline;
+      engine = made;
+      const std::wstring widePattern = ToWide(made->pattern);
+      made->lazy = ParseLazyGroupPattern(widePattern);
+      if (!made->lazy) {
+        const std::optional<std::wstring> translated = TranslatePattern(widePattern, multiline, ignoreCase);
+        if (!translated) {
+          engine_ = std::move(engine);  // the rejected pattern stays the current one
+          return false;
+        }
+        boost::regex_constants::syntax_option_type flags =
+            boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+        if (ignoreCase) flags |= boost::regex_constants::icase;
+        made->regex.emplace(*translated, flags);
       }
-      boost::regex_constants::syntax_option_type flags =
-          boost::regex_constants::perl | boost::regex_constants::no_mod_s;
-      if (engine->ignoreCase) flags |= boost::regex_constants::icase;
-      engine->regex.emplace(*translated, flags);
+    }
+    if (!engine->lazy && !engine->regex) {  // a rejected pattern, made before
+      engine_ = std::move(engine);
+      return false;
     }
     engine_ = engine;
 
-    subject_ = EngineSubject(subject);
+    if (gbkSubject) {
+      EngineSubjectOfGbk(subject, subject_);
+    } else {
+      subject_ = EngineSubject(subject);
+    }
     if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;
 
     auto matches = std::make_shared<Matches>();

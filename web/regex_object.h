@@ -11,7 +11,8 @@
 // Chinese character. Matches and groups are counted from 1; any index
 // outside gives the empty text.
 //
-// Texts in and out are UTF-8. The subject ends at its first NUL and is
+// Texts in and out are UTF-8 (a page may also be searched as the GBK bytes
+// it arrived in, `SearchGbk`). The subject ends at its first NUL and is
 // brought into the GBK repertoire (characters GBK lacks become "?"), as a
 // GBK page would hold it; positions are the exact 0-based byte offsets of
 // matches and groups in the GBK form of the subject.
@@ -57,6 +58,11 @@ class RegexObject {
   // also with no match at all.
   bool Search(std::string_view pattern, std::string_view subject, const SearchOptions& options = {});
 
+  // The same search over a subject of GBK bytes, as a page arrives: the same
+  // result as Search(pattern, FromGbk(gbkSubject), options), with the bytes
+  // decoded in one pass straight into the form the matcher works on.
+  bool SearchGbk(std::string_view pattern, std::string_view gbkSubject, const SearchOptions& options = {});
+
   // The pattern of the last `Search` as the caller gave it (quote markers
   // replaced), also when the engine rejected it; empty before the first.
   std::string GetPattern() const;
@@ -91,7 +97,11 @@ class RegexObject {
  private:
   std::shared_ptr<const Engine> engine_;    // shared with copies; null before the first Search
   std::shared_ptr<const Matches> matches_;  // shared with copies; null when there are none
-  std::wstring subject_;                    // owned: the subject of the last Search, GBK repertoire, UTF-16
+  std::wstring subject_;                    // owned: the subject of the last Search, GBK repertoire, UTF-16;
+                                            // its buffer is kept from one Search to the next
+
+  // Search with the subject as UTF-8 text or as GBK bytes.
+  bool Run(std::string_view pattern, std::string_view subject, bool gbkSubject, const SearchOptions& options);
 
   // Text and position of group `group` (0: the whole match) of a match.
   std::string ReadSpan(int matchIndex, int group, int* position) const;

@@ -305,7 +305,7 @@ TEST(RegexObject, LazyGroupPatternsMatchAsTheEngineDoes) {
   };
   for (int round = 0; round < 400; ++round) {
     std::string subject;
-    for (unsigned n = next(30); n > 0; --n) subject += chars[next(static_cast<unsigned>(chars.size()))];
+    for (unsigned n = next(60); n > 0; --n) subject += chars[next(static_cast<unsigned>(chars.size()))];
     std::string direct, viaEngine;
     for (unsigned n = 1 + next(5); n > 0; --n) {
       if (next(3) == 0) {
@@ -320,7 +320,8 @@ TEST(RegexObject, LazyGroupPatternsMatchAsTheEngineDoes) {
     const SearchOptions options = {.caseSensitive = next(2) == 0, .global = next(4) != 0};
     RegexObject a, b;
     ASSERT_TRUE(a.Search(direct, subject, options));
-    ASSERT_TRUE(b.Search(viaEngine, subject, options));
+    // The engine's half reads the subject as the GBK bytes a page brings.
+    ASSERT_TRUE(b.SearchGbk(viaEngine, ToGbk(subject), options));
     ASSERT_EQ(a.MatchCount(), b.MatchCount()) << direct << " over " << testing::PrintToString(subject);
     ASSERT_EQ(a.SubMatchCount(), b.SubMatchCount());
     for (int i = 1; i <= a.MatchCount(); ++i) {
@@ -336,6 +337,44 @@ TEST(RegexObject, LazyGroupPatternsMatchAsTheEngineDoes) {
     ASSERT_EQ(a.Replace("[$1]"), b.Replace("[$1]"));
   }
   EXPECT_GT(groupsSeen, 200);
+}
+
+// A page searched as the GBK bytes it arrived in reads exactly as the same
+// bytes decoded first: broken sequences, lone lead bytes, carriage returns,
+// form feeds and the NUL that ends the text included.
+TEST(RegexObject, SearchGbkReadsAsTheDecodedText) {
+  const unsigned char alphabet[] = {'a', 'S', '<', '>', '\r', '\n', '\f', 0, 0x40, 0x80, 0x81, 0xA1, 0xB0,
+                                    0xBF, 0xCA, 0xD6, 0xF7, 0xFE, 0xFF};
+  unsigned seed = 99;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  RegexObject direct, decoded, viaEngine;  // kept from page to page, as a job keeps its object
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (unsigned n = next(50); n > 0; --n) bytes += static_cast<char>(alphabet[next(std::size(alphabet))]);
+    const std::string text = FromGbk(bytes);
+    ASSERT_TRUE(direct.SearchGbk("(.)", bytes));
+    ASSERT_TRUE(decoded.Search("(.)", text));
+    ASSERT_TRUE(viaEngine.SearchGbk("([^\\n])", bytes));  // through the engine
+    ASSERT_EQ(direct.MatchCount(), decoded.MatchCount()) << testing::PrintToString(bytes);
+    ASSERT_EQ(viaEngine.MatchCount(), decoded.MatchCount()) << testing::PrintToString(bytes);
+    for (int i = 1; i <= direct.MatchCount(); ++i) {
+      int pa = 0, pb = 0, pc = 0;
+      const std::string expected = decoded.GetSubMatch(i, 1, &pb);
+      ASSERT_EQ(direct.GetSubMatch(i, 1, &pa), expected) << testing::PrintToString(bytes);
+      ASSERT_EQ(viaEngine.GetSubMatch(i, 1, &pc), expected) << testing::PrintToString(bytes);
+      ASSERT_EQ(pa, pb);
+      ASSERT_EQ(pc, pb);
+    }
+    ASSERT_EQ(direct.Replace("<$1>"), decoded.Replace("<$1>"));
+  }
+  RegexObject page;
+  ASSERT_TRUE(page.SearchGbk(kSpanPattern, fixtures::kCompanyPageGbk));
+  RegexObject reference;
+  ASSERT_TRUE(reference.Search(kSpanPattern, FromGbk(fixtures::kCompanyPageGbk)));
+  EXPECT_EQ(AllMatches(page, 1), AllMatches(reference, 1));
 }
 
 TEST(RegexObject, NearMatchesCostNoBacktrackingExplosion) {
