@@ -181,14 +181,24 @@ void AppendGbk(std::string& out, std::string_view utf8) {
   char* w = out.data() + start;
   const EncodeTable* table = nullptr;  // fetched at the first character beyond ASCII
   while (p < end) {
-    const unsigned char* run = AsciiRunEnd(p, end);
-    std::memcpy(w, p, static_cast<size_t>(run - p));
-    w += run - p;
-    p = run;
-    if (p == end || *p == 0) break;
+    const unsigned b = *p;
+    if (b < 0x80) {  // texts mix short ASCII runs with Chinese: byte by byte
+      if (b == 0) break;
+      *w++ = static_cast<char>(b);
+      ++p;
+      continue;
+    }
     if (!table) table = &GbkEncodeTable();
-    bool valid = false;
-    const char32_t cp = DecodeUtf8Sequence(p, end, valid);
+    char32_t cp;
+    if (b >= 0xE1 && b <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      // The common case, a valid three-byte sequence (U+1000 to U+CFFF:
+      // the CJK characters and most punctuation).
+      cp = (b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      p += 3;
+    } else {
+      bool valid = false;
+      cp = DecodeUtf8Sequence(p, end, valid);
+    }
     const std::uint16_t code = cp < 0x10000 ? (*table)[cp] : std::uint16_t{'?'};
     if (code < 0x100) {
       *w++ = static_cast<char>(code);

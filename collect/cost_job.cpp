@@ -39,9 +39,6 @@ void AppendCostText(std::string& text, const CostMembers& members) {
 }
 
 RunOutcome MainForceCostJob(JobContext& context) {
-  RunDisplay& display = *context.display;
-  ResultTable& table = *context.table;
-
   context.ProcessedCount = 0;
   context.unreachablePages.clear();
   BeginRun(context, true);
@@ -62,6 +59,12 @@ RunOutcome MainForceCostJob(JobContext& context) {
     body = JobFetch(context, {.url = CostUrl(*context.settings), .status = &status});
   }
   if (context.cancelled) return CancelledRun();
+  return CostRowsOfAnswer(context, body, status);
+}
+
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, int status) {
+  RunDisplay& display = *context.display;
+  ResultTable& table = *context.table;
   const bool answered = status >= 200 && status <= 299;
   if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
     context.CostJson.Clear();

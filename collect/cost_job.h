@@ -20,6 +20,11 @@ namespace vb {
 
 RunOutcome MainForceCostJob(JobContext& context);
 
+// The part of the job after the request: the answer's body and status made
+// into the rows, and the run closed. The previous document must already be
+// released (the job does that while the request is out).
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, int status);
+
 std::string CostUrl(const Settings& settings);
 
 // The text of one record from its members' texts as the document gives

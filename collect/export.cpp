@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "base/file_io.h"
+#include "base/gbk_codec.h"
 #include "base/text.h"
 
 namespace vb {
 namespace {
 
-constexpr size_t kFlushBytes = 64 * 1024;
+constexpr size_t kWriteBytes = 1024 * 1024;
 
 // Writes every row into `path` through a temporary file beside it.
 bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path) {
@@ -21,15 +22,21 @@ bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::s
     FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return false;
+    // The lines are encoded on the way into one buffer, which goes into the
+    // file whenever it holds a megabyte: one pass over the texts, a few
+    // large writes, and a buffer that stays in the cache.
     std::string buffer;
-    buffer.reserve(kFlushBytes + 4096);
-    written = true;
+    buffer.reserve(kWriteBytes + 64 * 1024);
+    std::string line;  // one line of UTF-8, reused for every row
     const int rows = table.RowCount();
+    written = true;
     for (int row = 1; row <= rows && written; ++row) {
       // The format follows the selectors as they stand at each line.
-      buffer += ToGbk(ExportLine(table, row, display.SelectedKind(), display.SelectedDataNumber()));
+      line.clear();
+      AppendExportLine(line, table, row, display.SelectedKind(), display.SelectedDataNumber());
+      AppendGbk(buffer, line);
       buffer += "\r\n";
-      if (buffer.size() >= kFlushBytes) {
+      if (buffer.size() >= kWriteBytes) {
         written = WriteAll(file.Get(), buffer);
         buffer.clear();
       }
@@ -57,8 +64,14 @@ std::string_view ExportFileName(int kind) {
 }
 
 std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber) {
+  std::string line;
+  AppendExportLine(line, table, row, kind, dataNumber);
+  return line;
+}
+
+void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
-  std::string line = table.GetCellText(row, kColumnMarket);
+  line += table.GetCellText(row, kColumnMarket);
   line += '|';
   line += table.GetCellText(row, kColumnCode);
   line += '|';
@@ -69,7 +82,6 @@ std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumb
   line += table.GetCellText(row, kColumnText);
   line += '|';
   line += table.GetCellText(row, kColumnValue);
-  return line;
 }
 
 ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {

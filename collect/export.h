@@ -5,7 +5,8 @@
 // (not the kind that collected the rows) and holds one line per row, its
 // fields joined by "|": market, code, [data number,] text, value. Kind 1
 // always writes the data number; kinds 2 to 4 only when it is not 1. Lines
-// are GBK and end in CR LF. The file is written to "<name>.partial" beside
+// are GBK and end in CR LF; the whole file is encoded into one buffer
+// (gbk_codec.h) and written at once. The file is written to "<name>.partial" beside
 // it and moved over the old file only when complete, so a failed export
 // leaves the previous file as it was.
 #pragma once
@@ -28,6 +29,9 @@ std::string_view ExportFileName(int kind);
 
 // The line of one row (UTF-8, without the line end).
 std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber);
+// The same line appended to `line`, so an export fills one buffer for every
+// row.
+void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber);
 
 enum class ExportResult {
   Written,     // the file is complete; "数据导出完成！" was shown

@@ -46,12 +46,17 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   }
 
   status = 0;
-  context.quoteListText =
-      Utf8ToGbk(JobFetch(context, {.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status}));
-  context.QuoteRegex.Search(kRowPattern, context.quoteListText);
-  universe.count = context.QuoteRegex.MatchCount();
+  const std::string list =
+      JobFetch(context, {.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status});
+  universe.count = MatchStockRows(context, list);
   universe.available = status != 0 && !(universe.count == 0 && LeadingNumber(universe.totalText) > 0);
   return universe;
+}
+
+int MatchStockRows(JobContext& context, std::string_view listBody) {
+  context.quoteListText = Utf8ToGbk(listBody);
+  context.QuoteRegex.Search(kRowPattern, context.quoteListText);
+  return context.QuoteRegex.MatchCount();
 }
 
 std::string StockMarket(const JobContext& context, int i) { return context.QuoteRegex.GetSubMatch(i, 1); }

@@ -30,6 +30,10 @@ std::string QuoteListUrl(const Settings& settings, std::string_view totalText);
 // above 0.
 StockUniverse FetchStockUniverse(JobContext& context);
 
+// The rows of the list answer's body (UTF-8), matched into `QuoteRegex`;
+// returns how many.
+int MatchStockRows(JobContext& context, std::string_view listBody);
+
 // Market and code of stock i (from 1) of the last fetch.
 std::string StockMarket(const JobContext& context, int i);
 std::string StockCode(const JobContext& context, int i);

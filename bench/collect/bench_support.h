@@ -1,9 +1,22 @@
-// Timing helpers and a silent display for the collection benchmarks.
+// Timing helpers, a silent display and the input files of the collection
+// benchmarks.
+//
+// The benchmarks that bench/run.sh compares with the Python peers
+// (bench/peer/) read their inputs from files that bench-inputs fetched from
+// the sample service, so both sides work on the same bytes. Each prints its
+// figures as lines "RESULT <name> <min> <median> <unit>" over several rounds
+// (the machine is shared: the minimum shows the cost, the median the noise),
+// which run.sh gathers into one table.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +38,45 @@ inline double ThreadCpuSeconds() {
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
   auto value = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
   return static_cast<double>(value(kernel) + value(user)) / 1e7;
+}
+
+// Minimum and median of the figures of several rounds.
+struct Figures {
+  double min = 0;
+  double median = 0;
+};
+inline Figures MinMedian(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {.min = values.front(), .median = median};
+}
+
+// One line for bench/run.sh, and the same figures for a reader.
+inline void PrintResult(const char* name, const Figures& f, const char* unit, const char* what) {
+  std::printf("RESULT %s %.4f %.4f %s  # %s\n", name, f.min, f.median, unit, what);
+  std::fflush(stdout);
+}
+
+// A whole file's bytes; empty when it cannot be read. Paths may be Wine's
+// "Z:/..." form of a Unix path.
+inline std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The lines of a text file, without their line ends.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 // A display that shows nothing: the console's and the window's cost is not
@@ -50,10 +102,11 @@ class QuietDisplay final : public RunDisplay {
     if (firstRecord == 0) firstRecord = Seconds();
   }
   void Pause(int) override {}
-  std::string ChooseExportFolder() override { return {}; }
+  std::string ChooseExportFolder() override { return exportFolder; }
   void SetExportPath(std::string_view) override {}
 
   std::vector<std::string> messages;
+  std::string exportFolder;  // what the folder browser "returns"; empty: cancelled
   double firstRecord = 0;  // seconds (Seconds()); 0 until the first record
   double finished = 0;     // seconds (Seconds()) of the idle caption
 
