@@ -83,8 +83,8 @@ TEST(ListViewLayout, RowAndHeaderHeightsFollowTheFontAndTheIcons) {
                          c.rowIconHeight ? rowIcons.list : nullptr);
     const int rh = TextRowHeight(l.list);
     const bool header = c.view == kListReport && !c.headerHidden;
-    const int headerHeight = !header ? 0 : (c.headerIconHeight == 0 || rh > c.headerIconHeight) ? rh + 6
-                                                                                                : c.headerIconHeight + 6;
+    int headerHeight = 0;
+    if (header) headerHeight = (c.headerIconHeight == 0 || rh > c.headerIconHeight) ? rh + 6 : c.headerIconHeight + 6;
     EXPECT_EQ(l.list.HeaderHidden(), header ? 0 : 1);
     EXPECT_EQ(l.list.BodyRect().Y, 2 + headerHeight);
     EXPECT_EQ(l.list.BodyRect().Height, 356 - headerHeight);
@@ -377,7 +377,9 @@ TEST(ListViewMouse, TooltipShowsTheHoveredCell) {
     tool.cbSize = sizeof(tool);
     wchar_t text[128] = {};
     tool.lpszText = text;
-    if (!SendMessageW(l.f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return std::wstring();
+    if (!SendMessageW(l.f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
+      return std::wstring();
+    }
     return std::wstring(text);
   };
   const int y = 30 + 2 + h + h / 2;
@@ -396,7 +398,9 @@ TEST(ListViewMouse, CheckBoxesToggleWithoutSelecting) {
   l.Columns({200, 100});
   l.Rows(3);
   std::vector<std::pair<int, int>> changes;
-  l.list.OnCheckChanged([&](DuiControl*, DuiListView*, int row, int checked, int) { changes.emplace_back(row, checked); });
+  l.list.OnCheckChanged([&](DuiControl*, DuiListView*, int row, int checked, int) {
+    changes.emplace_back(row, checked);
+  });
   l.list.Flush();
   const int h = l.list.RowHeight();
   // The box: 17 x 17 at the left of the first cell, centred in the row.

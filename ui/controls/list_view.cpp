@@ -47,7 +47,8 @@ void FillPixels(DibSurface& s, float fx, float fy, float fw, float fh, Argb colo
   const int x1 = std::min(s.Width(), x + w), y1 = std::min(s.Height(), y + h);
   if (x1 <= x0 || y1 <= y0 || !s.Bits()) return;
   const uint32_t a = colour >> 24, keep = 255 - a;
-  const uint32_t r = ((colour >> 16) & 255) * a / 255, g = ((colour >> 8) & 255) * a / 255, b = (colour & 255) * a / 255;
+  const uint32_t r = ((colour >> 16) & 255) * a / 255, g = ((colour >> 8) & 255) * a / 255;
+  const uint32_t b = (colour & 255) * a / 255;
   for (int row = y0; row < y1; ++row) {
     uint32_t* p = s.Bits() + size_t(row) * size_t(s.Width());
     for (int col = x0; col < x1; ++col) {
@@ -226,7 +227,8 @@ ControlHandle DuiListView::Create(ControlParent parent, const ListViewCreateArgs
                                     .hotkeyPrefix = int(Gdiplus::HotkeyPrefixNone)});
   }
   const ControlHandle result = DuiControl::Create(
-      parent, {.rect = Gdiplus::RectF(a.x, a.y, a.width, a.height), .type = kTypeListView, .visible = a.visible.value_or(1)});
+      parent,
+      {.rect = Gdiplus::RectF(a.x, a.y, a.width, a.height), .type = kTypeListView, .visible = a.visible.value_or(1)});
   if (!result) Reset();
   return result;
 }
@@ -338,6 +340,11 @@ void DuiListView::UpdateBars() {
   UpdateVisibleRows();
   if (wasV != vShown_ || wasH != hShown_) MarkComposite();
   dirty_->bars = true;
+}
+
+int DuiListView::RowsHeight() const {
+  const int lines = viewMode_ == kListIcon ? (RowCount() + perLine_ - 1) / perLine_ : RowCount();
+  return lines * rowHeight_;
 }
 
 int DuiListView::RowAtOffset(float y) const {
@@ -544,7 +551,8 @@ void DuiListView::DrawRowPixels(int r) {
       Gdiplus::RectF measured;
       if (font && !text.empty()) {
         if (text_->Ready()) measured.Width = float(text_->Width(text)) + font->GetSize() / 3;
-        else g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment), &measured);
+        else g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment),
+                             &measured);
       }
       ix = Floor(c.X + a + (c.Width - cw) / 2);
       iy = Floor(c.Y + b);
@@ -785,7 +793,7 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       break;
     case kListScrollTo: ScrollTo(int(wParam)); break;
     case kListContentHeight: ContentHeightChanged(); break;
-    case kListColumnsChanged: ColumnsChanged(wParam == 1); break;
+    case kListColumnsChanged: ColumnsChanged(); break;
     case kEventOpacityChanged:
       if (hbar_ && hbar_->Created()) hbar_->Opacity(int(lParam));
       if (vbar_ && vbar_->Created()) vbar_->Opacity(int(lParam));
@@ -804,14 +812,13 @@ void DuiListView::ContentHeightChanged() {
   RequestFrame();
 }
 
-void DuiListView::ColumnsChanged(bool rebuildRows) {
+void DuiListView::ColumnsChanged() {
   ComputeTotalWidth();
   UpdateBars();
   BuildHeader(false);
   EnsureRowsSurface();
   // A column change moves cells within every row: the drawn rows are
   // stale even when only the header was asked for.
-  (void)rebuildRows;
   MarkAllRows();
 }
 
@@ -828,14 +835,14 @@ void DuiListView::InsertColumn(int position, std::string_view title, const Colum
   c.icon = a.icon.value_or(-1);
   columns_.insert(columns_.begin() + (at - 1), std::move(c));
   for (Row& row : rows_) row.cells.insert(row.cells.begin() + (at - 1), Cell{std::string(), 0});
-  ColumnsChanged(false);
+  ColumnsChanged();
 }
 
 void DuiListView::RemoveColumn(int column) {
   if (!IsValidCell(0, false, column, true)) return;
   columns_.erase(columns_.begin() + (column - 1));
   for (Row& row : rows_) row.cells.erase(row.cells.begin() + (column - 1));
-  ColumnsChanged(true);
+  ColumnsChanged();
 }
 
 std::string DuiListView::ColumnTitle(int column) const {
@@ -855,7 +862,7 @@ int DuiListView::ColumnWidth(int column) const {
 void DuiListView::SetColumnWidth(int column, int width) {
   if (!IsValidCell(0, false, column, true)) return;
   columns_[size_t(column - 1)].width = std::max(0, width);
-  ColumnsChanged(true);
+  ColumnsChanged();
 }
 
 int DuiListView::ColumnIcon(int column) const {
@@ -899,8 +906,7 @@ int DuiListView::AddRow(const AddRowArgs& a) {
     if (selectedRow_ >= at) ++selectedRow_;
     if (hotRow_ >= at) ++hotRow_;
   }
-  contentHeight_ = viewMode_ == kListIcon ? (RowCount() + perLine_ - 1) / perLine_ * rowHeight_
-                                          : contentHeight_ + rowHeight_;
+  contentHeight_ = RowsHeight();
   ContentHeightChanged();
   if (a.redraw && !RedrawRowsFrom(at) && at < firstVisible_ && at <= count) MarkAllRows();
   return at;
@@ -916,8 +922,7 @@ bool DuiListView::RemoveRow(int r) {
   if (hotRow_ == r) hotRow_ = 0;
   else if (hotRow_ > r) --hotRow_;
   rows_.erase(rows_.begin() + (r - 1));
-  contentHeight_ = viewMode_ == kListIcon ? (RowCount() + perLine_ - 1) / perLine_ * rowHeight_
-                                          : std::max(0, contentHeight_ - rowHeight_);
+  contentHeight_ = RowsHeight();
   ContentHeightChanged();
   if (!RedrawRowsFrom(r) && r < firstVisible_) MarkAllRows();
   return true;
@@ -1110,8 +1115,7 @@ void DuiListView::SetImageLists(std::optional<HIMAGELIST> first, std::optional<H
   if (!Created()) return;
   // The row height may change: every row moves.
   Layout();
-  contentHeight_ = viewMode_ == kListIcon ? (RowCount() + perLine_ - 1) / perLine_ * rowHeight_
-                                          : RowCount() * rowHeight_;
+  contentHeight_ = RowsHeight();
   ComputeTotalWidth();
   UpdateBars();
   BuildHeader(true);
@@ -1190,7 +1194,7 @@ void DuiListView::OnMouseMove(LPARAM lParam) {
     if (column != hotColumn_) SetTooltipText(CellText(hit, column));
   } else {
     SetTooltipText(CellText(hit, column));
-    if (hotRow_ && rows_[size_t(hotRow_ - 1)].state != kRowSelected) SetState(hotRow_, kRowNormal);
+    LeaveHot();
     if (rows_[size_t(hit - 1)].state != kRowSelected) SetState(hit, kRowHot);
   }
   hotRow_ = hit;

@@ -173,6 +173,8 @@ class DuiListView : public DuiControl {
   int ColumnIcon(int column) const;
   void SetColumnIcon(int column, int icon);
   int ColumnCount() const { return int(columns_.size()); }
+  // In report mode with columns, a zero-filled block of
+  // ((ColumnCount() - 1) x 8 + 36) x RowCount() bytes; otherwise empty.
   std::string DataBlock() const;
 
   // --- rows ---
@@ -240,7 +242,8 @@ class DuiListView : public DuiControl {
   void UpdateBars();
   void ComputeTotalWidth();
   void ContentHeightChanged();
-  void ColumnsChanged(bool rebuildRows);
+  void ColumnsChanged();
+  int RowsHeight() const;  // of all rows (whole lines of tiles in icon mode)
   void MarkRow(int row);
   void MarkAllRows();
   void MarkComposite();
