@@ -298,6 +298,17 @@ TEST(EditBox, MultiLineKeysScrollBarsAndWheel) {
   SendMessageW(f.window, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
   EXPECT_GT(f.box.scrollY, 0);
   EXPECT_EQ(f.box.firstVisibleLine, int(f.box.scrollY / f.box.model.LineHeight()) + 1);
+  // Pressing the vertical bar's lower arrow scrolls the text with it.
+  const float before = f.box.scrollY;
+  DuiScrollBar& bar = f.box.verticalBar;
+  const int ax = int(bar.rect.X + bar.secondArrowRect.X + bar.secondArrowRect.Width / 2);
+  const int ay = int(bar.rect.Y + bar.secondArrowRect.Y + bar.secondArrowRect.Height / 2);
+  f.Mouse(WM_MOUSEMOVE, ax, ay);
+  f.Mouse(WM_LBUTTONDOWN, ax, ay, MK_LBUTTON);
+  EXPECT_TRUE(test::PumpUntil([&] { return f.box.scrollY > before; }, 1500));  // the held arrow repeats
+  f.Mouse(WM_LBUTTONUP, ax, ay);
+  EXPECT_EQ(f.box.scrollY, float(bar.position));
+  EXPECT_EQ(f.host.focusedControl, &f.box);  // the bar takes no focus from the box
   // A long line scrolls sideways to keep the caret visible.
   f.box.Text(std::string(120, 'w'));
   f.Key(VK_END);
