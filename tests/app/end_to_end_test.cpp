@@ -1,0 +1,449 @@
+// The whole program driven as a user drives it: vellbrook.exe is started
+// against the sample service and worked only through synthesised mouse and
+// keyboard input (SendInput) at the screen positions of its window at
+// (50, 50): a kind is chosen, "开 始" collects, Enter closes the
+// completion message, "导 出" asks for a folder, which is typed into the
+// folder picker, and the file must equal, byte for byte, what the console
+// twin vellbrook-cli exports from the same service. The window is then
+// minimised to the tray and brought back by a click on the tray icon,
+// and closed through the quit confirmation; the program must end with
+// status 0. Kinds 2 and 4 run in two sessions, the second starting with
+// the choices the first left behind.
+//
+// Screenshots of the main steps are saved beside this test program in
+// e2e-shots\ for a person to look at.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/remembered_choices.h"
+#include "base/text.h"
+#include "collect/export.h"
+#include "tests/collect/test_folder.h"
+#include "tests/ui/ui_test_support.h"
+#include "tools/sample-service/sample_service.h"
+
+namespace vb {
+namespace {
+
+using test::ReadFileBytes;
+using test::TestFolder;
+
+constexpr int kStocks = 300;
+constexpr int kLeft = 50, kTop = 50;  // the main window's place on the screen
+constexpr DWORD kRunTimeoutMs = 120000;
+
+std::wstring SiblingPath(const wchar_t* name) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return path + name;
+}
+
+// Waits for `done` for at most `ms` milliseconds.
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 10000) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// --- synthesised input --------------------------------------------------------
+
+void MoveMouse(int x, int y) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input{.type = INPUT_MOUSE};
+  input.mi.dx = LONG((int64_t(x) * 65536 + width / 2) / width);
+  input.mi.dy = LONG((int64_t(y) * 65536 + height / 2) / height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(INPUT));
+  Sleep(30);
+}
+
+// A click at a screen point with the left or the right button.
+void Click(int x, int y, bool right = false) {
+  MoveMouse(x, y);
+  INPUT inputs[2] = {{.type = INPUT_MOUSE}, {.type = INPUT_MOUSE}};
+  inputs[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &inputs[0], sizeof(INPUT));
+  Sleep(40);
+  SendInput(1, &inputs[1], sizeof(INPUT));
+  Sleep(60);
+}
+
+// A click at a point of the main window's client area (its design position).
+void ClickWindowAt(int x, int y) { Click(kLeft + x, kTop + y); }
+
+// Presses a key, with Alt held when asked.
+void PressKey(WORD key, bool alt = false) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, bool up) {
+    INPUT input{.type = INPUT_KEYBOARD};
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  if (alt) add(VK_MENU, false);
+  add(key, false);
+  add(key, true);
+  if (alt) add(VK_MENU, true);
+  for (INPUT& input : inputs) {
+    SendInput(1, &input, sizeof(INPUT));
+    Sleep(20);
+  }
+  Sleep(60);
+}
+
+// Types a text as the keyboard does (each character as a Unicode key).
+void TypeText(const std::string& utf8) {
+  for (wchar_t c : ToWide(utf8)) {
+    INPUT inputs[2] = {{.type = INPUT_KEYBOARD}, {.type = INPUT_KEYBOARD}};
+    inputs[0].ki.wScan = c;
+    inputs[0].ki.dwFlags = KEYEVENTF_UNICODE;
+    inputs[1].ki.wScan = c;
+    inputs[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+    Sleep(5);
+  }
+  Sleep(60);
+}
+
+// --- looking at the screen ----------------------------------------------------
+
+// The visible top-level windows of a process.
+std::vector<HWND> WindowsOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+  } search{processId, {}};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string TitleOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return ToAnsi(text);
+}
+
+RECT RectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// Saves a part of the screen as e2e-shots\<name>.png beside this program.
+void SaveScreenshot(const std::string& name, int width = 900, int height = 560) {
+  const std::wstring folder = SiblingPath(L"e2e-shots");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  {
+    Gdiplus::Bitmap picture(bitmap, nullptr);
+    test::WriteFileBytes(ToAnsi(folder) + "\\" + name + ".png", test::PngBytes(picture));
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// The notification area as Wine shows it on a display without one of its
+// own: a small window holding the icons in the order they were added, each
+// a square of the small-icon size plus a border.
+struct TrayArea {
+  HWND window = nullptr;
+  POINT origin{};  // screen point of the first icon's top-left corner
+  int pitch = 0;   // pixels from one icon to the next
+
+  static TrayArea Find() {
+    TrayArea area;
+    area.window = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    if (!area.window) return area;
+    ClientToScreen(area.window, &area.origin);
+    area.pitch = GetSystemMetrics(SM_CXSMICON) + 4;
+    return area;
+  }
+  // The centre of the icon at 0-based `index`.
+  POINT Icon(int index) const {
+    return {origin.x + index * pitch + pitch / 2, origin.y + pitch / 2};
+  }
+};
+
+// --- the two programs ---------------------------------------------------------
+
+std::wstring Quoted(const std::string& text) { return L"\"" + ToWide(text) + L"\""; }
+
+// Options pointing the three services at the sample service, no rests.
+std::wstring ServiceOptions(const SampleService& service) {
+  const std::string host = service.Host();
+  return L" --quote-host " + ToWide(host) + L" --page-host " + ToWide(host) + L" --datacenter-host " + ToWide(host) +
+         L" --rest-ms 0";
+}
+
+// Runs the console twin's collect into `out`; its exit status.
+DWORD RunConsoleTwin(const SampleService& service, int kind, const std::string& out) {
+  std::wstring command = Quoted(ToAnsi(SiblingPath(L"vellbrook-cli.exe"))) + L" collect --kind " +
+                         std::to_wstring(kind) + L" --out " + Quoted(out) + ServiceOptions(service);
+  STARTUPINFOW startup{.cb = sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    return 1000;
+  }
+  DWORD status = 1001;
+  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &status);
+  else TerminateProcess(process.hProcess, 1002);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+// vellbrook.exe against the service, with its own application-data folder.
+class WindowProgram {
+ public:
+  WindowProgram(const SampleService& service, const std::string& appData) {
+    wchar_t old[MAX_PATH * 2] = {};
+    const bool had = GetEnvironmentVariableW(L"APPDATA", old, MAX_PATH * 2) > 0;
+    SetEnvironmentVariableW(L"APPDATA", ToWide(appData).c_str());
+    std::wstring command = Quoted(ToAnsi(SiblingPath(L"vellbrook.exe"))) + ServiceOptions(service);
+    STARTUPINFOW startup{.cb = sizeof(startup)};
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process_) != 0;
+    SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
+    if (!started_) return;
+    WaitFor([&] {
+      for (HWND w : WindowsOf(process_.dwProcessId)) {
+        if (TitleOf(w) == "VellbrookV2.3") main_ = w;
+      }
+      return main_ != nullptr;
+    });
+    Sleep(500);  // the fade-in
+  }
+  ~WindowProgram() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+  HWND Main() const { return main_; }
+  DWORD Id() const { return process_.dwProcessId; }
+
+  // The first visible window of the program other than the main window
+  // and the mask over it, once it appears.
+  HWND WaitForOtherWindow(DWORD ms = 10000) const {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+          for (HWND w : WindowsOf(process_.dwProcessId)) {
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (w != main_ && std::wstring(name) != L"RevorMask" && std::wstring(name) != L"tooltips_class32") found = w;
+          }
+          return found != nullptr;
+        },
+        ms);
+    return found;
+  }
+  bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
+  // Whether the dimming mask lies over the main window.
+  bool Dimmed() const {
+    for (HWND w : WindowsOf(process_.dwProcessId)) {
+      wchar_t name[64] = {};
+      GetClassNameW(w, name, 64);
+      if (std::wstring(name) == L"RevorMask") return true;
+    }
+    return false;
+  }
+
+  // The exit status once the program has ended; 1234 when it did not.
+  DWORD WaitForExit(DWORD ms) const {
+    DWORD status = 1234;
+    if (WaitForSingleObject(process_.hProcess, ms) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &status);
+    return status;
+  }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_{};
+  HWND main_ = nullptr;
+};
+
+// The design's positions on the main window (client pixels).
+constexpr POINT kKindSelector{20 + 67, 406 + 12};
+constexpr POINT kStartButton{220 + 30, 406 + 12};
+constexpr POINT kExportButton{300 + 30, 406 + 12};
+constexpr POINT kMinimiseButton{727 + 14, 7 + 9};
+constexpr POINT kCloseButton{755 + 19, 7 + 9};
+// On the quit confirmation, which opens at (50, 50) too.
+constexpr POINT kConfirmOk{80 + 35, 125 + 12};
+constexpr POINT kConfirmCancel{202 + 35, 125 + 12};
+
+// Chooses kind `to` in the kind selector, which shows kind `from`: a click
+// opens its drop-down list of the four kinds, where the row is clicked (a
+// selector without a list steps one entry per click instead).
+void ChooseKind(const WindowProgram& program, int from, int to) {
+  ClickWindowAt(kKindSelector.x, kKindSelector.y);
+  if (const HWND list = program.WaitForOtherWindow(800)) {
+    const RECT r = RectOf(list);
+    const int row = (r.bottom - r.top - 6) / 4;  // four rows and a 3-pixel frame
+    Click((r.left + r.right) / 2, r.top + 3 + row * (to - 1) + row / 2);
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(list); })) << "the kind list stayed open";
+    return;
+  }
+  for (int kind = from % 4 + 1; kind != to; kind = kind % 4 + 1) ClickWindowAt(kKindSelector.x, kKindSelector.y);
+}
+
+// Runs the selected kind with "开 始" and closes its completion message
+// with Enter.
+void CollectAndConfirm(const WindowProgram& program, const char* what) {
+  SCOPED_TRACE(what);
+  ClickWindowAt(kStartButton.x, kStartButton.y);
+  const HWND message = program.WaitForOtherWindow(kRunTimeoutMs);
+  ASSERT_NE(message, nullptr) << "no completion message";
+  SaveScreenshot(std::string(what) + "-done");
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return program.Gone(message); })) << "Enter did not close the completion message";
+}
+
+// "导 出": the folder is typed into the picker, then "数据导出完成！" is closed.
+void ExportInto(const WindowProgram& program, const std::string& folder, const char* what) {
+  SCOPED_TRACE(what);
+  ClickWindowAt(kExportButton.x, kExportButton.y);
+  const HWND picker = program.WaitForOtherWindow();
+  ASSERT_NE(picker, nullptr) << "no folder picker";
+  Sleep(300);
+  SaveScreenshot(std::string(what) + "-picker");
+  TypeText(folder);
+  PressKey(VK_RETURN);
+  WaitFor([&] { return program.Gone(picker); }, 3000);
+  const HWND done = program.WaitForOtherWindow();
+  ASSERT_NE(done, nullptr) << "no export message";
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return program.Gone(done); })) << "Enter did not close the export message";
+}
+
+// The window's export of a kind is the console twin's, byte for byte: one
+// line per sample stock.
+void ExpectSameExport(const std::string& windowOut, const std::string& twinOut, int kind) {
+  const std::string name(ExportFileName(kind));
+  bool exists = false;
+  const std::string written = ReadFileBytes(windowOut + "\\" + name, &exists);
+  ASSERT_TRUE(exists) << "the window wrote no " << name;
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), kStocks) << name;
+  EXPECT_TRUE(written == ReadFileBytes(twinOut + "\\" + name)) << "the window's " << name << " differs from the console twin's";
+}
+
+TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
+  SampleService service({.stockCount = kStocks});
+  ASSERT_TRUE(service.Start());
+  TestFolder root;
+  const std::string appData = root.File("appdata");
+  const std::string windowOut = root.File("窗口导出");
+  const std::string twinOut = root.File("twin");
+  for (const std::string& folder : {appData, windowOut, twinOut}) CreateDirectoryW(ToWide(folder).c_str(), nullptr);
+
+  for (int kind : {2, 4}) {
+    ASSERT_EQ(RunConsoleTwin(service, kind, twinOut), 0u) << "the console twin failed for kind " << kind;
+  }
+
+  // Session 1: kind 2, closed with Alt+F4, "取 消", the close button, "确 定".
+  {
+    WindowProgram program(service, appData);
+    ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
+    EXPECT_EQ(RectOf(program.Main()).left, kLeft);
+    EXPECT_EQ(RectOf(program.Main()).top, kTop);
+    SaveScreenshot("1-start");
+    ChooseKind(program, 1, 2);
+    CollectAndConfirm(program, "1-kind2");
+    ExportInto(program, windowOut, "1-kind2");
+    ExpectSameExport(windowOut, twinOut, 2);
+
+    PressKey(VK_F4, /*alt=*/true);
+    const HWND confirm = program.WaitForOtherWindow();
+    ASSERT_NE(confirm, nullptr) << "Alt+F4 opened no confirmation";
+    EXPECT_TRUE(program.Dimmed()) << "the main window is not dimmed under the confirmation";
+    Sleep(300);
+    SaveScreenshot("1-confirm");
+    Click(kLeft + kConfirmCancel.x, kTop + kConfirmCancel.y);
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(confirm); })) << "取 消 left the confirmation open";
+    EXPECT_TRUE(WaitFor([&] { return !program.Dimmed(); })) << "取 消 left the main window dimmed";
+    EXPECT_EQ(program.WaitForExit(300), 1234u) << "取 消 ended the program";
+
+    ClickWindowAt(kCloseButton.x, kCloseButton.y);
+    const HWND again = program.WaitForOtherWindow();
+    ASSERT_NE(again, nullptr) << "the close button opened no confirmation";
+    Sleep(300);
+    Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
+    EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
+  }
+  const RememberedChoices kept = LoadRememberedChoices(appData + "\\Vellbrook\\choices.json");
+  EXPECT_EQ(kept.kind, 2);
+  EXPECT_EQ(kept.exportFolder, windowOut);
+
+  // Session 2 starts at the remembered kind 2; kind 4, then the tray.
+  {
+    WindowProgram program(service, appData);
+    ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
+    ChooseKind(program, 2, 4);
+    CollectAndConfirm(program, "2-kind4");
+    ExportInto(program, windowOut, "2-kind4");
+    ExpectSameExport(windowOut, twinOut, 4);
+
+    // Minimise: the window leaves the screen and a second tray icon shows.
+    ClickWindowAt(kMinimiseButton.x, kMinimiseButton.y);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); })) << "minimising did not hide the window";
+    Sleep(300);
+    SaveScreenshot("2-minimised");
+    const TrayArea tray = TrayArea::Find();
+    ASSERT_NE(tray.window, nullptr) << "no notification area";
+    const POINT minimisedIcon = tray.Icon(1);
+    Click(minimisedIcon.x, minimisedIcon.y);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && !IsIconic(program.Main()); }))
+        << "a click on the tray icon did not bring the window back";
+
+    // The kit tray icon's right click pops up the tray menu.
+    const POINT trayIcon = tray.Icon(0);
+    Click(trayIcon.x, trayIcon.y, /*right=*/true);
+    const HWND menu = program.WaitForOtherWindow(3000);
+    EXPECT_NE(menu, nullptr) << "no tray menu";
+    if (menu) {
+      Sleep(200);
+      SaveScreenshot("2-tray-menu");
+      PressKey(VK_ESCAPE);
+      EXPECT_TRUE(WaitFor([&] { return program.Gone(menu); })) << "Escape did not close the tray menu";
+    }
+
+    ClickWindowAt(kCloseButton.x, kCloseButton.y);
+    const HWND confirm = program.WaitForOtherWindow();
+    ASSERT_NE(confirm, nullptr) << "the close button opened no confirmation";
+    Sleep(300);
+    Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
+    EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
+  }
+  EXPECT_EQ(LoadRememberedChoices(appData + "\\Vellbrook\\choices.json").kind, 4);
+}
+
+}  // namespace
+}  // namespace vb
