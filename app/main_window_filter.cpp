@@ -21,14 +21,6 @@ bool Matches(const MainWindowRule& rule, UINT message, WPARAM wParam, LPARAM lPa
   return false;
 }
 
-// The window's small icon, as the title bar shows it.
-HICON SmallIconOf(HWND window) {
-  HICON icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
-  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
-  if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
-  return icon;
-}
-
 UniqueIcon IconFromPng(std::string_view png) {
   std::unique_ptr<Gdiplus::Bitmap> bitmap = LoadImageFromBytes(png);
   HICON icon = nullptr;
@@ -37,11 +29,6 @@ UniqueIcon IconFromPng(std::string_view png) {
 }
 
 }  // namespace
-
-UINT TaskbarCreatedMessage() {
-  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
-  return message;
-}
 
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
   for (const MainWindowRule& rule : kMainWindowRules) {
@@ -58,16 +45,13 @@ MainWindowFilter::MainWindowFilter() {
   confirm_.SetClosedHandler([this] { Undim(); });
 }
 
-MainWindowFilter::~MainWindowFilter() {
-  HideIcon(kMinimisedIconId, minimisedIconShown_);
-  HideIcon(kTrayIconId, trayIconShown_);
-}
+MainWindowFilter::~MainWindowFilter() { HideIcon(kMinimisedIconId, minimisedIconShown_); }
 
 void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
   hooks_ = std::move(hooks);
   if (!minimisedIcon_) minimisedIcon_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
-  ShowIcon(kTrayIconId, kTrayIconMessage, SmallIconOf(main_), kTrayIconTip, trayIconShown_);
+  trayIcon_.Add(main_, nullptr, kTrayIconTip);
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);
@@ -91,7 +75,7 @@ void MainWindowFilter::Run(MainWindowAction action) {
       break;
     case MainWindowAction::RemoveIconsAndQuit:
       HideIcon(kMinimisedIconId, minimisedIconShown_);
-      HideIcon(kTrayIconId, trayIconShown_);
+      trayIcon_.Remove();
       if (hooks_.quitOnDestroy) PostQuitMessage(0);
       break;
     case MainWindowAction::ConfirmClose:
@@ -112,9 +96,8 @@ void MainWindowFilter::Run(MainWindowAction action) {
       ShowMainWindow();
       break;
     case MainWindowAction::AddIconsAgain:
-      // The new notification area knows none of the old icons.
-      trayIconShown_ = false;
-      ShowIcon(kTrayIconId, kTrayIconMessage, SmallIconOf(main_), kTrayIconTip, trayIconShown_);
+      // The new notification area knows none of the old icons; the kit
+      // tray icon puts itself back.
       if (minimisedIconShown_) {
         minimisedIconShown_ = false;
         Run(MainWindowAction::HideToTray);

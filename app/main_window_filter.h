@@ -26,19 +26,19 @@
 
 #include "app/confirm_window.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/controls/tray_icon.h"
 #include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
 
 namespace vb {
 
 // Callback message of the kit tray icon (lParam: the mouse message).
-inline constexpr UINT kTrayIconMessage = 2258;
+inline constexpr UINT kTrayIconMessage = kTrayCallbackMessage;
 // Callback message of the icon shown while the window is minimised.
 inline constexpr UINT kMinimisedIconMessage = 2259;
 // Posted to the main window to end the program.
 inline constexpr UINT kEndProgramMessage = 2260;
-inline constexpr UINT kTrayIconId = 1;
-inline constexpr UINT kMinimisedIconId = 2;
+inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId (1)
 inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
@@ -52,7 +52,7 @@ enum class MainWindowAction {
   TrayMenuUnowned,     // the same without an owner window
   HideToTray,          // hide the minimised window and show the minimised icon
   RestoreFromTray,     // remove the minimised icon, show and restore the window
-  AddIconsAgain,       // the notification area was made anew (Explorer restarted)
+  AddIconsAgain,       // the notification area was made anew (Explorer restarted): the minimised icon again
   EndProgram,          // run the program's end
 };
 
@@ -81,12 +81,9 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
-// "TaskbarCreated": sent to every top-level window when the notification
-// area is made anew; it is a registered number, so it has no table row
-// (the answer is AddIconsAgain, -1).
-UINT TaskbarCreatedMessage();
-
-// The rule for a message; PassOn with -1 when none applies.
+// The rule for a message; PassOn with -1 when none applies. The shell's
+// "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
+// no table row) gets AddIconsAgain, -1.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the rest of the program supplies.
@@ -122,7 +119,7 @@ class MainWindowFilter {
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
   // The mask over the main window while the confirmation is open, or null.
   HWND Dimming() const { return mask_; }
-  bool TrayIconShown() const { return trayIconShown_; }
+  bool TrayIconShown() const { return trayIcon_.Wanted(); }
   bool MinimisedIconShown() const { return minimisedIconShown_; }
 
  private:
@@ -137,7 +134,7 @@ class MainWindowFilter {
   ConfirmWindow confirm_;
   DuiPopupMenu trayMenu_;
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
-  bool trayIconShown_ = false;     // the kit tray icon is in the notification area
+  DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
   bool minimisedIconShown_ = false;
   UniqueIcon minimisedIcon_;       // owned: made from the embedded 16 x 16 PNG
 };

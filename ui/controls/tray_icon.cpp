@@ -7,14 +7,11 @@
 #include "base/text.h"
 
 namespace vb {
-namespace {
 
 UINT TaskbarCreatedMessage() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   return message;
 }
-
-}  // namespace
 
 std::wstring TrayTip(const std::string& utf8) {
   std::wstring tip = ToWide(utf8);

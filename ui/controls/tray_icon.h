@@ -38,6 +38,9 @@ struct TrayIconChange {
 std::wstring TrayTip(const std::string& utf8);
 // The icon a window shows as small icon (WM_GETICON, then its class's).
 HICON SmallIconOf(HWND window);
+// "TaskbarCreated": the registered message the shell sends to every
+// top-level window when it makes the notification area anew.
+UINT TaskbarCreatedMessage();
 
 class DuiTrayIcon {
  public:
