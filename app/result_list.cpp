@@ -21,4 +21,8 @@ std::string ResultListTable::GetCellText(int row, int column) const {
   return text ? *text : std::string();
 }
 
+void ResultListTable::AppendCellText(std::string& out, int row, int column) const {
+  if (const std::string* text = list_.CellTextRef(row, column)) out += *text;
+}
+
 }  // namespace vb

@@ -50,6 +50,7 @@ class ResultListTable final : public ResultTable {
   int AddRow() override { return list_.AddRow(); }
   void SetCellText(int row, int column, std::string_view text) override { list_.SetCellText(row, column, text); }
   std::string GetCellText(int row, int column) const override;
+  void AppendCellText(std::string& out, int row, int column) const override;
   int RowCount() const override { return list_.RowCount(); }
   void EnsureVisible(int row) override { list_.EnsureVisible(row); }
   void Redraw() override { list_.Redraw(); }

@@ -26,15 +26,15 @@ void AppendCostText(std::string& text, const CostMembers& members) {
   text += "行业内:";
   text += members.totalScore;
   text += "分, 机构参与度为:";
-  text += NumberText(RoundHalfAway(LeadingNumber(members.jgcyd) * 100, 2));
+  AppendNumberText(text, RoundHalfAway(LeadingNumber(members.jgcyd) * 100, 2));
   text += "%, 属于[";
   text += members.jgcydType;
   text += "], 最近1日主力成本:";
-  text += FixedText(LeadingNumber(members.zlcb), 2);
+  AppendFixedText(text, LeadingNumber(members.zlcb), 2);
   text += "元, 最近20日成本";
-  text += FixedText(LeadingNumber(members.zlcb20r), 2);
+  AppendFixedText(text, LeadingNumber(members.zlcb20r), 2);
   text += "元, 最近60日成本";
-  text += FixedText(LeadingNumber(members.zlcb60r), 2);
+  AppendFixedText(text, LeadingNumber(members.zlcb60r), 2);
   text += "元";
 }
 

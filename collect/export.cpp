@@ -71,17 +71,17 @@ std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumb
 
 void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
-  line += table.GetCellText(row, kColumnMarket);
+  table.AppendCellText(line, row, kColumnMarket);
   line += '|';
-  line += table.GetCellText(row, kColumnCode);
+  table.AppendCellText(line, row, kColumnCode);
   line += '|';
   if (withDataNumber) {
-    line += table.GetCellText(row, kColumnDataNumber);
+    table.AppendCellText(line, row, kColumnDataNumber);
     line += '|';
   }
-  line += table.GetCellText(row, kColumnText);
+  table.AppendCellText(line, row, kColumnText);
   line += '|';
-  line += table.GetCellText(row, kColumnValue);
+  table.AppendCellText(line, row, kColumnValue);
 }
 
 ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {

@@ -17,4 +17,9 @@ std::string MemoryTable::GetCellText(int row, int column) const {
   return rows_[row - 1][column - 1];
 }
 
+void MemoryTable::AppendCellText(std::string& out, int row, int column) const {
+  if (row < 1 || row > RowCount() || column < 1 || column > kColumnCount) return;
+  out += rows_[row - 1][column - 1];
+}
+
 }  // namespace vb

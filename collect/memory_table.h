@@ -20,6 +20,7 @@ class MemoryTable final : public ResultTable {
   int AddRow() override;
   void SetCellText(int row, int column, std::string_view text) override;
   std::string GetCellText(int row, int column) const override;
+  void AppendCellText(std::string& out, int row, int column) const override;
   int RowCount() const override { return static_cast<int>(rows_.size()); }
   void EnsureVisible(int row) override {}
   void Redraw() override {}

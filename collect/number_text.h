@@ -19,5 +19,9 @@ double LeadingNumber(std::string_view text);
 double RoundHalfAway(double value, int decimals);
 std::string NumberText(double value);                     // "%.13g"
 std::string FixedText(double value, int decimals);        // rounded, exactly `decimals` decimals
+// The same texts appended to `out`, so a run over many records fills one
+// buffer instead of making a string per number.
+void AppendNumberText(std::string& out, double value);
+void AppendFixedText(std::string& out, double value, int decimals);
 
 }  // namespace vb

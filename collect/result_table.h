@@ -33,6 +33,10 @@ class ResultTable {
   virtual void SetCellText(int row, int column, std::string_view text) = 0;
   // The text of one cell; empty out of range.
   virtual std::string GetCellText(int row, int column) const = 0;
+  // The same text appended to `out`; a holder that keeps its texts
+  // overrides it to append without a copy of its own (the export reads
+  // every cell this way).
+  virtual void AppendCellText(std::string& out, int row, int column) const { out += GetCellText(row, column); }
   virtual int RowCount() const = 0;
   virtual void EnsureVisible(int row) = 0;  // scrolls so that the row shows
   virtual void Redraw() = 0;                // repaints once after the last record

@@ -1,6 +1,11 @@
 // Number texts of the cells, the cost text and the progress display.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "collect/cost_job.h"
 #include "collect/number_text.h"
 #include "collect/progress.h"
@@ -40,6 +45,36 @@ TEST(NumberText, ShortestTextOfThirteenDigits) {
   EXPECT_EQ(NumberText(0.1 + 0.2), "0.3");
   EXPECT_EQ(NumberText(-0.0), "0");
   EXPECT_EQ(NumberText(1234567.8901234567), "1234567.890123");
+}
+
+// Short decimals take a quicker way to their text than the general
+// conversion; both must write the same.
+TEST(NumberText, ShortDecimalsAsTheGeneralConversionWritesThem) {
+  auto general = [](double v) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 13).ptr);
+  };
+  std::vector<double> values = {1e-4, 0.00015, 9.9999e-5, 0.3, 0.1 + 0.2, 45.38, 100, 1e12, 9999999999999.0,
+                                1e13, 123456789.0123, 0.45 * 100, 2.675, -7.13, -0.0001, 4.35e-3};
+  unsigned seed = 5;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const double units = static_cast<double>(seed % 100000000) * (i % 3 == 0 ? 100000 : 1);
+    values.push_back(units / std::pow(10.0, i % 8) * (i % 5 == 0 ? -1 : 1));
+    values.push_back(RoundHalfAway(units / 1e8 * 100, 2));
+  }
+  std::string appended = "x";
+  for (const double v : values) {
+    if (v == 0) continue;
+    ASSERT_EQ(NumberText(v), general(v)) << v;
+    appended.resize(1);
+    AppendNumberText(appended, v);
+    ASSERT_EQ(appended, "x" + general(v));
+  }
+  appended.clear();
+  AppendFixedText(appended, 7.125, 2);
+  AppendFixedText(appended, -0.05, 2);
+  EXPECT_EQ(appended, "7.13-0.05");
 }
 
 TEST(CostText, ExactPiecesAndRounding) {
