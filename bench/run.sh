@@ -127,6 +127,7 @@ awk -v texts="$texts_same" -v exported="$export_same" '
     row("  of which export", "kind4_export", "")
     row("HTTP GET of a 45-60 KB page", "http_ours", "")
     printf "%-34s %s %21s %6s  %s\n", "  bare WinHTTP loop, same pages", fig("ours", "http_bare"), "", "", "ours within 0.2 ms of it"
+    printf "%-34s %s\n", "  bare loop handed to a thread", fig("ours", "http_bare_handed")
     if (("ours,http_ours" in md) && ("ours,http_bare" in md))
       printf "%-34s %+9.3f / %+-9.3f\n", "  ours minus bare loop", mn["ours,http_ours"] - mn["ours,http_bare"], md["ours,http_ours"] - md["ours,http_bare"]
     if ("peer,http_peer" in md) printf "%-34s %21s %s\n", "  http.client kept-alive", "", fig("peer", "http_peer")

@@ -115,8 +115,12 @@ std::string HeaderLinesOf(const std::wstring& raw) {
 }
 
 std::optional<std::wstring> QueryHeader(HINTERNET request, DWORD level) {
-  DWORD bytes = 0;
-  WinHttpQueryHeaders(request, level, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes, WINHTTP_NO_HEADER_INDEX);
+  // Most headers fit a small buffer: one call then, two only for a long one.
+  wchar_t small[256];
+  DWORD bytes = sizeof(small);
+  if (WinHttpQueryHeaders(request, level, WINHTTP_HEADER_NAME_BY_INDEX, small, &bytes, WINHTTP_NO_HEADER_INDEX)) {
+    return std::wstring(small, bytes / sizeof(wchar_t));
+  }
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return std::nullopt;
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
@@ -267,8 +271,8 @@ struct ExchangeJob {
   std::string completedHeaders;
   std::string cookies;
   std::optional<int> timeoutMs;
-  HINTERNET connection = nullptr;  // not owned (a WebRequest's), unless it is ownConnection
-  WinHttpHandle ownConnection;     // owned when the job made the connection handle
+  HINTERNET connection = nullptr;  // not owned (a WebRequest's), unless it is sharedConnection
+  std::shared_ptr<WinHttpHandle> sharedConnection;  // a kept connection of the sessions, while the job runs
 
   std::atomic<bool> abandoned{false};           // the caller gave up
   std::atomic<unsigned long long> bodyBytes{0}; // body bytes read so far
@@ -298,9 +302,9 @@ struct ExchangeJob {
   }
 };
 
-bool ReadBody(HINTERNET request, bool expectBody, ExchangeJob& job, std::string& body) {
-  const std::optional<unsigned long long> announced =
-      expectBody ? ContentLengthOf(request) : std::optional<unsigned long long>(0);
+// `announced`: the body length the response announced (0 when it has no
+// body), nothing when it announced none.
+bool ReadBody(HINTERNET request, std::optional<unsigned long long> announced, ExchangeJob& job, std::string& body) {
   if (announced) body.reserve(static_cast<size_t>(std::min(*announced, kMaxReserve)));
   for (;;) {
     if (job.abandoned.load(std::memory_order_relaxed)) return false;
@@ -361,18 +365,17 @@ std::optional<Credentials> CredentialsOf(const FetchArgs& args) {
   return c;
 }
 
-// Sets one header, replacing a header of that name that is already set.
-void SetRequestHeader(HINTERNET request, std::string_view name, std::string_view value) {
-  if (name.empty()) return;
-  std::string line(name);
-  line += ": ";
-  line += value;
-  const std::wstring wide = ToWide(line);
-  WinHttpAddRequestHeaders(request, wide.c_str(), static_cast<DWORD>(wide.size()),
-                           WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
-}
-
-void SetHeaderLines(HINTERNET request, std::string_view headers) {
+// Sets the Cookie header (when there are cookies) and then every header of
+// the header lines, each replacing a header of that name that is already
+// set. All go to WinHTTP in one call, line by line only when it refuses
+// the whole.
+void SetRequestHeaders(HINTERNET request, std::string_view cookies, std::string_view headers) {
+  std::string lines;
+  auto add = [&](std::string_view name, std::string_view value) {
+    if (name.empty()) return;
+    lines.append(name).append(": ").append(value).append("\r\n");
+  };
+  if (!cookies.empty()) add("Cookie", cookies);
   size_t start = 0;
   while (start <= headers.size()) {
     size_t end = headers.find("\r\n", start);
@@ -380,9 +383,18 @@ void SetHeaderLines(HINTERNET request, std::string_view headers) {
     const std::string_view line = headers.substr(start, end - start);
     if (!line.empty()) {
       const HeaderField field = SplitHeaderLine(line);
-      SetRequestHeader(request, field.name, field.value);
+      add(field.name, field.value);
     }
     start = end + 2;
+  }
+  if (lines.empty()) return;
+  constexpr DWORD kFlags = WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE;
+  const std::wstring wide = ToWide(lines);
+  if (WinHttpAddRequestHeaders(request, wide.c_str(), static_cast<DWORD>(wide.size()), kFlags)) return;
+  for (size_t from = 0; from < wide.size();) {
+    const size_t end = wide.find(L"\r\n", from);
+    WinHttpAddRequestHeaders(request, wide.data() + from, static_cast<DWORD>(end - from), kFlags);
+    from = end + 2;
   }
 }
 
@@ -417,8 +429,7 @@ Exchange RunAttempt(ExchangeJob& job) {
 
   const std::optional<Credentials> credentials = CredentialsOf(args);
 
-  if (!job.cookies.empty()) SetRequestHeader(r, "Cookie", job.cookies);
-  SetHeaderLines(r, job.completedHeaders);
+  SetRequestHeaders(r, job.cookies, job.completedHeaders);
 
   // Bytes go as they are; a text ends at its first NUL.
   std::string_view body = args.postBytes ? std::string_view(*args.postBytes) : std::string_view();
@@ -453,7 +464,9 @@ Exchange RunAttempt(ExchangeJob& job) {
   const bool expectBody = HasBody(args.method, result.status);
   const bool encoded = IsEncoded(r);
   const bool success = result.status >= 200 && result.status <= 299;
-  if (!success || encoded || (expectBody && ContentLengthOf(r) == 0ull)) {
+  const std::optional<unsigned long long> announced =
+      expectBody ? ContentLengthOf(r) : std::optional<unsigned long long>(0);
+  if (!success || encoded || (expectBody && announced == 0ull)) {
     // No usable answer: the connection is closed after it rather than kept.
     DWORD close = WINHTTP_DISABLE_KEEP_ALIVE;
     WinHttpSetOption(r, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
@@ -461,7 +474,7 @@ Exchange RunAttempt(ExchangeJob& job) {
 
   const std::optional<std::wstring> raw = QueryHeader(r, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (raw) result.headers = HeaderLinesOf(*raw);
-  if (!ReadBody(r, expectBody, job, result.body)) return Exchange{};
+  if (!ReadBody(r, announced, job, result.body)) return Exchange{};
   result.ok = true;
   result.answered = success && !encoded && (!expectBody || !result.body.empty());
   ConnectionHistory::Shared().Record(result.connection, result.answered);
@@ -683,6 +696,32 @@ void* WebSessions::Proxied(const std::string& proxy) {
   return handle;
 }
 
+std::shared_ptr<WinHttpHandle> WebSessions::Connection(void* session, const std::string& host, int port) {
+  // A connection handle only names host and port; the sockets live in the
+  // session's pool. Making and closing one per request costs two WinHTTP
+  // calls and their allocations, so a handle serves every request to its
+  // host.
+  constexpr size_t kKeptConnections = 8;
+  std::lock_guard lock(mutex_);
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (it->session == session && it->port == port && it->host == host) {
+      std::shared_ptr<WinHttpHandle> handle = it->handle;
+      if (it + 1 != connections_.end()) {  // the newest goes last
+        KeptConnection used = std::move(*it);
+        connections_.erase(it);
+        connections_.push_back(std::move(used));
+      }
+      return handle;
+    }
+  }
+  auto handle = std::make_shared<WinHttpHandle>(
+      WinHttpConnect(session, ToWide(host).c_str(), static_cast<INTERNET_PORT>(port), 0));
+  if (!*handle) return nullptr;
+  if (connections_.size() >= kKeptConnections) connections_.erase(connections_.begin());
+  connections_.push_back({.session = session, .host = host, .port = port, .handle = handle});
+  return handle;
+}
+
 WebRequest::WebRequest() = default;
 WebRequest::~WebRequest() = default;
 
@@ -734,17 +773,17 @@ std::string WebClient::Fetch(const FetchArgs& args) {
       const std::string key = proxy + "\n" + url->host + ":" + std::to_string(url->port);
       if (kept && kept->connection_ && kept->connectionKey_ == key) {
         job->connection = kept->connection_.Get();
-      } else {
+      } else if (kept) {
         WinHttpHandle fresh(
             WinHttpConnect(session, ToWide(url->host).c_str(), static_cast<INTERNET_PORT>(url->port), 0));
-        if (kept && fresh) {
+        if (fresh) {
           kept->connection_ = std::move(fresh);
           kept->connectionKey_ = key;
           job->connection = kept->connection_.Get();
-        } else {
-          job->ownConnection = std::move(fresh);
-          job->connection = job->ownConnection.Get();
         }
+      } else {
+        job->sharedConnection = sessions.Connection(session, url->host, url->port);
+        if (job->sharedConnection) job->connection = job->sharedConnection->Get();
       }
       if (job->connection) exchange = RunWatched(job);
     }

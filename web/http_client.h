@@ -43,6 +43,7 @@
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -141,11 +142,24 @@ class WebSessions {
   void* Direct() const { return direct_.Get(); }
   // The session through `proxy` ("host:port"); null when WinHTTP refuses it.
   void* Proxied(const std::string& proxy);
+  // A connection handle to host and port on `session` (one of these
+  // sessions), kept for the requests that follow; null when WinHTTP refuses
+  // it. The last few are kept; a request holds its handle as long as it
+  // runs, also when the handle has left the list meanwhile.
+  std::shared_ptr<WinHttpHandle> Connection(void* session, const std::string& host, int port);
 
  private:
+  struct KeptConnection {
+    void* session = nullptr;  // not owned: one of the sessions above
+    std::string host;
+    int port = 0;
+    std::shared_ptr<WinHttpHandle> handle;  // shared with the requests that run on it
+  };
+
   WinHttpHandle direct_;  // owned
-  std::mutex mutex_;      // guards proxied_
+  std::mutex mutex_;      // guards proxied_ and connections_
   std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
+  std::vector<KeptConnection> connections_;  // newest last; closed before the sessions
 };
 
 // A caller-kept exchange object: sessions of its own, the connection to the

@@ -5,8 +5,12 @@
 // connection kept for the whole run; per request it opens the request, sends
 // the five default headers, receives the response, reads the body into a
 // buffer and closes the request. Our client runs `Fetch` with the URL alone,
-// as the jobs call it. Rounds of the two alternate, so both meet the same
-// load of the machine.
+// as the jobs call it. The two take turns request by request, so both meet
+// the same load of the machine. A third figure runs the bare loop's request
+// on a helper thread that the caller waits for, as our client does so that
+// every exchange ends on time whatever WinHTTP does (under Wine a request
+// blocked in WinHTTP cannot be called off from outside): the difference to
+// the bare loop is the cost of that hand-over.
 // Usage: bench-http_overhead URL_FILE [ROUNDS] (one URL per line, all on one
 // host; bench-inputs writes such a file).
 #include <windows.h>
@@ -14,7 +18,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -59,6 +65,51 @@ struct BareLoop {
   }
 };
 
+// Runs one job at a time on a thread of its own; the caller waits for it.
+class HandOver {
+ public:
+  HandOver() : thread_([this] { Serve(); }) {}
+  ~HandOver() {
+    AcquireSRWLockExclusive(&lock_);
+    quit_ = true;
+    WakeAllConditionVariable(&changed_);
+    ReleaseSRWLockExclusive(&lock_);
+    thread_.join();
+  }
+  void Run(std::function<void()> job) {
+    AcquireSRWLockExclusive(&lock_);
+    job_ = std::move(job);
+    done_ = false;
+    WakeAllConditionVariable(&changed_);
+    while (!done_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+ private:
+  void Serve() {
+    AcquireSRWLockExclusive(&lock_);
+    for (;;) {
+      while (!job_ && !quit_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+      if (quit_) break;
+      std::function<void()> job = std::move(job_);
+      job_ = nullptr;
+      ReleaseSRWLockExclusive(&lock_);
+      job();
+      AcquireSRWLockExclusive(&lock_);
+      done_ = true;
+      WakeAllConditionVariable(&changed_);
+    }
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+  std::function<void()> job_;
+  bool done_ = false;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,31 +132,41 @@ int main(int argc, char** argv) {
     headers.push_back(vb::ToWide(vb::CompleteHeaders("", url)));
   }
   BareLoop bare(*first);
+  HandOver handOver;
   size_t bytes = 0;
   int failures = 0;
   std::string body;
-  std::vector<double> ours, loop;
-  for (int round = 0; round <= rounds; ++round) {  // round 0 warms both up
-    double start = vb::bench::Seconds();
+  std::vector<double> ours, loop, handedOver;
+  for (int round = 0; round <= rounds; ++round) {  // round 0 warms all up
+    double bareSeconds = 0, oursSeconds = 0, handedSeconds = 0;
     for (size_t i = 0; i < urls.size(); ++i) {
+      double start = vb::bench::Seconds();
       if (bare.Get(targets[i], headers[i], body) == 0) ++failures;
+      const double afterBare = vb::bench::Seconds();
+      if (vb::Fetch({.url = urls[i]}).empty()) ++failures;
+      const double afterOurs = vb::bench::Seconds();
+      handOver.Run([&] {
+        if (bare.Get(targets[i], headers[i], body) == 0) ++failures;
+      });
+      const double afterHanded = vb::bench::Seconds();
+      bareSeconds += afterBare - start;
+      oursSeconds += afterOurs - afterBare;
+      handedSeconds += afterHanded - afterOurs;
       bytes += body.size();
     }
-    const double bareMs = (vb::bench::Seconds() - start) * 1000 / static_cast<double>(urls.size());
-    start = vb::bench::Seconds();
-    for (const std::string& url : urls) {
-      if (vb::Fetch({.url = url}).empty()) ++failures;
-    }
-    const double oursMs = (vb::bench::Seconds() - start) * 1000 / static_cast<double>(urls.size());
     if (round == 0) continue;
-    loop.push_back(bareMs);
-    ours.push_back(oursMs);
+    const double n = static_cast<double>(urls.size());
+    loop.push_back(bareSeconds * 1000 / n);
+    ours.push_back(oursSeconds * 1000 / n);
+    handedOver.push_back(handedSeconds * 1000 / n);
   }
   char what[160];
   std::snprintf(what, sizeof what, "ms per request, our Fetch (%zu pages of %.1f KB on average, kept-alive)",
                 urls.size(), bytes / 1024.0 / static_cast<double>(urls.size() * (rounds + 1)));
   vb::bench::PrintResult("http_ours", vb::bench::MinMedian(ours), "ms", what);
   vb::bench::PrintResult("http_bare", vb::bench::MinMedian(loop), "ms", "ms per request, bare WinHTTP loop, same pages");
+  vb::bench::PrintResult("http_bare_handed", vb::bench::MinMedian(handedOver), "ms",
+                         "ms per request, the bare loop's request run on a helper thread");
   if (failures) std::fprintf(stderr, "bench-http_overhead: %d requests failed\n", failures);
   return failures == 0 ? 0 : 1;
 }

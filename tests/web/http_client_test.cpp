@@ -108,6 +108,20 @@ TEST(Fetch, FillsEveryOutArgumentAndMergesTheCookies) {
   EXPECT_EQ(r.head.find("no colon"), std::string::npos);
 }
 
+// The header lines go to WinHTTP together; each still replaces an earlier
+// header of its name, and a line WinHTTP will not take costs no other.
+TEST(Fetch, HeaderLinesReplaceInOrderAndABadOneSpoilsNoOther) {
+  LoopbackServer server(Answer(200, "page"));
+  std::string headers = "X-R: 1\r\nX-R: 2\r\nBad\x01Name: v\r\nX-B:  3 \r\nAccept: text/plain";
+  EXPECT_EQ(Fetch({.url = server.Url("/h"), .cookies = nullptr, .headers = &headers}), "page");
+  const RecordedRequest r = server.LastRequest();
+  EXPECT_EQ(r.Header("X-R"), "2");
+  EXPECT_EQ(r.head.find("X-R: 1"), std::string::npos) << r.head;
+  EXPECT_EQ(r.Header("X-B"), "3");
+  EXPECT_EQ(r.Header("Accept"), "text/plain");
+  EXPECT_EQ(r.Header("Accept-Language"), "zh-cn");
+}
+
 TEST(Fetch, AResponseWithoutCookiesOnlyTakesTheSpacesOutOfTheJar) {
   LoopbackServer server(Answer(200, "x"));
   std::string cookies = "a=1; b=2";
