@@ -23,6 +23,7 @@
 
 #include "app/remembered_choices.h"
 #include "base/text.h"
+#include "tests/app/app_test_support.h"
 #include "collect/export.h"
 #include "tests/collect/test_folder.h"
 #include "tests/ui/ui_test_support.h"
@@ -32,19 +33,13 @@ namespace vb {
 namespace {
 
 using test::ReadFileBytes;
+using test::SiblingPath;
 using test::TestFolder;
+using test::WindowsOfProcess;
 
 constexpr int kStocks = 300;
 constexpr int kLeft = 50, kTop = 50;  // the main window's place on the screen
 constexpr DWORD kRunTimeoutMs = 120000;
-
-std::wstring SiblingPath(const wchar_t* name) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + name;
-}
 
 // Waits for `done` for at most `ms` milliseconds.
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 10000) {
@@ -118,24 +113,6 @@ void TypeText(const std::string& utf8) {
 }
 
 // --- looking at the screen ----------------------------------------------------
-
-// The visible top-level windows of a process.
-std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search{processId, {}};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 std::string TitleOf(HWND window) {
   wchar_t text[256] = {};
@@ -233,7 +210,7 @@ class WindowProgram {
     SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
     if (!started_) return;
     WaitFor([&] {
-      for (HWND w : WindowsOf(process_.dwProcessId)) {
+      for (HWND w : WindowsOfProcess(process_.dwProcessId)) {
         if (TitleOf(w) == "VellbrookV2.3") main_ = w;
       }
       return main_ != nullptr;
@@ -256,7 +233,7 @@ class WindowProgram {
     HWND found = nullptr;
     WaitFor(
         [&] {
-          for (HWND w : WindowsOf(process_.dwProcessId)) {
+          for (HWND w : WindowsOfProcess(process_.dwProcessId)) {
             wchar_t name[64] = {};
             GetClassNameW(w, name, 64);
             if (w != main_ && std::wstring(name) != L"RevorMask" && std::wstring(name) != L"tooltips_class32") found = w;
@@ -269,7 +246,7 @@ class WindowProgram {
   bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
   // Whether the dimming mask lies over the main window.
   bool Dimmed() const {
-    for (HWND w : WindowsOf(process_.dwProcessId)) {
+    for (HWND w : WindowsOfProcess(process_.dwProcessId)) {
       wchar_t name[64] = {};
       GetClassNameW(w, name, 64);
       if (std::wstring(name) == L"RevorMask") return true;
@@ -344,6 +321,16 @@ void ExportInto(const WindowProgram& program, const std::string& folder, const c
   EXPECT_TRUE(WaitFor([&] { return program.Gone(done); })) << "Enter did not close the export message";
 }
 
+// The close button, then "确 定" of the confirmation: the program ends with 0.
+void QuitWithTheCloseButton(const WindowProgram& program) {
+  ClickWindowAt(kCloseButton.x, kCloseButton.y);
+  const HWND confirm = program.WaitForOtherWindow();
+  ASSERT_NE(confirm, nullptr) << "the close button opened no confirmation";
+  Sleep(300);  // its grow animation
+  Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
+  EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
+}
+
 // The window's export of a kind is the console twin's, byte for byte: one
 // line per sample stock.
 void ExpectSameExport(const std::string& windowOut, const std::string& twinOut, int kind) {
@@ -391,12 +378,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     EXPECT_TRUE(WaitFor([&] { return !program.Dimmed(); })) << "取 消 left the main window dimmed";
     EXPECT_EQ(program.WaitForExit(300), 1234u) << "取 消 ended the program";
 
-    ClickWindowAt(kCloseButton.x, kCloseButton.y);
-    const HWND again = program.WaitForOtherWindow();
-    ASSERT_NE(again, nullptr) << "the close button opened no confirmation";
-    Sleep(300);
-    Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
-    EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
+    QuitWithTheCloseButton(program);
   }
   const RememberedChoices kept = LoadRememberedChoices(appData + "\\Vellbrook\\choices.json");
   EXPECT_EQ(kept.kind, 2);
@@ -435,12 +417,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
       EXPECT_TRUE(WaitFor([&] { return program.Gone(menu); })) << "Escape did not close the tray menu";
     }
 
-    ClickWindowAt(kCloseButton.x, kCloseButton.y);
-    const HWND confirm = program.WaitForOtherWindow();
-    ASSERT_NE(confirm, nullptr) << "the close button opened no confirmation";
-    Sleep(300);
-    Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
-    EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
+    QuitWithTheCloseButton(program);
   }
   EXPECT_EQ(LoadRememberedChoices(appData + "\\Vellbrook\\choices.json").kind, 4);
 }

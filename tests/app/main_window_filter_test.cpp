@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window_filter.h"
+#include "tests/app/app_test_support.h"
 #include "ui/dialogs/blur_mask.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -63,22 +64,6 @@ bool IconPresent(HWND window, UINT id) {
   data.uID = id;
   data.uFlags = NIF_TIP;
   return Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
-}
-
-// Visible top-level windows owned by `owner`.
-std::vector<HWND> OwnedWindows(HWND owner) {
-  struct Search {
-    HWND owner;
-    std::vector<HWND> found;
-  } search{owner, {}};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (GetWindow(w, GW_OWNER) == s->owner && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Runs messages until the quit message arrives (true, its code in `code`)
@@ -298,7 +283,7 @@ TEST(MainWindowFilter, CloseDimsAndOpensOneConfirmationHoweverOftenItIsAsked) {
   EXPECT_EQ(MaskList(), masks);
   EXPECT_EQ(GetForegroundWindow(), confirm);
   int confirmations = 0;
-  for (HWND w : OwnedWindows(f.window)) {
+  for (HWND w : test::WindowsOwnedBy(f.window)) {
     wchar_t name[64] = {};
     GetClassNameW(w, name, 64);
     if (std::wstring(name) != kMaskClass) ++confirmations;

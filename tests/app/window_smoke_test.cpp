@@ -8,17 +8,12 @@
 
 #include <string>
 
+#include "tests/app/app_test_support.h"
 #include "tools/sample-service/sample_service.h"
 
 namespace {
 
-std::wstring SiblingPath(const wchar_t* name) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + name;
-}
+using vb::test::SiblingPath;
 
 struct Search {
   DWORD processId = 0;
