@@ -5,6 +5,8 @@
 #include "base/text.h"
 #include "collect/result_table.h"
 #include "ui/controls/system_button.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/gdi_handles.h"
 #include "ui/kit.h"
 
 namespace vb {
@@ -42,6 +44,16 @@ uint32_t NextRandom(uint32_t& state) {
   state ^= state >> 17;
   state ^= state << 5;
   return state;
+}
+
+// The picture of the list's image list: it only gives the rows their
+// height, so it is a blank 32-bit 57 x 22 bitmap.
+UniqueBitmap RowPicture() {
+  BITMAPINFO info{};
+  info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER), .biWidth = 57, .biHeight = -22, .biPlanes = 1,
+                    .biBitCount = 32, .biCompression = BI_RGB};
+  void* bits = nullptr;
+  return UniqueBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
 }
 
 BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner) {
@@ -124,7 +136,7 @@ MainWindow::~MainWindow() { Destroy(); }
 bool MainWindow::Create(const MainWindowArgs& args) {
   if (window_) return false;
   KitStartup();
-  exportPath_ = exportFolder_ = ProgramFolder();
+  exportFolder_ = ProgramFolder();
 
   window_ = CreateWindowExW(0, kKitWindowClass, ToWide(kMainWindowTitle).c_str(),
                             WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, kMainWindowX, kMainWindowY,
@@ -171,9 +183,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); }, .quitOnDestroy = args.quitOnDestroy});
 
   // 7. The progress controls, hidden until a run starts.
-  runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 0, .height = 20, .gradientMode = 0,
-                                  .gradientColour1 = ToArgb(0x4CAF50), .gradientColour2 = ToArgb(0x2E7D32),
-                                  .visible = 0});
+  runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 300, .height = 20, .position = 0, .minimum = 0,
+                                  .maximum = 100, .vertical = 0, .rounded = 7, .visible = 0});
   countLabel.Create(window_, {.x = 380, .y = 411, .width = 150, .height = 16, .textColour = ToArgb(kLight),
                               .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold, .visible = 0});
   percentLabel.Create(window_, {.x = 590, .y = 409, .width = 300, .height = 18, .textColour = ToArgb(kRed),
@@ -183,8 +194,13 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
   host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
 
-  // 11. The result list.
+  // 10, 11. The row images and the result list.
+  if (iconList.Create(77, 10)) iconList.AddBitmap(RowPicture().get());
   resultList.Create(window_, MakeRect(10, 30, 780, 360));
+
+  // 12. The export path, never shown: at first the program's folder.
+  exportPathField.Create(window_, {.x = 170, .y = 408, .width = 150, .height = 20, .text = exportFolder_,
+                                   .visible = 0});
 
   // 13. The two buttons.
   startButton.Create(window_, {.x = 220, .y = 406, .width = 60, .height = 25, .caption = kIdleCaption,
@@ -205,6 +221,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   countLabel.ZOrder();
   percentLabel.ZOrder();
   resultList.Control().ZOrder(2);
+  exportPathField.ZOrder();
 
   // The choices of the last session: kind, data number, export folder.
   choicesFile_ = args.choicesFile;
@@ -339,9 +356,7 @@ int MainWindow::SelectedDataNumber() const { return dataNumberSelector.Index(); 
 void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.SetDisabled(!enabled); }
 
 void MainWindow::SetProgressValue(int value) {
-  if (value == progressValue_) return;
-  progressValue_ = value;
-  runProgressBar.Move({.width = 300.0f * std::clamp(value, 0, 100) / 100.0f});
+  if (value != runProgressBar.position) runProgressBar.Position(value);
 }
 
 void MainWindow::SetCountText(std::string_view text) { countLabel.Text(std::string(text)); }
@@ -350,7 +365,7 @@ void MainWindow::SetPercentText(std::string_view text) { percentLabel.Text(std::
 
 void MainWindow::ShowInfo(std::string_view message) {
   if (closing_ || !window_) return;
-  MessageBoxW(window_, ToWide(message).c_str(), L"提示", MB_OK | MB_ICONINFORMATION);
+  DuiMessageBox(window_, std::string(message), NoticeStyle());
 }
 
 void MainWindow::ProcessPendingMessages() {
@@ -371,9 +386,9 @@ std::string MainWindow::ChooseExportFolder() {
 }
 
 void MainWindow::SetExportPath(std::string_view path) {
-  exportPath_ = path;
-  const size_t slash = exportPath_.find_last_of('\\');
-  if (slash != std::string::npos) exportFolder_ = exportPath_.substr(0, slash);
+  exportPathField.Text(std::string(path));
+  const size_t slash = path.find_last_of('\\');
+  if (slash != std::string_view::npos) exportFolder_ = path.substr(0, slash);
 }
 
 }  // namespace vb

@@ -37,7 +37,10 @@
 #include "collect/run_display.h"
 #include "collect/settings.h"
 #include "ui/controls/button.h"
+#include "ui/controls/edit_box.h"
+#include "ui/controls/image_list.h"
 #include "ui/controls/label.h"
+#include "ui/controls/progress_bar.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/host/host_window.h"
 
@@ -146,7 +149,7 @@ class MainWindow final : public RunDisplay {
   // of an earlier session, when remembered), at first the program's folder.
   std::string ExportStartFolder() const;
   // Path of the last export file (the hidden export path field).
-  const std::string& ExportPath() const { return exportPath_; }
+  std::string ExportPath() { return exportPathField.Text(); }
 
   CollectionController& Controller() { return controller_; }
   ResultTable& Table() { return resultList; }
@@ -175,10 +178,12 @@ class MainWindow final : public RunDisplay {
   DuiHostWindow host;
   EntrySelector kindSelector;
   EntrySelector dataNumberSelector;
-  DuiLabel runProgressBar;
+  DuiProgressBar runProgressBar;
   DuiLabel countLabel;
   DuiLabel percentLabel;
+  DuiImageList iconList;      // sets the row height of the result list
   ResultListView resultList;
+  DuiEditBox exportPathField;  // hidden: the path of the last export
   DuiButton startButton;
   DuiButton exportButton;
   DuiLabel hintLabel;
@@ -202,12 +207,10 @@ class MainWindow final : public RunDisplay {
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   RequestThread requests_;
   CollectionController controller_;
-  std::string exportPath_;    // UTF-8; at first the program's folder
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
   RememberedChoices remembered_;  // as last read or written
   bool closing_ = false;    // a close waits for the job to unwind
-  int progressValue_ = 0;
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
 };
 

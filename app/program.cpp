@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "base/text.h"
 #include "collect/settings.h"
+#include "ui/dialogs/message_box.h"
 #include "ui/kit.h"
 
 namespace vb {
@@ -38,8 +39,10 @@ int ProgramStart(std::span<const std::string> args) {
   State() = new ProgramState;
   ProgramState& state = *State();
   if (std::string problem = LoadSettings(state.settings, args); !problem.empty()) {
-    MessageBoxW(nullptr, ToWide(UsageMessage(problem)).c_str(), ToWide(kMainWindowTitle).c_str(),
-                MB_OK | MB_ICONERROR);
+    KitStartup();
+    MessageBoxArgs style = NoticeStyle();
+    style.icon = kIconError;
+    DuiMessageBox(nullptr, UsageMessage(problem), style);
     ProgramShutdown();
     return kExitUsage;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/request_thread.h"
 #include "base/text.h"
 #include "collect/export.h"
@@ -43,7 +44,8 @@ class OwnedWindowCloser {
   }
   static BOOL CALLBACK Find(HWND window, LPARAM lParam) {
     auto* self = reinterpret_cast<OwnedWindowCloser*>(lParam);
-    if (GetWindow(window, GW_OWNER) == self->owner_ && IsWindowVisible(window)) {
+    if (GetWindow(window, GW_OWNER) == self->owner_ && IsWindowVisible(window) &&
+        std::find(self->closed_.begin(), self->closed_.end(), window) == self->closed_.end()) {
       self->found_ = window;
       return FALSE;
     }
@@ -62,7 +64,9 @@ class OwnedWindowCloser {
     wchar_t title[256] = {};
     GetWindowTextW(found_, title, 256);
     titles.push_back(ToAnsi(title));
+    // Once: the window stays visible while it closes.
     PostMessageW(found_, WM_CLOSE, 0, 0);
+    closed_.push_back(found_);
     seen_ = nullptr;
   }
 
@@ -73,6 +77,7 @@ class OwnedWindowCloser {
   HWND found_ = nullptr;
   HWND seen_ = nullptr;
   ULONGLONG seenAt_ = 0;
+  std::vector<HWND> closed_;  // asked to close already
 };
 
 // Runs `action` every few milliseconds on this thread, also inside the
@@ -152,6 +157,7 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   } places[] = {
       {"KindSelector", &w.kindSelector.button_, 20, 406, 135, 24},
       {"DataNumberSelector", &w.dataNumberSelector.button_, 160, 406, 42, 24},
+      {"RunProgressBar", &w.runProgressBar, 480, 407, 300, 20},
       {"CountLabel", &w.countLabel, 380, 411, 150, 16},
       {"PercentLabel", &w.percentLabel, 590, 409, 300, 18},
       {"ResultList", &w.resultList.Control(), 10, 30, 780, 360},
@@ -168,8 +174,12 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
     EXPECT_EQ(r.Width, p.width);
     EXPECT_EQ(r.Height, p.height);
   }
-  EXPECT_EQ(w.runProgressBar.rect.X, 480);
-  EXPECT_EQ(w.runProgressBar.rect.Y, 407);
+  EXPECT_EQ(w.runProgressBar.maximum, 100);
+  EXPECT_EQ(w.runProgressBar.position, 0);
+  EXPECT_FALSE(w.exportPathField.visible);
+  EXPECT_EQ(w.ExportPath(), w.ExportStartFolder());  // the program's folder
+  EXPECT_EQ(w.iconList.ImageWidth(), 77);
+  EXPECT_EQ(w.iconList.ImageHeight(), 10);
 
   // Kind 1 selected, the data-number selector disabled at its first entry.
   EXPECT_EQ(w.SelectedKind(), 1);
@@ -208,6 +218,10 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
     }
   }
   EXPECT_EQ(w.ExportStartFolder().empty(), false);
+  // A bad option's message names it.
+  Settings settings;
+  const std::vector<std::string> args{"--rest-ms", "soon"};
+  EXPECT_NE(UsageMessage(LoadSettings(settings, args)).find("--rest-ms"), std::string::npos);
 }
 
 TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {

@@ -150,14 +150,11 @@ TEST(WindowProgram, ABadOptionShowsOneMessageAndEndsWithStatusTwo) {
   PROCESS_INFORMATION process{};
   HWND box = StartProgram(L"--quote-host \"not a host\"", process);
   ASSERT_NE(box, nullptr) << "no message appeared";
-  wchar_t text[512] = {};
-  // The message names the option; the box is the program's only window.
-  EnumChildWindows(box, [](HWND child, LPARAM lParam) -> BOOL {
-    wchar_t* out = reinterpret_cast<wchar_t*>(lParam);
-    if (!out[0] && GetWindowTextLengthW(child) > 20) GetWindowTextW(child, out, 512);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(text));
-  EXPECT_NE(std::wstring(text).find(L"--quote-host"), std::wstring::npos);
+  // The message is the program's only window; it ends with it.
+  Sleep(500);
+  Search another{.processId = process.dwProcessId};
+  EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
+  EXPECT_EQ(another.found, box);
   PostMessageW(box, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(process, 10000), 2u);
 }

@@ -64,9 +64,10 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
   if (!search.found) return;
   if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
-  if (GetTickCount64() - boxSeenAt >= 300) {
+  static HWND closed = nullptr;  // once: the box stays visible while it closes
+  if (GetTickCount64() - boxSeenAt >= 300 && search.found != closed) {
     PostMessageW(search.found, WM_CLOSE, 0, 0);
-    boxSeenAt = 0;
+    closed = search.found;
   }
 }
 

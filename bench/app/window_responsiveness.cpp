@@ -1,0 +1,187 @@
+// How quickly the main window answers while it runs a job.
+//
+// Opens the real main window against the in-process sample service and
+// starts a kind-2 run through the window's own start handler, while a
+// second thread probes the window every 50 ms with
+// SendMessageTimeout(WM_NULL) and times each answer:
+//   1. every answer of the service takes 10 s (--latency-ms 10000), probed
+//      for 30 s, after which the run is ended the way "退出" ends it;
+//   2. the service answers at once, over a 2,000-stock run; that run's
+//      total time is printed next to the console twin's (the same
+//      controller and job with the console's display) on the same service.
+// Prints the number of probes, the maximum and the 99th percentile of the
+// answer times, and the run times with their ratio.
+//
+//   bench-window_responsiveness.exe [--stocks N] [--seconds S]
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "bench/collect/bench_support.h"
+#include "cli/console_display.h"
+#include "collect/memory_table.h"
+#include "tools/sample-service/sample_service.h"
+
+namespace {
+
+using vb::bench::Seconds;
+
+// Probes a window every 50 ms from its own thread; keeps the answer times.
+class Prober {
+ public:
+  explicit Prober(HWND window) : window_(window), thread_([this] { Run(); }) {}
+  ~Prober() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void Print(const char* what) {
+    Stop();
+    std::vector<double> sorted = times_;
+    std::sort(sorted.begin(), sorted.end());
+    const double max = sorted.empty() ? 0 : sorted.back();
+    const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    std::printf("%-44s probes %5zu  max %7.1f ms  p99 %7.1f ms  unanswered %d\n", what, times_.size(), max * 1000,
+                p99 * 1000, unanswered_);
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      const double start = Seconds();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) {
+        times_.push_back(Seconds() - start);
+      } else {
+        ++unanswered_;
+      }
+      const double spent = Seconds() - start;
+      if (spent < 0.05) Sleep(DWORD((0.05 - spent) * 1000));
+    }
+  }
+
+  HWND window_;
+  std::atomic<bool> stop_{false};
+  std::vector<double> times_;  // seconds
+  int unanswered_ = 0;
+  std::thread thread_;
+};
+
+// Runs `action` on the window thread every 20 ms, also inside the run.
+std::function<void()>* g_tick = nullptr;
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_tick) (*g_tick)();
+}
+
+struct OwnedSearch {
+  HWND owner = nullptr;
+  HWND found = nullptr;
+};
+BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnedSearch*>(lParam);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+vb::Settings SettingsFor(const vb::SampleService& service) {
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = 0;
+  return settings;
+}
+
+void SlowService(int seconds) {
+  vb::SampleService service({.stockCount = 50, .latencyMs = 10000});
+  if (!service.Start()) return;
+  const vb::Settings settings = SettingsFor(service);
+  vb::MainWindow window(settings);
+  if (!window.Create({.quitOnDestroy = false})) return;
+  window.SelectKind(vb::kKindMainBusiness);
+  const double start = Seconds();
+  std::function<void()> tick = [&] {
+    if (Seconds() - start >= seconds) window.EndProgram();
+  };
+  g_tick = &tick;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  {
+    Prober prober(window.Window());
+    window.OnStartClicked();
+    char what[96];
+    std::snprintf(what, sizeof what, "latency 10000 ms, %d s of a kind-2 run:", seconds);
+    prober.Print(what);
+  }
+  KillTimer(nullptr, timer);
+  g_tick = nullptr;
+  std::printf("  the run ended %.2f s after the close was asked for\n", Seconds() - start - seconds);
+  window.Destroy();
+}
+
+void FastService(int stocks) {
+  vb::SampleService service({.stockCount = stocks});
+  if (!service.Start()) return;
+  const vb::Settings settings = SettingsFor(service);
+
+  double windowSeconds = 0;
+  {
+    vb::MainWindow window(settings);
+    if (!window.Create({.quitOnDestroy = false})) return;
+    window.SelectKind(vb::kKindMainBusiness);
+    const double start = Seconds();
+    double boxAt = 0;
+    std::function<void()> tick = [&] {
+      OwnedSearch search{.owner = window.Window()};
+      EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
+      if (!search.found) return;
+      if (boxAt != 0) return;  // asked to close once; it stays visible while it closes
+      boxAt = Seconds();
+      PostMessageW(search.found, WM_CLOSE, 0, 0);
+    };
+    g_tick = &tick;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+    {
+      Prober prober(window.Window());
+      window.OnStartClicked();
+      char what[96];
+      std::snprintf(what, sizeof what, "latency 0 ms, a %d-stock kind-2 run:", stocks);
+      prober.Print(what);
+    }
+    KillTimer(nullptr, timer);
+    g_tick = nullptr;
+    windowSeconds = boxAt - start;
+    if (window.Controller().LastRun().result != vb::RunResult::Completed) std::printf("  the run did not complete\n");
+    window.Destroy();
+  }
+
+  vb::MemoryTable table;
+  vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
+  vb::CollectionController controller(settings, table, display);
+  const double start = Seconds();
+  controller.RunSelectedJob();
+  const double twinSeconds = Seconds() - start;
+  std::printf("  run time: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n", windowSeconds,
+              twinSeconds, windowSeconds / twinSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int stocks = 2000, seconds = 30;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--stocks") stocks = std::max(10, std::atoi(argv[i + 1]));
+    else if (option == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
+  }
+  std::printf("Main window answer times (SendMessageTimeout(WM_NULL) every 50 ms; goal: max <= 100 ms)\n");
+  SlowService(seconds);
+  FastService(stocks);
+  return 0;
+}
