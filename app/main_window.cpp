@@ -26,8 +26,6 @@ constexpr char kFormatText[] = "           设置数据号[1],输出格式 0|000
 constexpr char kIdleCaption[] = "开 始";
 constexpr char kExportCaption[] = "导 出";
 
-constexpr int kListRowsShown = 22;          // rows of the list area
-constexpr ULONGLONG kListRefreshMs = 100;  // the list shows new rows at most this often
 
 std::string ProgramFolder() {
   wchar_t path[MAX_PATH * 4] = {};
@@ -65,71 +63,12 @@ BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner) {
 
 }  // namespace
 
-// --- EntrySelector -----------------------------------------------------------
-
-void EntrySelector::Create(HWND window, const Gdiplus::RectF& rect, std::vector<std::string> entries) {
-  entries_ = std::move(entries);
-  index_ = 1;
-  button_.Create(window, {.x = rect.X, .y = rect.Y, .width = rect.Width, .height = rect.Height,
-                          .caption = Text(), .textColour = ToArgb(kDark)});
-  button_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
-    if (entries_.empty()) return;
-    SetIndex(index_ % Count() + 1);
-    if (onChanged) onChanged(index_);
-  });
-}
-
-void EntrySelector::SetIndex(int index) {
-  if (index < 1 || index > Count()) return;
-  index_ = index;
-  if (button_.Created()) button_.Caption(Text());
-}
-
-std::string EntrySelector::Text() const {
-  return index_ >= 1 && index_ <= Count() ? entries_[size_t(index_ - 1)] : std::string();
-}
-
-// --- ResultListView ----------------------------------------------------------
-
-void ResultListView::Create(HWND window, const Gdiplus::RectF& rect) {
-  label_.Create(window, {.x = rect.X, .y = rect.Y, .width = rect.Width, .height = rect.Height,
-                         .textColour = ToArgb(kLight), .gradientMode = 0,
-                         .gradientColour1 = ToArgb(kDark), .gradientColour2 = ToArgb(kDark),
-                         .wordWrap = 1, .border = 1});
-  label_.VerticalAlignment(0);
-}
-
-void ResultListView::Clear() {
-  rows_.Clear();
-  Redraw();
-}
-
-void ResultListView::EnsureVisible(int row) {
-  const ULONGLONG now = GetTickCount64();
-  if (now - shownAt_ >= kListRefreshMs) Redraw();
-}
-
-void ResultListView::Redraw() {
-  shownAt_ = GetTickCount64();
-  if (!label_.Created()) return;
-  std::string text;
-  const int last = rows_.RowCount();
-  for (int row = std::max(1, last - kListRowsShown + 1); row <= last; ++row) {
-    text.append(" ").append(std::to_string(row));
-    for (int column : {kColumnMarket, kColumnCode, kColumnDataNumber, kColumnText}) {
-      text.append("  ").append(rows_.GetCellText(row, column));
-    }
-    text.append("\n");
-  }
-  label_.Text(text);
-}
-
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings)
     : settings_(settings),
       requests_([this] { return Stopping(); }),
-      controller_(settings, resultList, *this, &requests_) {}
+      controller_(settings, resultTable, *this, &requests_) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
@@ -158,16 +97,18 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                         .blur = 0});
 
   // 3, 4. The selectors; the data number waits for kinds 2 to 4.
-  kindSelector.Create(window_, MakeRect(20, 406, 135, 24), {std::begin(kKindEntries), std::end(kKindEntries)});
-  kindSelector.onChanged = [this](int kind) {
+  kindSelector.Create(window_, {.x = 20, .y = 406, .width = 135, .height = 24, .currentIndex = 1,
+                                .items = {std::begin(kKindEntries), std::end(kKindEntries)}, .editable = 0});
+  kindSelector.OnSelectionChanged([this](int kind) {
     OnKindChanged(kind);
     RememberChoices();
-  };
+  });
   std::vector<std::string> numbers;
   for (int n = 1; n <= kDataNumberEntries; ++n) numbers.push_back(std::to_string(n));
-  dataNumberSelector.Create(window_, MakeRect(160, 406, 42, 24), std::move(numbers));
-  dataNumberSelector.SetDisabled(true);
-  dataNumberSelector.onChanged = [this](int) { RememberChoices(); };
+  dataNumberSelector.Create(window_, {.x = 160, .y = 406, .width = 42, .height = 24, .currentIndex = 1,
+                                      .items = std::move(numbers), .editable = 0});
+  dataNumberSelector.Disabled(1);
+  dataNumberSelector.OnSelectionChanged([this](int) { RememberChoices(); });
 
   // 5. Tooltips of the title-bar buttons, by kind.
   for (DuiControl* c = FindControl(window_, nullptr, kTypeSystemButton); c;
@@ -196,7 +137,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 10, 11. The row images and the result list.
   if (iconList.Create(77, 10)) iconList.AddBitmap(RowPicture().get());
-  resultList.Create(window_, MakeRect(10, 30, 780, 360));
+  CreateResultList(window_, resultList, {.rowIcons = iconList.Handle()});
 
   // 12. The export path, never shown: at first the program's folder.
   exportPathField.Create(window_, {.x = 170, .y = 408, .width = 150, .height = 20, .text = exportFolder_,
@@ -220,7 +161,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   // 15. Z-order: the progress texts over the bar, the list under everything.
   countLabel.ZOrder();
   percentLabel.ZOrder();
-  resultList.Control().ZOrder(2);
+  resultList.ZOrder(2);
   exportPathField.ZOrder();
 
   // The choices of the last session: kind, data number, export folder.
@@ -326,11 +267,11 @@ void MainWindow::RememberChoices(bool exported) {
 }
 
 void MainWindow::SelectKind(int kind) {
-  kindSelector.SetIndex(kind);
-  controller_.OnKindChanged(kindSelector.Index());
+  kindSelector.CurrentIndex(kind);
+  controller_.OnKindChanged(kindSelector.CurrentIndex());
 }
 
-void MainWindow::SelectDataNumber(int dataNumber) { dataNumberSelector.SetIndex(dataNumber); }
+void MainWindow::SelectDataNumber(int dataNumber) { dataNumberSelector.CurrentIndex(dataNumber); }
 
 std::string MainWindow::ExportStartFolder() const { return exportFolder_; }
 
@@ -349,11 +290,11 @@ void MainWindow::ShowNotes(bool visible) {
   formatLabel.Visible(visible ? 1 : 0);
 }
 
-int MainWindow::SelectedKind() const { return kindSelector.Index(); }
+int MainWindow::SelectedKind() const { return kindSelector.currentIndex; }
 
-int MainWindow::SelectedDataNumber() const { return dataNumberSelector.Index(); }
+int MainWindow::SelectedDataNumber() const { return dataNumberSelector.currentIndex; }
 
-void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.SetDisabled(!enabled); }
+void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.Disabled(enabled ? 0 : 1); }
 
 void MainWindow::SetProgressValue(int value) {
   if (value != runProgressBar.position) runProgressBar.Position(value);

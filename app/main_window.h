@@ -33,13 +33,15 @@
 #include "app/main_window_filter.h"
 #include "app/remembered_choices.h"
 #include "app/request_thread.h"
-#include "collect/memory_table.h"
+#include "app/result_list.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
 #include "ui/controls/button.h"
+#include "ui/controls/combo_box.h"
 #include "ui/controls/edit_box.h"
 #include "ui/controls/image_list.h"
 #include "ui/controls/label.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/progress_bar.h"
 #include "ui/dialogs/folder_picker.h"
 #include "ui/host/host_window.h"
@@ -64,50 +66,6 @@ struct TitleButtonTip {
 inline constexpr TitleButtonTip kTitleButtonTips[] = {
     {kFlagClose, "关闭"}, {kFlagMaximise, "最大化"}, {kFlagMinimise, "最小化"},
     {kFlagSkinButton, "皮肤颜色"}, {kFlagSettings, "系统设置"}};
-
-// A selector: a fixed list of entries of which one is current (from 1).
-// Stands in for the kit's combo box: a click moves to the next entry.
-class EntrySelector {
- public:
-  void Create(HWND window, const Gdiplus::RectF& rect, std::vector<std::string> entries);
-  int Index() const { return index_; }
-  void SetIndex(int index);  // 1 .. count; others are ignored
-  int Count() const { return static_cast<int>(entries_.size()); }
-  std::string Text() const;
-  bool Disabled() const { return button_.disabled != 0; }
-  void SetDisabled(bool disabled) { button_.Disabled(disabled ? 1 : 0); }
-  void Destroy() { button_.Destroy(); }
-  // Runs after the user changed the entry, with the new index.
-  std::function<void(int)> onChanged;
-
-  DuiButton button_;  // the face
-
- private:
-  std::vector<std::string> entries_;  // UTF-8
-  int index_ = 1;
-};
-
-// The result list: the collected rows, kept in memory and shown as the
-// newest rows of the list area.
-class ResultListView final : public ResultTable {
- public:
-  void Create(HWND window, const Gdiplus::RectF& rect);
-  void Destroy() { label_.Destroy(); }
-  DuiLabel& Control() { return label_; }
-
-  void Clear() override;
-  int AddRow() override { return rows_.AddRow(); }
-  void SetCellText(int row, int column, std::string_view text) override { rows_.SetCellText(row, column, text); }
-  std::string GetCellText(int row, int column) const override { return rows_.GetCellText(row, column); }
-  int RowCount() const override { return rows_.RowCount(); }
-  void EnsureVisible(int row) override;
-  void Redraw() override;
-
- private:
-  MemoryTable rows_;
-  DuiLabel label_;
-  ULONGLONG shownAt_ = 0;  // GetTickCount64 of the last refresh
-};
 
 struct MainWindowArgs {
   bool show = true;            // fade the window in; tests may keep it hidden
@@ -152,7 +110,7 @@ class MainWindow final : public RunDisplay {
   std::string ExportPath() { return exportPathField.Text(); }
 
   CollectionController& Controller() { return controller_; }
-  ResultTable& Table() { return resultList; }
+  ResultTable& Table() { return resultTable; }
   const RequestThread& Requests() const { return requests_; }
 
   // Replaces the folder picker (tests); returns the chosen folder or empty.
@@ -176,13 +134,14 @@ class MainWindow final : public RunDisplay {
 
   // --- the window and its controls, in creation order ---
   DuiHostWindow host;
-  EntrySelector kindSelector;
-  EntrySelector dataNumberSelector;
+  DuiComboBox kindSelector;
+  DuiComboBox dataNumberSelector;
   DuiProgressBar runProgressBar;
   DuiLabel countLabel;
   DuiLabel percentLabel;
   DuiImageList iconList;      // sets the row height of the result list
-  ResultListView resultList;
+  DuiListView resultList;
+  ResultListTable resultTable{resultList};  // the jobs' and the export's view of it
   DuiEditBox exportPathField;  // hidden: the path of the last export
   DuiButton startButton;
   DuiButton exportButton;

@@ -15,6 +15,7 @@
 #include "app/request_thread.h"
 #include "base/text.h"
 #include "collect/export.h"
+#include "collect/memory_table.h"
 #include "collect/run_frame.h"
 #include "tests/collect/test_folder.h"
 #include "tools/sample-service/sample_service.h"
@@ -155,12 +156,12 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
     DuiControl* control;
     int x, y, width, height;
   } places[] = {
-      {"KindSelector", &w.kindSelector.button_, 20, 406, 135, 24},
-      {"DataNumberSelector", &w.dataNumberSelector.button_, 160, 406, 42, 24},
+      {"KindSelector", &w.kindSelector, 20, 406, 135, 24},
+      {"DataNumberSelector", &w.dataNumberSelector, 160, 406, 42, 24},
       {"RunProgressBar", &w.runProgressBar, 480, 407, 300, 20},
       {"CountLabel", &w.countLabel, 380, 411, 150, 16},
       {"PercentLabel", &w.percentLabel, 590, 409, 300, 18},
-      {"ResultList", &w.resultList.Control(), 10, 30, 780, 360},
+      {"ResultList", &w.resultList, 10, 30, 780, 360},
       {"StartButton", &w.startButton, 220, 406, 60, 25},
       {"ExportButton", &w.exportButton, 300, 406, 60, 25},
       {"HintLabel", &w.hintLabel, 390, 395, 515, 28},
@@ -184,8 +185,12 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   // Kind 1 selected, the data-number selector disabled at its first entry.
   EXPECT_EQ(w.SelectedKind(), 1);
   EXPECT_EQ(w.kindSelector.Text(), "同花顺 - 主营概念");
+  ASSERT_EQ(w.kindSelector.ItemCount(), 4);
+  EXPECT_EQ(w.kindSelector.ItemText(4), "东  财 - 主控成本");
+  ASSERT_EQ(w.dataNumberSelector.ItemCount(), 20);
+  EXPECT_EQ(w.dataNumberSelector.ItemText(20), "20");
   EXPECT_EQ(w.SelectedDataNumber(), 1);
-  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  EXPECT_TRUE(w.dataNumberSelector.disabled);
   EXPECT_TRUE(run.Idle());
   EXPECT_EQ(w.exportButton.Caption(), "导 出");
   EXPECT_EQ(w.hintLabel.Text(), "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义");
@@ -209,7 +214,8 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   EXPECT_EQ(buttons, expected);
 
   // The list is drawn under everything, the progress texts over the bar.
-  EXPECT_EQ(w.host.firstControl, &w.resultList.Control());
+  EXPECT_EQ(w.host.firstControl, &w.resultList);
+  EXPECT_EQ(w.resultList.ColumnCount(), 6);
   bool barSeen = false;
   for (DuiControl* c = w.host.firstControl; c; c = c->next) {
     if (c == &w.runProgressBar) barSeen = true;
@@ -229,20 +235,21 @@ TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {
   MainWindow& w = run.window;
   for (int kind : {2, 3, 4}) {
     w.SelectKind(kind);
-    EXPECT_FALSE(w.dataNumberSelector.Disabled()) << kind;
+    EXPECT_FALSE(w.dataNumberSelector.disabled) << kind;
   }
   w.SelectDataNumber(7);
   w.SelectKind(1);
-  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  EXPECT_TRUE(w.dataNumberSelector.disabled);
   EXPECT_EQ(w.SelectedDataNumber(), 7);
   w.SelectKind(3);
   EXPECT_EQ(w.SelectedDataNumber(), 7);
-  // The selector's own change (a click on it) reaches the handler too.
-  DuiControl::Deliver(&w.kindSelector.button_, kEventClicked);
-  EXPECT_EQ(w.SelectedKind(), 4);
-  DuiControl::Deliver(&w.kindSelector.button_, kEventClicked);
-  EXPECT_EQ(w.SelectedKind(), 1);
-  EXPECT_TRUE(w.dataNumberSelector.Disabled());
+  // A pick in the selector's drop-down reaches the handler too.
+  for (int kind : {4, 1}) {
+    w.kindSelector.CurrentIndex(kind);
+    w.kindSelector.onSelectionChanged(kind);
+    EXPECT_EQ(w.SelectedKind(), kind);
+  }
+  EXPECT_TRUE(w.dataNumberSelector.disabled);
 }
 
 // Runs through the start handler fill the list, end idle with their

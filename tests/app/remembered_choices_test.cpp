@@ -155,13 +155,10 @@ TEST(RememberedChoices, TheFileLivesUnderAppData) {
   SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
 }
 
-// Clicks the middle of a control of the window, as the mouse does.
-void ClickControl(HWND window, const DuiControl& control) {
-  const LPARAM at = MAKELPARAM(int(control.rect.X + control.rect.Width / 2), int(control.rect.Y + control.rect.Height / 2));
-  SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(window, WM_LBUTTONUP, 0, at);
-  test::Pump(20);
+// Picks an entry of a selector as its drop-down does.
+void Pick(DuiComboBox& selector, int index) {
+  selector.CurrentIndex(index);
+  if (selector.onSelectionChanged) selector.onSelectionChanged(index);
 }
 
 TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
@@ -179,9 +176,8 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 1);
     programFolder = w.ExportStartFolder();
-    ClickControl(w.Window(), w.kindSelector.button_);
-    ClickControl(w.Window(), w.dataNumberSelector.button_);
-    ClickControl(w.Window(), w.dataNumberSelector.button_);
+    Pick(w.kindSelector, 2);
+    Pick(w.dataNumberSelector, 3);
     ASSERT_EQ(w.SelectedKind(), 2);
     ASSERT_EQ(w.SelectedDataNumber(), 3);
     EXPECT_EQ(LoadRememberedChoices(path), (RememberedChoices{.kind = 2, .dataNumber = 3}))
@@ -193,7 +189,7 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 4);
     EXPECT_EQ(w.SelectedDataNumber(), 7);
-    EXPECT_FALSE(w.dataNumberSelector.Disabled()) << "kind 4 takes a data number";
+    EXPECT_FALSE(w.dataNumberSelector.disabled) << "kind 4 takes a data number";
     EXPECT_EQ(w.ExportStartFolder(), exports);
     std::string pickerStart;
     w.pickFolder = [&](const FolderPickerArgs& picker) {
@@ -217,7 +213,7 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     MainWindow w(settings);
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 1);
-    EXPECT_TRUE(w.dataNumberSelector.Disabled());
+    EXPECT_TRUE(w.dataNumberSelector.disabled);
   }
 }
 
