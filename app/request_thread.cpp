@@ -31,6 +31,7 @@ struct RequestThread::Worker {
   // The request's in/out texts and results; its FetchArgs point here.
   std::string body, cookies, responseCookies, headers, responseHeaders;
   int status = 0;
+  bool answered = false;
 
   static void Serve(std::shared_ptr<Worker> worker) {
     Worker& w = *worker;
@@ -125,6 +126,7 @@ std::shared_ptr<RequestThread::Worker> RequestThread::StartWorker() {
 std::string RequestThread::Fetch(const FetchArgs& args) {
   auto unanswered = [&] {
     if (args.status) *args.status = 0;
+    if (args.answered) *args.answered = false;
     return std::string();
   };
   if (stop_ && stop_()) {
@@ -142,11 +144,13 @@ std::string RequestThread::Fetch(const FetchArgs& args) {
     w.responseCookies.clear();
     w.responseHeaders.clear();
     w.status = 0;
+    w.answered = false;
     job.cookies = args.cookies ? &w.cookies : nullptr;
     job.headers = args.headers ? &w.headers : nullptr;
     job.responseCookies = args.responseCookies ? &w.responseCookies : nullptr;
     job.responseHeaders = args.responseHeaders ? &w.responseHeaders : nullptr;
     job.status = &w.status;
+    job.answered = &w.answered;
     w.job = std::move(job);
   }
   w.wake.notify_one();
@@ -164,6 +168,7 @@ std::string RequestThread::Fetch(const FetchArgs& args) {
   if (args.responseCookies) *args.responseCookies = std::move(w.responseCookies);
   if (args.responseHeaders) *args.responseHeaders = std::move(w.responseHeaders);
   if (args.status) *args.status = w.status;
+  if (args.answered) *args.answered = w.answered;
   return std::move(w.body);
 }
 

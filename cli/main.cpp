@@ -5,7 +5,6 @@
 // the rows as the window's export button does, into the --out folder.
 #include <windows.h>
 
-#include <charconv>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +16,7 @@
 #include "cli/console.h"
 #include "cli/console_display.h"
 #include "collect/memory_table.h"
+#include "collect/number_text.h"
 #include "collect/settings.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string UsageText() {
       "Usage:\n"
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
-      "                [--datacenter-host H] [--datacenter-token T]\n"
+      "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
       "  vellbrook-cli --help      show this text\n"
       "  vellbrook-cli --version   show the program version\n"
       "\n"
@@ -52,7 +52,8 @@ std::string UsageText() {
   constexpr size_t kColumn = 24;
   for (const vb::SettingName& name : vb::SettingNames()) {
     std::string left = "  " + std::string(name.option);
-    left += name.option == "--rest-ms" ? " MS" : name.option.ends_with("token") ? " T" : " H";
+    left += ' ';
+    left += name.placeholder;
     left.resize(kColumn, ' ');
     text += left + std::string(name.help) + "\n";
     text += std::string(kColumn, ' ') + "default " + vb::SettingValue(defaults, name.option) + "\n";
@@ -80,15 +81,6 @@ int UsageError(const std::string& problem) {
   vb::cli::WriteLine(Stream::Err, "vellbrook-cli: " + problem);
   vb::cli::Write(Stream::Err, UsageText());
   return kExitUsage;
-}
-
-std::optional<int> ReadInteger(std::string_view text, int low, int high) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 // The full path of an existing folder, without a trailing backslash unless
@@ -138,11 +130,11 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
       value = rest[++i];
     }
     if (option == "--kind") {
-      const std::optional<int> kind = ReadInteger(value, 1, 4);
+      const std::optional<int> kind = vb::WholeNumber(value, 1, 4);
       if (!kind) return "--kind: 1 to 4, not \"" + value + "\"";
       command.kind = *kind;
     } else if (option == "--data-number") {
-      dataNumber = ReadInteger(value, 1, 20);
+      dataNumber = vb::WholeNumber(value, 1, 20);
       if (!dataNumber) return "--data-number: 1 to 20, not \"" + value + "\"";
     } else if (option == "--out") {
       if (value.empty()) return "--out needs a folder";

@@ -40,7 +40,6 @@ void AppendCostText(std::string& text, const CostMembers& members) {
 
 RunOutcome MainForceCostJob(JobContext& context) {
   context.ProcessedCount = 0;
-  context.unreachablePages.clear();
   BeginRun(context, true);
 
   // The previous run's document is released on a helper thread while the
@@ -48,7 +47,7 @@ RunOutcome MainForceCostJob(JobContext& context) {
   // milliseconds, and the run waits for the answer anyway. The thread is
   // joined before the document is used again.
   std::string body;
-  int status = 0;
+  bool answered = false;
   {
     std::jthread release;
     try {
@@ -56,16 +55,17 @@ RunOutcome MainForceCostJob(JobContext& context) {
     } catch (...) {
       context.CostJson.Clear();  // no thread to be had: release it here
     }
-    body = JobFetch(context, {.url = CostUrl(*context.settings), .status = &status});
+    body = JobFetch(context, {.url = CostUrl(*context.settings),
+                              .timeout = context.settings->timeoutSeconds,
+                              .answered = &answered});
   }
   if (context.cancelled) return CancelledRun();
-  return CostRowsOfAnswer(context, body, status);
+  return CostRowsOfAnswer(context, body, answered);
 }
 
-RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, int status) {
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool answered) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
-  const bool answered = status >= 200 && status <= 299;
   if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
     context.CostJson.Clear();
     context.JsonKeyList.clear();
@@ -118,8 +118,7 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, int stat
   }
   table.Redraw();
 
-  if (!CompletionCheck(context.ProcessedCount, count)) return IncompleteRun(context, count);
-  return CompleteRun(context, kKindMainForceCost);
+  return CloseRun(context, kKindMainForceCost, count);
 }
 
 }  // namespace vb

@@ -6,9 +6,9 @@
 // class, and the main-force costs of the last 1, 20 and 60 days:
 //   行业内:72分, 机构参与度为:45.38%, 属于[中度控盘], 最近1日主力成本:7.13元,
 //   最近20日成本7.00元, 最近60日成本6.85元
-// (one line). No answer, an answer other than 2xx or a body that is not
-// JSON ends the run with a message and no rows; a document without records
-// completes over an empty table.
+// (one line). No usable answer (see FetchArgs::answered) or a body that is
+// not JSON ends the run with a message and no rows; a document without
+// records completes over an empty table.
 #pragma once
 
 #include <string>
@@ -20,10 +20,11 @@ namespace vb {
 
 RunOutcome MainForceCostJob(JobContext& context);
 
-// The part of the job after the request: the answer's body and status made
-// into the rows, and the run closed. The previous document must already be
-// released (the job does that while the request is out).
-RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, int status);
+// The part of the job after the request: the answer's body made into the
+// rows (`answered` as FetchArgs::answered tells), and the run closed. The
+// previous document must already be released (the job does that while the
+// request is out).
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool answered);
 
 std::string CostUrl(const Settings& settings);
 

@@ -5,9 +5,9 @@
 // and holds the objects the jobs keep from one step to the next: the
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
-// its record names, and the stocks whose page got no answer at all. Its
-// requests go through `requests` (request_wait.h); `cancelled` stops a run
-// at its next step, without any further request, row or message.
+// its record names, and the pages that failed. Its requests go through
+// `requests` (request_wait.h); `cancelled` stops a run at its next step,
+// without any further request, row or message.
 #pragma once
 
 #include <set>
@@ -51,15 +51,17 @@ struct JobContext {
   std::vector<std::string> JsonKeyList;  // its record names
   std::string quoteListText;             // text of the last quote-list answer (UTF-8)
 
-  // Codes of the stocks whose page got no answer at all in this run.
-  std::set<std::string> unreachablePages;
+  // The pages of this run that gave no usable answer (no response, an
+  // error status, an empty or encoded body), and the codes of their stocks.
+  int failedPages = 0;
+  std::set<std::string> failedPageStocks;
 };
 
 // How a run ended.
 enum class RunResult {
   Completed,     // the completion check passed; the completion message was shown
   SourceFailed,  // the stock list or the cost data could not be had
-  Incomplete,    // the completion check failed
+  Incomplete,    // the completion check failed, or too many pages failed
   Cancelled,     // stopped on request: no message, the display left as it was
 };
 

@@ -115,4 +115,13 @@ void AppendFixedText(std::string& out, double value, int decimals) {
   AppendUnits(out, rounded < 0, static_cast<unsigned long long>(std::llround(units)), decimals);
 }
 
+std::optional<int> WholeNumber(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace vb

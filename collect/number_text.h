@@ -8,8 +8,10 @@
 //  - A floating-point number becomes the shortest text of at most 13
 //    significant digits ("%.13g"): 45.38, 45, 3700.
 //  - A fixed-decimal text is padded with zeros: 12.30, 8.00.
+//  - A whole number is read strictly: decimal digits only, within bounds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,9 @@ std::string FixedText(double value, int decimals);        // rounded, exactly `d
 // buffer instead of making a string per number.
 void AppendNumberText(std::string& out, double value);
 void AppendFixedText(std::string& out, double value, int decimals);
+
+// `text` as a decimal number from `low` to `high`; nullopt for anything else
+// (a sign, spaces, other characters, an empty text, a number out of range).
+std::optional<int> WholeNumber(std::string_view text, int low, int high);
 
 }  // namespace vb

@@ -34,7 +34,11 @@ std::string_view CompletionMessage(int kind) {
 void BeginRun(JobContext& context, bool clearTable) {
   RunDisplay& display = *context.display;
   display.SetStartCaption(kBusyCaption);
-  if (clearTable) context.table->Clear();
+  if (clearTable) {
+    context.table->Clear();
+    context.failedPages = 0;
+    context.failedPageStocks.clear();
+  }
   display.ShowProgress(true);
   display.ShowNotes(false);
 }
@@ -50,11 +54,20 @@ void FinishRun(JobContext& context, std::string_view message) {
 
 bool CompletionCheck(int processed, double expected) { return std::fabs(processed - expected) <= 1e-7; }
 
-RunOutcome CompleteRun(JobContext& context, int kind) {
-  std::string message(CompletionMessage(kind));
-  if (!context.unreachablePages.empty()) {
-    message += "（其中" + std::to_string(context.unreachablePages.size()) + "只股票的页面获取失败）";
+void CountFailedPage(JobContext& context, const std::string& code) {
+  ++context.failedPages;
+  context.failedPageStocks.insert(code);
+}
+
+RunOutcome CloseRun(JobContext& context, int kind, double expected) {
+  const std::string failedStocks = std::to_string(context.failedPageStocks.size());
+  if (context.failedPages * 10LL > context.ProcessedCount) {
+    return EndRun(context, RunResult::Incomplete,
+                  "数据采集未完成：" + failedStocks + "只股票的页面获取失败，请检查网络后重试！");
   }
+  if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
+  std::string message(CompletionMessage(kind));
+  if (context.failedPages > 0) message += "（其中" + failedStocks + "只股票的页面获取失败）";
   return EndRun(context, RunResult::Completed, std::move(message));
 }
 
@@ -74,6 +87,7 @@ RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
 std::string JobFetch(JobContext& context, const FetchArgs& args) {
   if (context.cancelled) {
     if (args.status) *args.status = 0;
+    if (args.answered) *args.answered = false;
     return {};
   }
   return context.requests ? context.requests->Fetch(args) : Fetch(args);

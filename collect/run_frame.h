@@ -4,11 +4,12 @@
 // Busy: caption "运 行", progress shown, notes hidden. Idle: caption
 // "开 始", progress hidden, notes shown. Every way a run ends returns to
 // idle and shows one message: the kind's completion message (with the
-// number of stocks whose page got no answer, when there were any), the
-// failure to get the stock list or cost data (the table is emptied), or
-// the processed and expected counts of a run that did not complete. A
-// cancelled run ends without any of this: its job returns `CancelledRun()`
-// at the next step, and every request it still asks for is not sent.
+// number of stocks whose page failed, when there were any), the failure to
+// get the stock list or cost data (the table is emptied), or why the run
+// did not complete: more than a tenth of its pages failed, or the processed
+// and expected counts differ. An incomplete run keeps its rows. A cancelled
+// run ends without any of this: its job returns `CancelledRun()` at the
+// next step, and every request it still asks for is not sent.
 #pragma once
 
 #include <string>
@@ -24,8 +25,12 @@ inline constexpr char kCostDataFailed[] = "获取主控成本数据失败，请�
 // The completion message of a kind; empty for any other value.
 std::string_view CompletionMessage(int kind);
 
-// Switches the display to busy; clears the table when asked.
+// Switches the display to busy; clears the table when asked, which starts a
+// new run: the failed pages of the last one are forgotten.
 void BeginRun(JobContext& context, bool clearTable);
+
+// A page of the stock with this code gave no usable answer.
+void CountFailedPage(JobContext& context, const std::string& code);
 
 // Returns to idle, then shows the message.
 void FinishRun(JobContext& context, std::string_view message);
@@ -33,15 +38,19 @@ void FinishRun(JobContext& context, std::string_view message);
 // True when the processed count equals the expected number (within 1e-7).
 bool CompletionCheck(int processed, double expected);
 
-// The three ends of a run; each returns to idle, shows its message and
-// tells how the run ended.
-RunOutcome CompleteRun(JobContext& context, int kind);           // the completion message
+// The ends of a run; each returns to idle, shows its message and tells how
+// the run ended.
+// After the last record: incomplete when more than a tenth of the run's
+// pages failed, or when the processed count is not `expected`; otherwise
+// the kind's completion message.
+RunOutcome CloseRun(JobContext& context, int kind, double expected);
 RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: no rows
-RunOutcome IncompleteRun(JobContext& context, double expected);  // the check failed
+RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed
 RunOutcome CancelledRun();  // the run was cancelled: nothing shown
 
 // One request of a job, through the context's RequestWait (inline when it
-// has none). After a cancel nothing is sent: empty body, status 0.
+// has none). After a cancel nothing is sent: empty body, status 0, no
+// usable answer.
 std::string JobFetch(JobContext& context, const FetchArgs& args);
 
 }  // namespace vb

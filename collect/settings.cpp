@@ -4,36 +4,42 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "base/text.h"
+#include "collect/number_text.h"
 
 namespace vb {
 namespace {
 
-enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs };
+enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs, TimeoutSeconds };
 
 struct SettingEntry {
   SettingName name;
   Field field;
 };
 
-constexpr std::array<SettingEntry, 6> kEntries{{
-    {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service"}, Field::QuoteHost},
-    {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service"}, Field::QuoteToken},
-    {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages"}, Field::PageHost},
-    {{"--datacenter-host", "VELLBROOK_DATACENTER_HOST", "host[:port] of the data-centre service"},
+constexpr std::array<SettingEntry, 7> kEntries{{
+    {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
+    {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
+    {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
+    {{"--datacenter-host", "VELLBROOK_DATACENTER_HOST", "host[:port] of the data-centre service", "H"},
      Field::DatacenterHost},
-    {{"--datacenter-token", "VELLBROOK_DATACENTER_TOKEN", "access token of the data-centre service"},
+    {{"--datacenter-token", "VELLBROOK_DATACENTER_TOKEN", "access token of the data-centre service", "T"},
      Field::DatacenterToken},
-    {{"--rest-ms", "VELLBROOK_REST_MS", "milliseconds of each rest at every 1000 records"}, Field::RestMs},
+    {{"--rest-ms", "VELLBROOK_REST_MS", "milliseconds of each rest at every 1000 records", "MS"}, Field::RestMs},
+    {{"--timeout-seconds", "VELLBROOK_TIMEOUT_SECONDS",
+      "seconds for a request's answer headers, and for each KB of its body", "S"},
+     Field::TimeoutSeconds},
 }};
 
-constexpr std::array<SettingName, 6> kNames{
-    kEntries[0].name, kEntries[1].name, kEntries[2].name,
-    kEntries[3].name, kEntries[4].name, kEntries[5].name,
+constexpr std::array<SettingName, 7> kNames{
+    kEntries[0].name, kEntries[1].name, kEntries[2].name, kEntries[3].name,
+    kEntries[4].name, kEntries[5].name, kEntries[6].name,
 };
 
-constexpr int kMaxRestMs = 600000;  // ten minutes
+constexpr int kMaxRestMs = 600000;      // ten minutes
+constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -133,13 +139,17 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       return {};
     }
     case Field::RestMs: {
-      int ms = -1;
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
-      if (value.empty() || error != std::errc() || end != value.data() + value.size() || ms < 0 ||
-          ms > kMaxRestMs) {
-        return std::string(option) + ": milliseconds from 0 to " + std::to_string(kMaxRestMs) + ": " + quoted;
+      const std::optional<int> ms = WholeNumber(value, 0, kMaxRestMs);
+      if (!ms) return std::string(option) + ": milliseconds from 0 to " + std::to_string(kMaxRestMs) + ": " + quoted;
+      settings.restMs = *ms;
+      return {};
+    }
+    case Field::TimeoutSeconds: {
+      const std::optional<int> seconds = WholeNumber(value, 1, kMaxTimeoutSeconds);
+      if (!seconds) {
+        return std::string(option) + ": seconds from 1 to " + std::to_string(kMaxTimeoutSeconds) + ": " + quoted;
       }
-      settings.restMs = ms;
+      settings.timeoutSeconds = *seconds;
       return {};
     }
   }
@@ -191,6 +201,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::DatacenterHost: return settings.datacenterHost;
     case Field::DatacenterToken: return settings.datacenterToken;
     case Field::RestMs: return std::to_string(settings.restMs);
+    case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
   }
   return {};
 }

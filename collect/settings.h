@@ -1,5 +1,6 @@
 // Settings of a collection run: where the three services live, the two
-// access tokens, and how long the jobs rest at their 1000-record steps.
+// access tokens, how long the jobs rest at their 1000-record steps, and how
+// long a request may take.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -26,6 +27,9 @@ struct Settings {
   std::string datacenterHost = "dcfm.eastmoney.com";          // main-force cost data
   std::string datacenterToken = "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97";
   int restMs = 5000;  // milliseconds of each rest at 1000, 2000, ... records
+  // Seconds within which a request's answer headers must be complete, and
+  // within each of which its body must bring 1 KB (the Fetch time-out).
+  int timeoutSeconds = 15;
 };
 
 // One setting as the outside world names it.
@@ -33,9 +37,10 @@ struct SettingName {
   std::string_view option;       // "--quote-host"
   std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
   std::string_view help;         // one line for --help
+  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S"
 };
 
-// The six settings in a fixed order (hosts, tokens, rest).
+// The seven settings in a fixed order (hosts, tokens, rest, time-out).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

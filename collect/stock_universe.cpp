@@ -1,5 +1,7 @@
 #include "collect/stock_universe.h"
 
+#include <climits>
+
 #include "collect/number_text.h"
 #include "collect/run_frame.h"
 #include "web/http_client.h"
@@ -33,23 +35,27 @@ std::string QuoteListUrl(const Settings& settings, std::string_view totalText) {
 }
 
 StockUniverse FetchStockUniverse(JobContext& context) {
+  const Settings& settings = *context.settings;
   StockUniverse universe;
-  int status = 0;
-  const std::string first = Utf8ToGbk(JobFetch(context, {.url = QuoteTotalUrl(*context.settings), .status = &status}));
+  bool answered = false;
+  const std::string first = Utf8ToGbk(
+      JobFetch(context, {.url = QuoteTotalUrl(settings), .timeout = settings.timeoutSeconds, .answered = &answered}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
-  // Without an answer or a total there is nothing to ask the second time.
-  if (status == 0 || context.TotalRegex.MatchCount() == 0) {
+  // Without an answer or a count of stocks there is nothing to ask the
+  // second time.
+  if (!answered || !WholeNumber(universe.totalText, 1, INT_MAX)) {
     context.QuoteRegex = RegexObject();
     context.quoteListText.clear();
     return universe;
   }
 
-  status = 0;
-  const std::string list =
-      JobFetch(context, {.url = QuoteListUrl(*context.settings, universe.totalText), .status = &status});
+  answered = false;
+  const std::string list = JobFetch(
+      context,
+      {.url = QuoteListUrl(settings, universe.totalText), .timeout = settings.timeoutSeconds, .answered = &answered});
   universe.count = MatchStockRows(context, list);
-  universe.available = status != 0 && !(universe.count == 0 && LeadingNumber(universe.totalText) > 0);
+  universe.available = answered && universe.count > 0;
   return universe;
 }
 

@@ -25,9 +25,9 @@ std::string QuoteTotalUrl(const Settings& settings);
 std::string QuoteListUrl(const Settings& settings, std::string_view totalText);
 
 // Fetches both pages of the quote list and matches their rows. Not
-// available when a request got no answer at all, when the first answer
-// holds no "total:", or when the second holds no row although the total is
-// above 0.
+// available when a request got no usable answer (see FetchArgs::answered),
+// when the first answer's total is no positive whole number ("abc", "0",
+// "-5", "" or no "total:" at all), or when the second holds no row.
 StockUniverse FetchStockUniverse(JobContext& context);
 
 // The rows of the list answer's body (UTF-8), matched into `QuoteRegex`;

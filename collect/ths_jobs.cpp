@@ -69,12 +69,16 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    int status = 0;
-    const std::string body = JobFetch(context, {.url = PageUrl(settings, code, plan.page), .status = &status});
+    bool answered = false;
+    const std::string body = JobFetch(
+        context, {.url = PageUrl(settings, code, plan.page), .timeout = settings.timeoutSeconds, .answered = &answered});
     if (cancelled()) return result;
-    if (body.empty() && status == 0) context.unreachablePages.insert(code);
+    // A failed page is not read: whatever it holds is not the stock's page.
+    const bool failed = !answered || body.empty();
+    if (failed) CountFailedPage(context, code);
+    const std::string_view page = failed ? std::string_view() : std::string_view(body);
     const std::string text =
-        plan.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
+        plan.concepts ? ConceptPageText(context.PageRegex, page) : CompanyPageText(context.PageRegex, page);
 
     const int row = table.AddRow();  // the current row
     table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
@@ -100,13 +104,11 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
 // Kinds 2 and 3: one pass, checked against the quote-list total.
 RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
   context.ProcessedCount = 0;
-  context.unreachablePages.clear();
   BeginRun(context, true);
   const PassResult pass = RunPass(context, plan);
   if (pass.end == PassEnd::Cancelled) return CancelledRun();
   if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
-  if (!CompletionCheck(context.ProcessedCount, pass.total)) return IncompleteRun(context, pass.total);
-  return CompleteRun(context, kind);
+  return CloseRun(context, kind, pass.total);
 }
 
 }  // namespace
@@ -147,7 +149,6 @@ RunOutcome MainConceptJob(JobContext& context) {
   context.display->ProcessPendingMessages();
   if (context.cancelled) return CancelledRun();
   context.ProcessedCount = 0;
-  context.unreachablePages.clear();
 
   BeginRun(context, true);
   const PassResult company = RunPass(context, {.page = kCompanyPage,
@@ -166,9 +167,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                 .lastRest = 8000});
   if (concepts.end == PassEnd::Cancelled) return CancelledRun();
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
-  const double expected = 2 * std::trunc(concepts.total);
-  if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
-  return CompleteRun(context, kKindMainConcept);
+  return CloseRun(context, kKindMainConcept, 2 * std::trunc(concepts.total));
 }
 
 }  // namespace vb

@@ -11,7 +11,9 @@
 // Each walks the stock universe (stock_universe.h) one page after the
 // other, processing window messages before each stock and resting
 // `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
-// 8000). A page that fails still gets its row with an empty text.
+// 8000). A page that fails (no usable answer, see FetchArgs::answered, or
+// an empty body) still gets its row with an empty text and is counted; a
+// run where more than a tenth of the pages failed is incomplete.
 #pragma once
 
 #include <string>

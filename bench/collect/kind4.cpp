@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     table.Clear();
     display.firstRecord = 0;
     const double start = vb::bench::Seconds();
-    const vb::RunOutcome run = vb::CostRowsOfAnswer(context, body, 200);
+    const vb::RunOutcome run = vb::CostRowsOfAnswer(context, body, true);
     const double filled = vb::bench::Seconds();
     const vb::ExportOutcome exported = vb::ExportResults(table, display);
     const double end = vb::bench::Seconds();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "app/controller.h"
@@ -150,6 +151,19 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
       // No records: the run completes, but there is nothing to export.
       {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::Empty}, "4", "主控成本.txt", 3,
        "请先采集数据,再导出数据！"},
+      // A total that is no positive whole number: there is no stock list.
+      {{.stockCount = 5, .totalText = "abc"}, "2", "主营业务.txt", 1, "获取股票列表失败，请检查网络后重试！"},
+      {{.stockCount = 5, .totalText = "0"}, "3", "概念题材.txt", 1, "获取股票列表失败，请检查网络后重试！"},
+      {{.stockCount = 5, .totalText = "-5"}, "2", "主营业务.txt", 1, "获取股票列表失败，请检查网络后重试！"},
+      {{.stockCount = 5, .totalText = ""}, "1", "主营业务＋概念题材.txt", 1, "获取股票列表失败，请检查网络后重试！"},
+      // The page service is down: every page fails.
+      {{.stockCount = 6, .failingPageShare = 1}, "2", "主营业务.txt", 1,
+       "数据采集未完成：6只股票的页面获取失败，请检查网络后重试！"},
+      {{.stockCount = 6, .failingPageShare = 1, .pageFailure = PageFailure::ServerError, .failingPageStatus = 503},
+       "1", "主营业务＋概念题材.txt", 1, "数据采集未完成：6只股票的页面获取失败，请检查网络后重试！"},
+      // Pages that trickle in, one byte each 0.3 s: each ends after the one-second time-out.
+      {{.stockCount = 3, .failingPageShare = 1, .pageFailure = PageFailure::TrickledHeaders, .trickleMs = 300},
+       "3", "概念题材.txt", 1, "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -161,7 +175,10 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
     for (const wchar_t* name : {L"VELLBROOK_QUOTE_HOST", L"VELLBROOK_PAGE_HOST", L"VELLBROOK_DATACENTER_HOST"}) {
       SetEnvironmentVariableW(name, ToWide(failing.Host()).c_str());
     }
-    const CliResult result = RunCli({"collect", "--kind", c.kind, "--out", out.path(), "--rest-ms", "0"});
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result =
+        RunCli({"collect", "--kind", c.kind, "--out", out.path(), "--rest-ms", "0", "--timeout-seconds", "1"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const wchar_t* name : {L"VELLBROOK_QUOTE_HOST", L"VELLBROOK_PAGE_HOST", L"VELLBROOK_DATACENTER_HOST"}) {
       SetEnvironmentVariableW(name, nullptr);
     }
@@ -171,6 +188,8 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
     EXPECT_EQ(test::ReadFileBytes(out.File(c.file)), "old\r\n");
     EXPECT_FALSE(test::FileExists(out.File(c.file) + ".partial"));
     EXPECT_EQ(failing.Stats().rejected, 0);
+    // At most a one-second time-out per page, and a generous margin.
+    EXPECT_LT(seconds, c.options.stockCount * 1 + 8.0);
   }
 }
 
@@ -210,7 +229,7 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
   const CliResult result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0u);
   for (const char* text : {"collect --kind K", "--data-number N", "--out DIR", "--rest-ms", "--quote-host",
-                           "--quote-token", "--page-host", "--datacenter-host", "--datacenter-token",
+                           "--quote-token", "--page-host", "--datacenter-host", "--datacenter-token", "--timeout-seconds S",
                            "VELLBROOK_QUOTE_HOST", "VELLBROOK_REST_MS", "default 5000",
                            "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
                            "Exit status", "  3  "}) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,7 @@ struct CountingRequests : RequestWait {
     ++count;
     if (onRequest && !onRequest(count)) {
       if (args.status) *args.status = 0;
+      if (args.answered) *args.answered = false;
       return {};
     }
     return vb::Fetch(args);
@@ -216,16 +218,25 @@ TYPED_TEST_P(JobCases, RestsAtEveryThousandthRecord) {
 // rows, the idle display and a message.
 TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
   const struct {
-    QuoteFailure failure;
+    const char* what;
+    SampleServiceOptions options;
     bool listRequested;
-  } quoteCases[] = {{QuoteFailure::TotalNoResponse, false},
-                    {QuoteFailure::NoTotal, false},
-                    {QuoteFailure::ListNoResponse, true},
-                    {QuoteFailure::NoRows, true}};
+  } quoteCases[] = {
+      {"total without answer", {.stockCount = 10, .quoteFailure = QuoteFailure::TotalNoResponse}, false},
+      {"no total:", {.stockCount = 10, .quoteFailure = QuoteFailure::NoTotal}, false},
+      {"list without answer", {.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse}, true},
+      {"list without rows", {.stockCount = 10, .quoteFailure = QuoteFailure::NoRows}, true},
+      // A total that is no positive whole number.
+      {"total abc", {.stockCount = 10, .totalText = "abc"}, false},
+      {"total 0", {.stockCount = 10, .totalText = "0"}, false},
+      {"total -5", {.stockCount = 10, .totalText = "-5"}, false},
+      {"empty total", {.stockCount = 10, .totalText = ""}, false},
+      {"total 3.5", {.stockCount = 10, .totalText = "3.5"}, false},
+  };
   for (const auto& c : quoteCases) {
     for (int kind : {kKindMainBusiness, kKindConceptTheme, kKindMainConcept}) {
-      SCOPED_TRACE(testing::Message() << "quote failure " << static_cast<int>(c.failure) << " kind " << kind);
-      JobRun<TypeParam> run({.stockCount = 10, .quoteFailure = c.failure});
+      SCOPED_TRACE(testing::Message() << c.what << ", kind " << kind);
+      JobRun<TypeParam> run(c.options);
       run.table.SetCellText(run.table.AddRow(), kColumnCode, "left over");
       EXPECT_EQ(run.Run(kind).result, RunResult::SourceFailed);
       ExpectFrame(run.display, kStockListFailed);
@@ -233,6 +244,7 @@ TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
       // (A list request reset on a kept-alive connection goes out once more on a fresh one.)
       EXPECT_EQ(run.service.Stats().quoteList > 0, c.listRequested);
       EXPECT_EQ(run.service.Stats().companyPages + run.service.Stats().conceptPages, 0);
+      run.ExpectNoRejections();
     }
   }
   {
@@ -288,34 +300,89 @@ TYPED_TEST_P(JobCases, IncompleteRunSaysWhatWasMissing) {
   }
 }
 
-// Pages that got no answer keep their row, and the completion message
-// counts their stocks.
-TYPED_TEST_P(JobCases, UnansweredPagesAreCountedInTheCompletionMessage) {
-  const SampleUniverse universe(12, 1);
-  const std::vector<std::string> failing{universe.stock(1).code, universe.stock(4).code};
-  {
-    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing});
+// Every way a page can fail makes it a failed page: its row keeps an empty
+// cell, the message counts its stock, and the next stock's page is
+// unharmed. Each request ends within its time-out, however slowly the
+// answer trickles.
+TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
+  const SampleUniverse universe(20, 1);
+  const std::string failing = universe.stock(4).code;
+  const struct {
+    const char* name;
+    PageFailure failure;
+    int status = 500;  // of ServerError
+  } cases[] = {
+      {"no answer", PageFailure::ConnectionReset},
+      {"404", PageFailure::ServerError, 404},
+      {"500", PageFailure::ServerError, 500},
+      {"503", PageFailure::ServerError, 503},
+      {"empty body", PageFailure::EmptyBody},
+      {"unasked content encoding", PageFailure::ContentEncoding},
+      {"status line, then closed", PageFailure::StatusLineThenClose},
+      {"malformed chunk size", PageFailure::MalformedChunk},
+      {"trickled headers", PageFailure::TrickledHeaders},
+      {"trickled body", PageFailure::TrickledBody},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobRun<TypeParam> run({.stockCount = 20,
+                           .failingPageCodes = {failing},
+                           .pageFailure = c.failure,
+                           .failingPageStatus = c.status,
+                           .trickleMs = 300});
+    run.settings.timeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
-    ExpectFrame(run.display, "主营业务数据更新完毕！（其中2只股票的页面获取失败）");
-    ASSERT_EQ(run.table.RowCount(), 12);
-    EXPECT_EQ(run.Row(2)[4], "");
-    EXPECT_EQ(run.Row(2)[2], failing[0]);
-    EXPECT_EQ(run.Row(5)[4], "");
-    EXPECT_EQ(run.Row(3)[4], universe.MainBusiness(2));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ExpectFrame(run.display, "主营业务数据更新完毕！（其中1只股票的页面获取失败）");
+    ASSERT_EQ(run.table.RowCount(), 20);
+    for (int i = 1; i <= 20; ++i) {
+      EXPECT_EQ(run.Row(i)[2], universe.stock(i - 1).code);
+      EXPECT_EQ(run.Row(i)[4], i == 5 ? "" : universe.MainBusiness(i - 1)) << i;
+    }
+    // One time-out of one second at most, and a generous margin.
+    EXPECT_LT(seconds, 1 + 5.0);
+    run.ExpectNoRejections();
+  }
+}
+
+// Up to a tenth of a run's pages may fail: the run completes and counts
+// their stocks. More, and the run is incomplete; its rows stay.
+TYPED_TEST_P(JobCases, MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete) {
+  const SampleUniverse universe(20, 1);
+  auto codes = [&](int n) {
+    std::vector<std::string> list;
+    for (int i = 0; i < n; ++i) list.push_back(universe.stock((7 * i + 1) % 20).code);  // all distinct
+    return list;
+  };
+  const struct {
+    int kind;
+    int failingStocks;  // both pages of each fail
+    RunResult result;
+    const char* message;
+  } cases[] = {
+      {kKindMainBusiness, 2, RunResult::Completed, "主营业务数据更新完毕！（其中2只股票的页面获取失败）"},
+      {kKindMainBusiness, 3, RunResult::Incomplete, "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+      {kKindConceptTheme, 20, RunResult::Incomplete, "数据采集未完成：20只股票的页面获取失败，请检查网络后重试！"},
+      // 4 of 40 pages.
+      {kKindMainConcept, 2, RunResult::Completed, "［主营业务＋主题投资］数据更新完毕！（其中2只股票的页面获取失败）"},
+      {kKindMainConcept, 3, RunResult::Incomplete, "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    JobRun<TypeParam> run(
+        {.stockCount = 20, .failingPageCodes = codes(c.failingStocks), .pageFailure = PageFailure::ServerError});
+    EXPECT_EQ(run.Run(c.kind).result, c.result);
+    ExpectFrame(run.display, c.message);
+    EXPECT_EQ(run.table.RowCount(), c.kind == kKindMainConcept ? 40 : 20);
   }
   {
-    // Both pages of a stock fail in kind 1: it is still one stock.
-    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing});
-    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
-    ExpectFrame(run.display, "［主营业务＋主题投资］数据更新完毕！（其中2只股票的页面获取失败）");
-    EXPECT_EQ(run.table.RowCount(), 24);
-  }
-  for (PageFailure failure : {PageFailure::ServerError, PageFailure::EmptyBody}) {
-    // An answer, even an error or an empty one, is no missing page.
-    JobRun<TypeParam> run({.stockCount = 12, .failingPageCodes = failing, .pageFailure = failure});
-    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
-    ExpectFrame(run.display, "主营业务数据更新完毕！");
-    EXPECT_EQ(run.Row(2)[4], "");
+    // Only the pages of this run count: a run after a hopeless one completes.
+    JobRun<TypeParam> run({.stockCount = 20, .failingPageCodes = codes(3)});
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Incomplete);
+    run.display.infos.clear();
+    EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::Completed);
+    EXPECT_EQ(run.display.infos, std::vector<std::string>{"主控成本数据更新完毕！"});
   }
 }
 
@@ -460,7 +527,8 @@ REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompan
                             ConceptThemeJoinsConceptNamesWithTrailingCommas,
                             MainConceptRunsBothPassesOnOneScale, MainForceCostMakesOneRowPerRecord,
                             RestsAtEveryThousandthRecord, MissingSourceStopsTheRunWithAMessage,
-                            IncompleteRunSaysWhatWasMissing, UnansweredPagesAreCountedInTheCompletionMessage,
+                            IncompleteRunSaysWhatWasMissing, EveryBadPageCountsAsFailed,
+                            MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete,
                             EveryRequestGoesThroughTheRequestWait);
 REGISTER_TYPED_TEST_SUITE_P(ControllerCases, OneJobAtATime, CancelStopsTheRunAtOnce,
                             NoRunStartsWhileAnExportWrites, KindChangeTogglesTheDataNumberSelector);

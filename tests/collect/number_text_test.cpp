@@ -87,6 +87,16 @@ TEST(CostText, ExactPiecesAndRounding) {
   EXPECT_NE(CostText({.jgcyd = ""}).find("机构参与度为:0%, "), std::string::npos);
 }
 
+TEST(NumberText, WholeNumbersAreReadStrictly) {
+  const struct {
+    const char* text;
+    std::optional<int> value;  // within 1 to 5000
+  } cases[] = {{"3702", 3702},         {"1", 1},       {"5000", 5000},     {"0037", 37},      {"0", std::nullopt},
+               {"-5", std::nullopt},   {"+5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
+               {" 12", std::nullopt},  {"12 ", std::nullopt}, {"3.5", std::nullopt}, {"99999999999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(WholeNumber(c.text, 1, 5000), c.value) << "\"" << c.text << "\"";
+}
+
 TEST(Progress, PercentRaisedBelowTen) {
   // With a total of 3700: 0 is raised to 1, 315 to 351 give 9 raised to 10,
   // 352 to 388 give 10 unchanged.

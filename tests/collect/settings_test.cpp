@@ -17,7 +17,8 @@ TEST(Settings, DefaultsAndNames) {
   EXPECT_EQ(settings.datacenterToken, "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97");
   EXPECT_EQ(settings.restMs, 5000);
   EXPECT_FALSE(settings.quoteHost.empty());
-  ASSERT_EQ(SettingNames().size(), 6u);
+  EXPECT_EQ(settings.timeoutSeconds, 15);
+  ASSERT_EQ(SettingNames().size(), 7u);
   for (const SettingName& name : SettingNames()) {
     EXPECT_TRUE(name.environment.starts_with("VELLBROOK_")) << name.environment;
     EXPECT_FALSE(SettingValue(settings, name.option).empty()) << name.option;
@@ -31,6 +32,8 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(ApplySetting(settings, "--datacenter-host", "data.example"), "");
   EXPECT_EQ(ApplySetting(settings, "--quote-token", "abc-123_x.y~"), "");
   EXPECT_EQ(ApplySetting(settings, "--rest-ms", "0"), "");
+  EXPECT_EQ(ApplySetting(settings, "--timeout-seconds", "2"), "");
+  EXPECT_EQ(settings.timeoutSeconds, 2);
   EXPECT_EQ(settings.quoteHost, "127.0.0.1:8080");
   EXPECT_EQ(settings.pageHost, "[::1]:81");
   EXPECT_EQ(settings.datacenterHost, "data.example");
@@ -45,11 +48,13 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--quote-host", "a:70000"},   {"--page-host", "a b"},         {"--page-host", "x@evil"},
              {"--page-host", "[::1"},       {"--quote-token", "a&b=c"},     {"--datacenter-token", ""},
              {"--datacenter-token", "a#"},  {"--rest-ms", "-1"},            {"--rest-ms", "5s"},
-             {"--rest-ms", "600001"},       {"--no-such", "1"}};
+             {"--rest-ms", "600001"},       {"--no-such", "1"},             {"--timeout-seconds", "0"},
+             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
   EXPECT_EQ(settings.quoteToken, before.quoteToken);
   EXPECT_EQ(settings.restMs, before.restMs);
+  EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
 }
 
 TEST(Settings, EnvironmentReplacesDefaults) {

@@ -348,8 +348,12 @@ TEST(Fetch, AfterABrokenExchangeTheNextRequestGoesOutOnAFreshConnection) {
     EXPECT_TRUE(answered);
     int status = -1;
     Fetch({.url = server.Url("/broken"), .status = &status, .timeout = 1, .answered = &answered});
-    if (!c.answered) EXPECT_FALSE(answered);
-    if (c.status >= 0) EXPECT_EQ(status, c.status);
+    if (!c.answered) {
+      EXPECT_FALSE(answered);
+    }
+    if (c.status >= 0) {
+      EXPECT_EQ(status, c.status);
+    }
     const int brokenConnection = server.LastRequest().connection;
 
     EXPECT_EQ(Fetch({.url = server.Url("/next"), .status = &status, .answered = &answered}), "answer to /next");

@@ -32,11 +32,22 @@ constexpr const char* kUsage =
     "  --latency-ms N             wait before each answer (default 0)\n"
     "  --fail-pages SHARE         share of pages that fail, 0 to 1 (default 0)\n"
     "  --fail-codes C1,C2,...     both pages of these codes fail\n"
-    "  --page-failure KIND        reset (default), 500 or empty\n"
+    "  --page-failure KIND        how a failing page fails:\n"
+    "                               reset (default)    the connection is reset, no answer\n"
+    "                               STATUS             that status (400 to 599, e.g. 404, 500, 503)\n"
+    "                               empty              200 with an empty body\n"
+    "                               gzip               the page marked Content-Encoding: gzip\n"
+    "                               status-then-close  a status line, then the connection closes\n"
+    "                               trickle-headers    the page, its head one byte per --trickle-ms\n"
+    "                               trickle-body       the page, its body one byte per --trickle-ms\n"
+    "                               bad-chunk          chunked, the first chunk size no hex number\n"
+    "                               surplus            the page, then the next stock's page unasked\n"
+    "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
     "  --list-change N            the list holds N rows more (or fewer) than the total\n"
     "  --list-change-between-passes N\n"
     "                             the list grows (N > 0) or shrinks after the first pass\n"
     "  --quote-failure KIND       none, total-no-response, list-no-response, no-total, no-rows\n"
+    "  --total-text T             the total answer writes T after \"total:\" (e.g. abc, 0, -5)\n"
     "  --quote-failure-from-pass N  first pass (0-based) the quote failure applies to\n"
     "  --datacenter-failure KIND  none, no-response, 500, malformed, empty\n"
     "  --quote-token T            quote-list token (default e1a94f3b8d27c06e5b9a1f48d3c72e0b)\n"
@@ -123,10 +134,35 @@ int wmain(int argc, wchar_t** argv) {
     } else if (name == "--fail-codes") {
       options.failingPageCodes = SplitCommas(value);
     } else if (name == "--page-failure") {
-      if (value == "reset") options.pageFailure = vb::PageFailure::ConnectionReset;
-      else if (value == "500") options.pageFailure = vb::PageFailure::ServerError;
-      else if (value == "empty") options.pageFailure = vb::PageFailure::EmptyBody;
-      else return Usage("bad value \"" + value + "\" for --page-failure");
+      static const struct {
+        const char* name;
+        vb::PageFailure failure;
+      } kFailures[] = {{"reset", vb::PageFailure::ConnectionReset},
+                       {"empty", vb::PageFailure::EmptyBody},
+                       {"gzip", vb::PageFailure::ContentEncoding},
+                       {"status-then-close", vb::PageFailure::StatusLineThenClose},
+                       {"trickle-headers", vb::PageFailure::TrickledHeaders},
+                       {"trickle-body", vb::PageFailure::TrickledBody},
+                       {"bad-chunk", vb::PageFailure::MalformedChunk},
+                       {"surplus", vb::PageFailure::SurplusAnswer}};
+      bool known = false;
+      for (const auto& f : kFailures) {
+        if (value == f.name) {
+          options.pageFailure = f.failure;
+          known = true;
+        }
+      }
+      long long status = 0;
+      if (!known && ParseInt(value, 400, 599, status)) {
+        options.pageFailure = vb::PageFailure::ServerError;
+        options.failingPageStatus = static_cast<int>(status);
+        known = true;
+      }
+      if (!known) return Usage("bad value \"" + value + "\" for --page-failure");
+    } else if (name == "--trickle-ms") {
+      options.trickleMs = static_cast<int>(number(1, 600000));
+    } else if (name == "--total-text") {
+      options.totalText = value;
     } else if (name == "--list-change") {
       options.listChange = static_cast<int>(number(-300000, 300000));
     } else if (name == "--list-change-between-passes") {

@@ -49,6 +49,8 @@ const char* StatusText(int status) {
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     default: return "Unknown";
   }
 }
@@ -166,12 +168,16 @@ std::string DescribeDifference(std::string_view got, std::string_view expected) 
          "\" where \"" + Printable(expected.substr(from, at - from + 24)) + "\" was expected";
 }
 
-std::string ResponseHead(int status, std::string_view contentType, size_t contentLength, bool keepAlive) {
+std::string ResponseHead(int status, std::string_view contentType, std::optional<size_t> contentLength,
+                         bool keepAlive, std::string_view extraLines) {
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
   if (!contentType.empty()) head += "Content-Type: " + std::string(contentType) + "\r\n";
-  head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+  head += contentLength ? "Content-Length: " + std::to_string(*contentLength) + "\r\n"
+                        : std::string("Transfer-Encoding: chunked\r\n");
   head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-  head += "Cache-Control: no-cache\r\nServer: vellbrook-sample\r\n\r\n";
+  head += "Cache-Control: no-cache\r\nServer: vellbrook-sample\r\n";
+  head += extraLines;
+  head += "\r\n";
   return head;
 }
 

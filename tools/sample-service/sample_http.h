@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,7 +49,10 @@ std::string CheckDefaultHeaders(const HttpRequest& request);
 // "differs at byte 12: got \"...\" where \"...\" was expected".
 std::string DescribeDifference(std::string_view got, std::string_view expected);
 
-// The status line and headers of an answer.
-std::string ResponseHead(int status, std::string_view contentType, size_t contentLength, bool keepAlive);
+// The status line and headers of an answer: Content-Length, or chunked
+// transfer coding when there is no length; `extraLines` (each ending in
+// CR LF) go before the blank line.
+std::string ResponseHead(int status, std::string_view contentType, std::optional<size_t> contentLength,
+                         bool keepAlive, std::string_view extraLines = {});
 
 }  // namespace vb::sample

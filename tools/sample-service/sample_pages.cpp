@@ -240,12 +240,13 @@ std::string QuoteRow(const SampleUniverse& universe, size_t i) {
   return row;
 }
 
-std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& universe, int total) {
+std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& universe, int total,
+                        std::string_view totalText) {
   std::string body = jsTemplate;
   std::string rows;
   if (total > 0 && universe.size() > 0) rows.append("\"").append(QuoteRow(universe, 0)).append("\"");
   if (const size_t at = body.find("(x)"); at != std::string::npos) body.replace(at, 3, rows);
-  if (const size_t at = body.find("(tot)"); at != std::string::npos) body.replace(at, 5, std::to_string(total));
+  if (const size_t at = body.find("(tot)"); at != std::string::npos) body.replace(at, 5, totalText);
   return body;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tools/sample-service/sample_universe.h"
 
@@ -26,8 +27,10 @@ namespace vb::sample {
 std::string QuoteRow(const SampleUniverse& universe, size_t i);
 
 // The total answer: `jsTemplate` (the decoded js parameter) with "(x)"
-// replaced by the first row in quotes and "(tot)" by `total`.
-std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& universe, int total);
+// replaced by the first row in quotes (none when `total` is 0) and "(tot)"
+// by `totalText`.
+std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& universe, int total,
+                        std::string_view totalText);
 
 // The list answer: the first `rows` rows, each in double quotes, between
 // "([" and "])".

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,7 @@ constexpr size_t kMaxHead = 64 * 1024;           // longest request head accepte
 constexpr size_t kMaxRejections = 1000;          // reasons kept in the stats
 constexpr int kPollMs = 20;                      // how often waiting threads look at the stop flag, ms
 constexpr size_t kDataCentrePageSize = 100000;   // the data-centre query's ps=100000
+constexpr int kLaterMs = 100;                    // what follows an answer comes this much later, ms
 
 const std::string kQuotePath = "//EM_Finance2014NumericApplication/JS.aspx";
 const std::string kQuoteQueryHead =
@@ -75,6 +77,10 @@ struct Answer {
   std::string body;
   std::shared_ptr<const std::string> sharedBody;  // used instead of body when set (large, cached)
   bool reset = false;                            // drop the connection instead of answering
+  // How the answer goes out when a page fails in the way it is sent: its
+  // encoding, its framing, its pace, what follows it. Unset: as it is.
+  std::optional<PageFailure> delivery;
+  std::string surplus;                           // the unrequested answer of SurplusAnswer
   bool onPurpose = false;                        // a configured failure
   std::string reason;                            // rejection reason (status 400/404)
 
@@ -161,6 +167,9 @@ struct SampleService::Impl {
 
   void AcceptLoop();
   void Serve(Connection& connection);
+  bool Send(SOCKET s, const Answer& answer, bool keepAlive);
+  bool SendSlowly(SOCKET s, std::string_view bytes);
+  bool Wait(int ms);
   Answer Handle(const HttpRequest& request);
   Answer HandleQuote(const HttpRequest& request);
   Answer HandlePage(const std::string& code, bool conceptPage);
@@ -273,14 +282,7 @@ void SampleService::Impl::Serve(Connection& connection) {
       break;
     }
     open = request.KeepAlive();
-    const std::string& body = answer.Body();
-    std::string head = sample::ResponseHead(answer.status, answer.contentType, body.size(), open);
-    if (body.size() < 256 * 1024) {
-      head += body;
-      if (!SendAll(s, head.data(), head.size())) break;
-    } else if (!SendAll(s, head.data(), head.size()) || !SendAll(s, body.data(), body.size())) {
-      break;
-    }
+    if (!Send(s, answer, open)) break;
   }
   std::lock_guard lock(connection.mutex);
   if (reset) {
@@ -291,6 +293,61 @@ void SampleService::Impl::Serve(Connection& connection) {
   closesocket(s);
   connection.socket = INVALID_SOCKET;
   connection.done = true;
+}
+
+bool SampleService::Impl::Wait(int ms) {
+  for (int left = ms; left > 0 && !stopping; left -= kPollMs) Sleep(static_cast<DWORD>(std::min(left, kPollMs)));
+  return !stopping;
+}
+
+// One byte at a time, `trickleMs` apart.
+bool SampleService::Impl::SendSlowly(SOCKET s, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if ((i > 0 && !Wait(owner.options_.trickleMs)) || !SendAll(s, bytes.data() + i, 1)) return false;
+  }
+  return true;
+}
+
+// False when the connection is to end after it.
+bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
+  const std::string& body = answer.Body();
+  const std::string head = sample::ResponseHead(answer.status, answer.contentType, body.size(), keepAlive);
+  auto sendWhole = [&] {
+    if (body.size() >= 256 * 1024) return SendAll(s, head.data(), head.size()) && SendAll(s, body.data(), body.size());
+    const std::string bytes = head + body;
+    return SendAll(s, bytes.data(), bytes.size());
+  };
+  if (!answer.delivery) return sendWhole() && keepAlive;
+  switch (*answer.delivery) {
+    case PageFailure::ContentEncoding: {
+      const std::string bytes =
+          sample::ResponseHead(answer.status, answer.contentType, body.size(), keepAlive, "Content-Encoding: gzip\r\n") +
+          body;
+      return SendAll(s, bytes.data(), bytes.size()) && keepAlive;
+    }
+    case PageFailure::StatusLineThenClose: {
+      const std::string line = head.substr(0, head.find("\r\n") + 2);
+      SendAll(s, line.data(), line.size());
+      return false;
+    }
+    case PageFailure::TrickledHeaders:
+      return SendSlowly(s, head) && SendAll(s, body.data(), body.size()) && keepAlive;
+    case PageFailure::TrickledBody:
+      return SendAll(s, head.data(), head.size()) && SendSlowly(s, body) && keepAlive;
+    case PageFailure::MalformedChunk: {
+      // The first chunk size is no hex number; the page follows as a proper
+      // chunk a moment later.
+      const std::string first = sample::ResponseHead(answer.status, answer.contentType, std::nullopt, keepAlive) + "zz\r\n";
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+      const std::string rest = size + body + "\r\n0\r\n\r\n";
+      return SendAll(s, first.data(), first.size()) && Wait(kLaterMs) && SendAll(s, rest.data(), rest.size()) &&
+             keepAlive;
+    }
+    case PageFailure::SurplusAnswer:
+      return sendWhole() && Wait(kLaterMs) && SendAll(s, answer.surplus.data(), answer.surplus.size()) && keepAlive;
+    default: return sendWhole() && keepAlive;
+  }
 }
 
 void SampleService::Impl::Record(const HttpRequest* request, const Answer& answer) {
@@ -362,10 +419,12 @@ Answer SampleService::Impl::HandleQuote(const HttpRequest& request) {
     }
     const int total = owner.AnnouncedTotal(pass);
     totalAnnounced = true;
-    announcedTotal = std::to_string(total);
+    announcedTotal = o.totalText.value_or(std::to_string(total));
     const std::string js = query.substr(query.find("&js=") + 4, query.find("&token=") - query.find("&js=") - 4);
-    return Ok(SampleEndpoint::QuoteTotal, "text/javascript; charset=utf-8",
-              sample::TotalAnswer(js, owner.universe_, total));
+    Answer a = Ok(SampleEndpoint::QuoteTotal, "text/javascript; charset=utf-8",
+                  sample::TotalAnswer(js, owner.universe_, total, announcedTotal));
+    a.onPurpose = o.totalText.has_value();
+    return a;
   }
   const size_t sizeEnd = query.find('&', kQuoteQueryHead.size());
   const std::string pageSize = query.substr(kQuoteQueryHead.size(), sizeEnd - kQuoteQueryHead.size());
@@ -388,25 +447,35 @@ Answer SampleService::Impl::HandlePage(const std::string& code, bool conceptPage
   const SampleEndpoint endpoint = conceptPage ? SampleEndpoint::ConceptPage : SampleEndpoint::CompanyPage;
   const long index = owner.universe_.Find(code);
   if (index < 0) return Reject(404, "no stock " + code + " in the sample universe", endpoint);
-  if (owner.IsFailingPage(code, conceptPage)) {
-    switch (owner.options_.pageFailure) {
-      case PageFailure::ConnectionReset: return Reset(endpoint);
-      case PageFailure::ServerError: {
-        Answer a = Ok(endpoint, "text/html; charset=gbk", "<html><body><h1>500 Internal Server Error</h1></body></html>");
-        a.status = 500;
-        a.onPurpose = true;
-        return a;
-      }
-      case PageFailure::EmptyBody: {
-        Answer a = Ok(endpoint, "text/html; charset=gbk", "");
-        a.onPurpose = true;
-        return a;
-      }
-    }
-  }
   const size_t i = static_cast<size_t>(index);
-  return Ok(endpoint, "text/html; charset=gbk",
-            conceptPage ? sample::ConceptPage(owner.universe_, i) : sample::CompanyPage(owner.universe_, i));
+  auto page = [&](size_t k) {
+    return conceptPage ? sample::ConceptPage(owner.universe_, k) : sample::CompanyPage(owner.universe_, k);
+  };
+  const char* html = "text/html; charset=gbk";
+  if (!owner.IsFailingPage(code, conceptPage)) return Ok(endpoint, html, page(i));
+  const SampleServiceOptions& o = owner.options_;
+  Answer a;
+  switch (o.pageFailure) {
+    case PageFailure::ConnectionReset: return Reset(endpoint);
+    case PageFailure::ServerError: {
+      const std::string status = std::to_string(o.failingPageStatus);
+      a = Ok(endpoint, html, "<html><body><h1>" + status + " " + "Error</h1></body></html>");
+      a.status = o.failingPageStatus;
+      break;
+    }
+    case PageFailure::EmptyBody: a = Ok(endpoint, html, ""); break;
+    case PageFailure::SurplusAnswer: {
+      // The next stock's page, as if it had been asked for.
+      a = Ok(endpoint, html, page(i));
+      const std::string next = page((i + 1) % owner.universe_.size());
+      a.surplus = sample::ResponseHead(200, html, next.size(), true) + next;
+      break;
+    }
+    default: a = Ok(endpoint, html, page(i)); break;
+  }
+  if (o.pageFailure != PageFailure::ServerError && o.pageFailure != PageFailure::EmptyBody) a.delivery = o.pageFailure;
+  a.onPurpose = true;
+  return a;
 }
 
 Answer SampleService::Impl::HandleDataCentre(const HttpRequest& request) {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,15 @@ namespace vb {
 
 // How a failing page fails.
 enum class PageFailure {
-  ConnectionReset,  // the connection is reset before any answer (status 0 for the client)
-  ServerError,      // HTTP 500 with a short text body
-  EmptyBody,        // HTTP 200 with Content-Length 0
+  ConnectionReset,      // the connection is reset before any answer (status 0 for the client)
+  ServerError,          // SampleServiceOptions::failingPageStatus (500) with a short text body
+  EmptyBody,            // HTTP 200 with Content-Length 0
+  ContentEncoding,      // HTTP 200 with "Content-Encoding: gzip", which the client never asks for
+  StatusLineThenClose,  // "HTTP/1.1 200 OK", then the connection closes
+  TrickledHeaders,      // the page, its head sent one byte every trickleMs
+  TrickledBody,         // the page, its head at once and its body one byte every trickleMs
+  MalformedChunk,       // chunked, with a chunk size that is no hex number; the page follows later
+  SurplusAnswer,        // the page, then a second answer nobody asked for on the same connection
 };
 
 // How the quote list fails (see SampleServiceOptions::quoteFailure).
@@ -74,6 +81,8 @@ struct SampleServiceOptions {
   double failingPageShare = 0;  // 0 to 1
   std::vector<std::string> failingPageCodes;  // both pages of these codes fail
   PageFailure pageFailure = PageFailure::ConnectionReset;
+  int failingPageStatus = 500;  // status of PageFailure::ServerError
+  int trickleMs = 1000;         // pause between two trickled bytes
 
   // The list changes between the two quote-list requests: the list answer
   // carries this many rows more (positive) or fewer (negative) than the
@@ -86,6 +95,10 @@ struct SampleServiceOptions {
   // stocks, later passes see all. Negative n: the first pass sees all, later
   // passes leave out the last n stocks.
   int listChangeBetweenPasses = 0;
+
+  // The total answer writes this text after "total:" instead of the number
+  // of stocks (a total that is no positive whole number: "abc", "0", "-5", "").
+  std::optional<std::string> totalText;
 
   QuoteFailure quoteFailure = QuoteFailure::None;
   int quoteFailureFromPass = 0;  // 0-based pass from which quoteFailure applies
