@@ -9,7 +9,9 @@ build=${VELLBROOK_BUILD:-$root/build}
 xvfb_pid=""
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+  for prefix in "$build/wineprefix" "$build/wineprefix-nofontmap"; do
+    [[ -d "$prefix" ]] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then

@@ -10,10 +10,10 @@
 namespace vb {
 
 // The kit's default face: "宋体" when it exists, else the system caption
-// face (read as "宋体" when it is "Tahoma" or unknown) when that exists;
-// empty when neither does (the caller then takes the first family the
-// system has).
+// face (read as "宋体" when it is "Tahoma" or unknown) when that exists,
+// else the first family the system has (`firstInstalled`, empty when it
+// has none).
 std::string ChooseDefaultFontFace(const std::function<bool(std::string_view)>& exists,
-                                  std::optional<std::string> captionFace);
+                                  std::optional<std::string> captionFace, std::string_view firstInstalled);
 
 }  // namespace vb

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <vector>
 
 #include "assets/resource_ids.h"
 #include "base/text.h"
@@ -46,15 +49,56 @@ std::optional<std::string> CaptionFace() {
   return ToAnsi(std::wstring_view(metrics.lfCaptionFont.lfFaceName));
 }
 
+// True when the family has glyphs for the program's own (Chinese) texts.
+bool ShowsChinese(const WCHAR* face) {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&lf);
+  if (!font) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  static constexpr WCHAR kSample[] = L"确认提示数据";
+  WORD glyphs[std::size(kSample) - 1] = {};
+  const DWORD n = GetGlyphIndicesW(dc, kSample, int(std::size(glyphs)), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return n == std::size(glyphs) && std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD g) { return g == 0xFFFF; });
+}
+
+// The first installed family that makes a usable font and shows Chinese
+// text, else the first that makes a usable font at all (vertical "@"
+// families skipped).
+std::string FirstInstalledFamily() {
+  Gdiplus::InstalledFontCollection installed;
+  const int count = installed.GetFamilyCount();
+  if (count <= 0) return {};
+  std::vector<Gdiplus::FontFamily> families(static_cast<size_t>(count));
+  int found = 0;
+  if (installed.GetFamilies(count, families.data(), &found) != Gdiplus::Ok) return {};
+  std::string first;
+  for (int i = 0; i < found; ++i) {
+    WCHAR name[LF_FACESIZE] = {};
+    if (families[size_t(i)].GetFamilyName(name) != Gdiplus::Ok || !name[0] || name[0] == L'@') continue;
+    Gdiplus::Font probe(&families[size_t(i)], 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    if (probe.GetLastStatus() != Gdiplus::Ok) continue;
+    if (ShowsChinese(name)) return ToAnsi(name);
+    if (first.empty()) first = ToAnsi(name);
+  }
+  return first;
+}
+
 void ChooseDefaultFont(KitState& kit) {
-  const std::string face = ChooseDefaultFontFace(FamilyExists, CaptionFace());
+  const std::string face = ChooseDefaultFontFace(FamilyExists, CaptionFace(), FirstInstalledFamily());
   if (!face.empty()) {
     const std::wstring wide = ToWide(face);
     Gdiplus::FontFamily family(wide.c_str());
     kit.DefaultFont = std::make_unique<Gdiplus::Font>(&family, 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   }
   if (!kit.DefaultFont || kit.DefaultFont->GetLastStatus() != Gdiplus::Ok) {
-    // No candidate exists: the first family the system has.
+    // Nothing installed makes a font: GDI+'s generic family, if it has one.
     kit.DefaultFont = std::make_unique<Gdiplus::Font>(Gdiplus::FontFamily::GenericSansSerif(), 12.0f,
                                                       Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   }
@@ -90,13 +134,13 @@ void RegisterKitClass(KitState& kit) {
 }  // namespace
 
 std::string ChooseDefaultFontFace(const std::function<bool(std::string_view)>& exists,
-                                  std::optional<std::string> captionFace) {
+                                  std::optional<std::string> captionFace, std::string_view firstInstalled) {
   static constexpr char kSongTi[] = "宋体";
   if (exists(kSongTi)) return kSongTi;
   std::string caption = captionFace.value_or(kSongTi);
   if (caption == "Tahoma") caption = kSongTi;
   if (!caption.empty() && exists(caption)) return caption;
-  return {};
+  return std::string(firstInstalled);
 }
 
 KitState& Kit() {

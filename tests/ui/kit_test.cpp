@@ -28,12 +28,13 @@ TEST(KitFonts, DefaultFaceFallsBackInOrder) {
   auto only = [](std::set<std::string> installed) {
     return [installed](std::string_view face) { return installed.count(std::string(face)) > 0; };
   };
-  EXPECT_EQ(ChooseDefaultFontFace(only({"宋体", "Arial"}), "Arial"), "宋体");
-  EXPECT_EQ(ChooseDefaultFontFace(only({"Arial"}), "Arial"), "Arial");
+  EXPECT_EQ(ChooseDefaultFontFace(only({"宋体", "Arial"}), "Arial", "Arial"), "宋体");
+  EXPECT_EQ(ChooseDefaultFontFace(only({"Arial"}), "Arial", "Courier"), "Arial");
   // A caption face of "Tahoma" counts as "宋体"; neither existing leaves
   // the choice to the first family the system has.
-  EXPECT_EQ(ChooseDefaultFontFace(only({"Tahoma"}), "Tahoma"), "");
-  EXPECT_EQ(ChooseDefaultFontFace(only({"Arial"}), std::nullopt), "");
+  EXPECT_EQ(ChooseDefaultFontFace(only({"Tahoma", "Courier"}), "Tahoma", "Courier"), "Courier");
+  EXPECT_EQ(ChooseDefaultFontFace(only({"Arial"}), std::nullopt, "Arial"), "Arial");
+  EXPECT_EQ(ChooseDefaultFontFace(only({}), "Tahoma", ""), "");
 }
 
 TEST(KitStartup, MakesTheSharedResources) {
