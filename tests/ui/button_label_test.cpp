@@ -179,6 +179,46 @@ TEST(GlowButton, FocusStartsTheLightAndItRunsClockwise) {
   EXPECT_FALSE(b.lightOn);
 }
 
+// The moving light is the glow button's only focus cue: it must stand out
+// from the face it runs over.
+TEST(GlowButton, TheLightStandsOutAndALostSurfaceIsSkipped) {
+  HostFixture f(300, 120, {.skinColour = kBlueSkin, .flags = 0, .draggable = 0});
+  DuiGlowButton b;
+  ASSERT_TRUE(b.Create(f.window, {.x = 10, .y = 10, .width = 70, .height = 26, .caption = "确认"}));
+  DuiControl::Deliver(&b, kEventFocusGained);
+  ASSERT_TRUE(b.lightOn);
+  for (const auto& [x, y] : {std::pair{35.0f, 0.0f}, std::pair{68.0f, 10.0f}, std::pair{20.0f, 22.0f}}) {
+    b.lightX = x, b.lightY = y;
+    b.lightOn = false;
+    b.Paint(kStateFocused, false);
+    std::vector<Argb> off;
+    for (int py = 0; py < 26; ++py) {
+      for (int px = 0; px < 70; ++px) off.push_back(PixelOf(b.bitmap, px, py));
+    }
+    b.lightOn = true;
+    b.Paint(kStateFocused, false);
+    // A stretch of the edge is lit, not a pixel or two.
+    int lit = 0;
+    for (int py = 0; py < 26; ++py) {
+      for (int px = 0; px < 70; ++px) {
+        const Argb was = off[size_t(py * 70 + px)], now = PixelOf(b.bitmap, px, py);
+        int change = 0;
+        for (int shift : {0, 8, 16}) {
+          change = std::max(change, std::abs(int((now >> shift) & 255) - int((was >> shift) & 255)));
+        }
+        if (change >= 70) ++lit;
+      }
+    }
+    EXPECT_GE(lit, 20) << "light at " << x << ", " << y;
+  }
+  // A button whose surface is gone draws nothing, even for a transition frame.
+  b.surface.reset();
+  b.bitmap = nullptr;
+  b.graphics = nullptr;
+  TransitionFrameRecord record;
+  EXPECT_EQ(DuiControl::Deliver(&b, kEventDrawTransitionFrame, 0, reinterpret_cast<LPARAM>(&record)), -1);
+}
+
 TEST(Label, BordersDrawTheirEdges) {
   HostFixture f;
   DuiLabel l;

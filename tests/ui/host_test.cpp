@@ -133,6 +133,30 @@ TEST(HostTitleBar, ButtonsSitRightToLeftOnAnEightHundredPixelWindow) {
   DestroyWindow(w);
 }
 
+// The system limits a maximised window to the maximum tracking size, which
+// the host must raise to the work area plus its 7-pixel margins.
+TEST(HostWindow, AMaximisedWindowIsTheWorkAreaAndFourteenPixels) {
+  HostFixture f(300, 200, {.skinColour = 0x00808080, .flags = kFlagClose | kFlagMaximise, .draggable = 0},
+                WS_POPUP | WS_MAXIMIZEBOX | WS_MINIMIZEBOX);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = {work.right - work.left, work.bottom - work.top};  // a system's own, smaller limit
+  SendMessageW(f.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_GE(info.ptMaxTrackSize.x, work.right - work.left + 14);
+  EXPECT_GE(info.ptMaxTrackSize.y, work.bottom - work.top + 14);
+
+  ShowWindow(f.window, SW_SHOWMAXIMIZED);
+  RECT r{};
+  GetWindowRect(f.window, &r);
+  EXPECT_EQ(r.left, work.left - 7);
+  EXPECT_EQ(r.top, work.top - 7);
+  EXPECT_EQ(r.right - r.left, work.right - work.left + 14);
+  EXPECT_EQ(r.bottom - r.top, work.bottom - work.top + 14);
+  EXPECT_EQ(f.host.width, work.right - work.left + 14);
+  ShowWindow(f.window, SW_HIDE);
+}
+
 TEST(HostTitleBar, WindowTextReachesTheTitleLabelOnlyWithTheTitleFlag) {
   HWND w = test::MakeWindow(400, 200);
   DuiHostWindow host;
@@ -352,6 +376,51 @@ TEST(HostSkin, FadeInEndsWithTheNewLook) {
   EXPECT_EQ(f.host.paintingSuspended, 1);  // painting waits for the fade
   ASSERT_TRUE(test::PumpUntil([&] { return f.host.paintingSuspended == 0; }));
   EXPECT_EQ(f.host.backBuffer.Pixel(100, 50).GetB(), 255);
+}
+
+// A window resized while it fades in a new skin or grows from its centre:
+// the animation ends there, painting resumes at once, and nothing reads
+// the old, smaller pictures afterwards.
+TEST(HostAnimations, ASizeChangeEndsAFadeOrAShowCleanly) {
+  static HWND resized = nullptr;
+  static const auto grow = [](HWND w) {
+    SetWindowPos(w, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  {
+    HostFixture f(160, 100, {.skinColour = 0x000000FF, .flags = 0, .windowAlpha = 255, .draggable = 0});
+    f.host.SetSkin(std::nullopt, 0x00FF0000, 1);
+    ASSERT_EQ(f.host.paintingSuspended, 1);
+    grow(f.window);
+    EXPECT_EQ(f.host.paintingSuspended, 0);
+    test::Pump(150);  // a fade timer left running would step now
+    EXPECT_EQ(f.host.paintingSuspended, 0);
+    EXPECT_EQ(f.host.backBuffer.Width(), 900);
+    EXPECT_EQ(f.host.backBuffer.Pixel(800, 600).GetB(), 255);
+  }
+  {
+    HostFixture f(160, 100, {.skinColour = 0x0000FF00, .flags = 0, .windowAlpha = 255, .draggable = 0});
+    resized = f.window;
+    int suspendedAfterResize = -1;
+    f.host.SetMessageFilter([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m == WM_APP + 7) suspendedAfterResize = f.host.paintingSuspended;
+      return -1;
+    });
+    // Resized from a timer that runs between the animation's steps; the
+    // message posted after it arrives while the animation would still run.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      grow(resized);
+      PostMessageW(resized, WM_APP + 7, 0, 0);
+    });
+    f.host.ShowAnimated(7, 100);
+    KillTimer(nullptr, timer);
+    test::Pump();
+    EXPECT_EQ(suspendedAfterResize, 0);
+    EXPECT_TRUE(IsWindowVisible(f.window));
+    EXPECT_EQ(f.host.paintingSuspended, 0);
+    EXPECT_EQ(f.host.backBuffer.Width(), 900);
+    EXPECT_EQ(f.host.backBuffer.Pixel(800, 600).GetG(), 255);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/controls/glow_button.h"
 
+#include <cmath>
+
 #include "assets/resource_ids.h"
 #include "ui/drawing.h"
 #include "ui/image.h"
@@ -16,6 +18,20 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float el
   path.AddArc(r.X + r.Width - ellipse, r.Y + r.Height - ellipse, ellipse, ellipse, 0, 90);
   path.AddArc(r.X, r.Y + r.Height - ellipse, ellipse, ellipse, 90, 90);
   path.CloseFigure();
+}
+
+// White light around (x, y), clipped to the region: discs shrinking to
+// the core pile up, so the light is full within 5 pixels and fades out
+// towards 16.
+void DrawLight(Gdiplus::Graphics& g, const Gdiplus::Region& region, float x, float y, float strength) {
+  constexpr float kCore = 5, kReach = 16;
+  g.SetClip(&region);
+  for (float r = kReach; r >= kCore; r -= 1) {
+    const float alpha = r > kCore ? 0.2f * strength : strength;
+    Gdiplus::SolidBrush brush(Gdiplus::Color(BYTE(std::lround(255 * alpha)), 255, 255, 255));
+    g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
+  }
+  g.ResetClip();
 }
 
 }  // namespace
@@ -76,7 +92,7 @@ LRESULT DuiGlowButton::PreEvent(int code, WPARAM wParam, LPARAM lParam) {
       }
       return -1;
     case kEventDrawTransitionFrame:
-      if (lightOn) {
+      if (lightOn && graphics) {
         graphics->Clear(Gdiplus::Color(0, 0, 0, 0));
         AdvanceLight();
         Paint(state, false);
@@ -112,18 +128,14 @@ int DuiGlowButton::DrawBackground(PaintContext& ctx, int drawnState) {
     AddRoundRect(innerPath, inner, 5);
     Gdiplus::Region ring(&outerPath);
     ring.Exclude(&innerPath);
-    g.SetClip(&ring);
-    // A soft bright spot: white in the middle fading out over 9 pixels.
-    constexpr float kRadius = 9;
-    Gdiplus::GraphicsPath spot;
-    spot.AddEllipse(lightX - kRadius, lightY - kRadius, 2 * kRadius, 2 * kRadius);
-    Gdiplus::PathGradientBrush brush(&spot);
-    brush.SetCenterPoint(Gdiplus::PointF(lightX, lightY));
-    brush.SetCenterColor(Gdiplus::Color(250, 255, 255, 255));
-    Gdiplus::Color surround(0, 255, 255, 255);
-    int count = 1;
-    brush.SetSurroundColors(&surround, &count);
-    g.FillPath(&brush, &spot);
+    // A bright spot that fades out along the ring over 16 pixels, with a
+    // faint glow just inside it so it reads as light on any face.
+    Gdiplus::GraphicsPath glowPath;
+    AddRoundRect(glowPath, Gdiplus::RectF(inner.X + 1, inner.Y + 1, inner.Width - 2, inner.Height - 2), 5);
+    Gdiplus::Region glow(&innerPath);
+    glow.Exclude(&glowPath);
+    DrawLight(g, ring, lightX, lightY, 1.0f);
+    DrawLight(g, glow, lightX, lightY, 0.45f);
     g.ResetClip();
   }
   return 1;

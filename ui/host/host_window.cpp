@@ -526,6 +526,9 @@ LRESULT DuiHostWindow::OnGetMinMaxInfo(LPARAM lParam) {
   }
   info->ptMaxSize = {work.right - work.left + 14, work.bottom - work.top + 14};
   info->ptMaxPosition = {work.left - origin.x - 7, work.top - origin.y - 7};
+  // The system keeps a maximised window within the tracking limit.
+  info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMaxSize.x);
+  info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMaxSize.y);
   if (flags) {
     const int buttons = int(titleButtons.size());
     info->ptMinTrackSize = {buttons * 28 + ((flags & kFlagClose) ? 11 : 0) + 35 + 1, 38};
@@ -542,6 +545,12 @@ void DuiHostWindow::OnSize(HWND w, WPARAM sizeType, LPARAM lParam) {
   const int newWidth = wr.right - wr.left, newHeight = wr.bottom - wr.top;
   if (newWidth <= 0 || newHeight <= 0) return;
   if (newWidth != width || newHeight != height || backBuffer.Empty()) {
+    // Fades and animations hold pictures of the old size: they end here.
+    EndFade();
+    if (animating && !animationInterrupted) {
+      animationInterrupted = true;
+      ResumePainting();
+    }
     width = newWidth;
     height = newHeight;
     CreateBuffers();
@@ -635,7 +644,7 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
 
 void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty) {
   GdiFlush();
-  SIZE size{width, height};
+  SIZE size{surface.Width(), surface.Height()};  // never more than the surface holds
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
   RECT dirtyRect{};
@@ -831,7 +840,11 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
   }
 
   GdiFlush();
-  std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
+  // The skin without controls; a buffer lost or of another size is made again.
+  if ((backgroundBuffer.Width() == width && backgroundBuffer.Height() == height) ||
+      backgroundBuffer.Create(width, height)) {
+    std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
+  }
 
   frameRegion.reset();
   if (frameStyle != 1) {
@@ -883,12 +896,20 @@ void CALLBACK DuiHostWindow::FadeTimerProc(HWND w, UINT, UINT_PTR, DWORD) {
   else KillTimer(w, kFadeTimerId);
 }
 
+void DuiHostWindow::EndFade() {
+  if (!fadeSnapshot) return;
+  if (window) KillTimer(window, kFadeTimerId);
+  fadeSnapshot.reset();
+  ResumePainting();
+}
+
 void DuiHostWindow::FadeInStep() {
   if (!fadeSnapshot) {
     KillTimer(window, kFadeTimerId);
     return;
   }
   fadeAlpha = std::min(255, fadeAlpha + 51);
+  if (fadeSnapshot->Width() != width || fadeSnapshot->Height() != height) fadeAlpha = 255;  // never read past it
   if (fadeAlpha < 255) {
     DibSurface frame;
     if (frame.Create(width, height)) {
@@ -900,9 +921,7 @@ void DuiHostWindow::FadeInStep() {
     }
     return;
   }
-  KillTimer(window, kFadeTimerId);
-  fadeSnapshot.reset();
-  ResumePainting();
+  EndFade();
   Present();
 }
 
@@ -915,15 +934,26 @@ void DuiHostWindow::ShowAnimated(int kind, std::optional<int> duration) {
     ShowWindow(window, SW_SHOWNORMAL);
     return;
   }
+  // The animation draws from its own copy: the back buffer is replaced
+  // when the window is resized meanwhile.
+  DibSurface lookCopy, frame;
+  if (!lookCopy.Create(width, height) || !frame.Create(width, height)) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    return;
+  }
+  GdiFlush();
+  std::memcpy(lookCopy.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
   const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
   if (!wasLayered) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
   }
+  const DibSurface& source = lookCopy;
+  Gdiplus::Bitmap* look = lookCopy.Bitmap();
+  const int width = lookCopy.Width(), height = lookCopy.Height();  // of the pictures, not of the window
   SuspendPainting();
-  DibSurface frame;
-  frame.Create(width, height);
-  Gdiplus::Bitmap* look = backBuffer.Bitmap();
-  for (int step = 1; step <= 10 && window; ++step) {
+  animating = true;
+  animationInterrupted = false;
+  for (int step = 1; step <= 10 && window && !animationInterrupted; ++step) {
     frame.Clear();
     Gdiplus::Graphics& g = *frame.Graphics();
     const int alpha = (step - 1) * 25;
@@ -950,28 +980,31 @@ void DuiHostWindow::ShowAnimated(int kind, std::optional<int> duration) {
           continue;
         }
         if (horizontal)
-          GdiAlphaBlend(frame.Dc(), pos, 0, 1, height, backBuffer.Dc(), pos, 0, 1, height, blend);
+          GdiAlphaBlend(frame.Dc(), pos, 0, 1, height, source.Dc(), pos, 0, 1, height, blend);
         else
-          GdiAlphaBlend(frame.Dc(), 0, pos, width, 1, backBuffer.Dc(), 0, pos, width, 1, blend);
+          GdiAlphaBlend(frame.Dc(), 0, pos, width, 1, source.Dc(), 0, pos, width, 1, blend);
       }
       const int settled = reached - soft;
       if (settled > 0) {
         const int from = (kind == 3 || kind == 5) ? 0 : extent - settled;
-        if (horizontal) BitBlt(frame.Dc(), from, 0, settled, height, backBuffer.Dc(), from, 0, SRCCOPY);
-        else BitBlt(frame.Dc(), 0, from, width, settled, backBuffer.Dc(), 0, from, SRCCOPY);
+        if (horizontal) BitBlt(frame.Dc(), from, 0, settled, height, source.Dc(), from, 0, SRCCOPY);
+        else BitBlt(frame.Dc(), 0, from, width, settled, source.Dc(), 0, from, SRCCOPY);
       }
     } else {
       GdiFlush();
       const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), AC_SRC_ALPHA};
-      GdiAlphaBlend(frame.Dc(), 0, 0, width, height, backBuffer.Dc(), 0, 0, width, height, blend);
+      GdiAlphaBlend(frame.Dc(), 0, 0, width, height, source.Dc(), 0, 0, width, height, blend);
     }
     PresentSurface(frame, 255);
     if (step == 1) ShowWindow(window, SW_SHOWNORMAL);
     Sleep(DWORD(std::max(0, sleep)));
     PumpMessages();
   }
+  animating = false;
   if (!window) return;
-  ResumePainting();
+  if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
+  if (!animationInterrupted) ResumePainting();  // else the resize resumed it
+  animationInterrupted = false;
   Present();
   if (!wasLayered) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
@@ -988,13 +1021,15 @@ void DuiHostWindow::RunCloseAnimation() {
   if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) {
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
   }
-  SuspendPainting();
   DibSurface frame;
-  frame.Create(width, height);
+  if (!frame.Create(width, height)) return;
+  SuspendPainting();
+  animating = true;
+  animationInterrupted = false;
   const float w = float(width), h = float(height);
   const int kind = closeAnimation;
   const int steps = kind == 2 ? 20 : 15;
-  for (int step = 1; step <= steps && window; ++step) {
+  for (int step = 1; step <= steps && window && !animationInterrupted; ++step) {
     frame.Clear();
     Gdiplus::Graphics& g = *frame.Graphics();
     g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
@@ -1026,7 +1061,12 @@ void DuiHostWindow::RunCloseAnimation() {
     Sleep(DWORD(sleep));
     PumpMessages();
   }
+  animating = false;
   if (!window) return;
+  if (animationInterrupted) {
+    animationInterrupted = false;  // the resize resumed painting
+    return;
+  }
   frame.Clear();
   PresentSurface(frame, 255);
   ResumePainting();

@@ -248,9 +248,16 @@ class DuiHostWindow {
   void CallHost(const HostCallback& f, DuiControl* control, WPARAM wParam, LPARAM lParam);
   void ForgetControl(DuiControl* control);
 
+  // Ends a running skin fade-in (painting resumes, the old look goes).
+  void EndFade();
+
   std::vector<Gdiplus::RectF> deferredRepaints;  // asked for while suspended
   std::unique_ptr<DibSurface> fadeSnapshot;      // old look during a fade-in
   int fadeAlpha = 0;
+  // A show or close animation holds painting suspended; a size change ends
+  // it there (its pictures have the old size) and resumes painting at once.
+  bool animating = false;
+  bool animationInterrupted = false;
 };
 
 }  // namespace vb
