@@ -93,6 +93,51 @@ TEST(ControlEvents, SentAndPostedEventsGoThroughTheHost) {
   EXPECT_EQ(DuiControl::Deliver(&c, kEventClicked), 0);
 }
 
+// A control created again (or a new one at the same address) must not get
+// what was posted to the one before it: handles are never reused.
+TEST(ControlEvents, HandlesAreNeverReused) {
+  HostFixture f;
+  RecordingControl c;
+  const ControlHandle first = c.Make(f.window, 0, 0, 20, 20);
+  ASSERT_TRUE(first);
+  c.PostEvent(4321);
+  SetTimer(f.window, first, 1, nullptr);  // a class timer of the first life
+  c.Destroy();
+  const ControlHandle second = c.Make(f.window, 0, 0, 20, 20);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first + 1, second);  // nor collides with the old transition timer
+  EXPECT_EQ(DuiControl::FromHandle(first), nullptr);
+  EXPECT_EQ(DuiControl::FromHandle(second), &c);
+  c.seen.clear();
+  test::Pump(30);
+  KillTimer(f.window, first);
+  EXPECT_EQ(c.Count(4321), 0);
+  EXPECT_EQ(c.Count(kEventTimer), 0);
+  // What the new life posts still arrives.
+  c.PostEvent(4322);
+  test::Pump();
+  EXPECT_EQ(c.Count(4322), 1);
+}
+
+// Blocks of kit messages posted to a window that dies before they arrive
+// go with the window.
+TEST(ControlEvents, BlocksPostedToADyingWindowAreFreed) {
+  const size_t before = PendingMessageBlocks();
+  {
+    HostFixture f;
+    RecordingControl c;
+    c.Make(f.window, 0, 0, 20, 20);
+    c.PostEvent(1234);
+    c.PostEvent(1235);
+    c.InvalidateSelf();
+    EXPECT_EQ(PendingMessageBlocks(), before + 3);
+    DestroyWindow(f.window);
+    EXPECT_EQ(PendingMessageBlocks(), before);
+  }
+  test::Pump();
+  EXPECT_EQ(PendingMessageBlocks(), before);
+}
+
 TEST(ControlLifecycle, CreateDeliversCreatedThenPaintAndFailsForForeignParents) {
   HostFixture f;
   RecordingControl c;
@@ -290,6 +335,26 @@ TEST(ControlTransitions, CrossFadeRunsOnTheHostTimerAndEnds) {
   const Gdiplus::Color end = f.host.backBuffer.Pixel(30, 30);
   EXPECT_GE(end.GetR(), 250);
   EXPECT_LE(end.GetB(), 5);
+}
+
+// Between the paint that starts a transition and its first timer tick, a
+// repaint of the area still shows the old look.
+TEST(ControlTransitions, ARepaintBeforeTheFirstTickShowsTheOldLook) {
+  for (int kind : {kCrossFade, kSlideDown, kSlideLeft}) {
+    HostFixture f(200, 100, {.skinColour = 0x00000000, .flags = 0, .windowAlpha = 255, .draggable = 0});
+    RecordingControl c;
+    c.fill = 0xFF0000FF;  // blue
+    ASSERT_TRUE(c.Make(f.window, 20, 20, 40, 20));
+    c.TransitionFrames(4, 200);
+    c.TransitionKind(kind);
+    c.fill = 0xFFFF0000;  // red
+    c.Redraw();
+    ASSERT_EQ(c.TransitionFrame(), 0);
+    f.host.RepaintRect(c.rect, false);
+    const Gdiplus::Color shown = f.host.backBuffer.Pixel(40, 30);
+    EXPECT_GE(shown.GetB(), 250) << "kind " << kind;
+    EXPECT_LE(shown.GetR(), 5) << "kind " << kind;
+  }
 }
 
 TEST(ControlTransitions, SlideMovesTheOldLookOut) {

@@ -12,6 +12,8 @@
 #include "ui/controls/system_button.h"
 #include "ui/host/host_window.h"
 
+#include <commctrl.h>  // after the Windows headers
+
 namespace vb {
 namespace {
 
@@ -39,6 +41,42 @@ TEST(HostAttach, FailsForNonWindowsAndSecondAttaches) {
   EXPECT_EQ(GetPropW(again, kHostProperty), &host);
   DestroyWindow(again);
   EXPECT_EQ(GetPropW(again, kHostProperty), nullptr);
+}
+
+// Others subclass the host window after the host (the tooltip's tool does,
+// through the common controls); detaching must leave the chain so that the
+// window's own procedure still receives the last message.
+TEST(HostAttach, TheWindowsOwnProcedureStillGetsTheLastMessage) {
+  static int ncDestroys = 0;
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_NCDESTROY) ++ncDestroys;
+    return DefWindowProcW(w, m, wp, lp);
+  };
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"VbOwnProcedure";
+  RegisterClassExW(&wc);
+  // A subclass that takes itself out when its window is destroyed, as
+  // common-controls subclasses do.
+  const SUBCLASSPROC leaving = [](HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) -> LRESULT {
+    if (m == WM_DESTROY) RemoveWindowSubclass(w, reinterpret_cast<SUBCLASSPROC>(id), id);
+    return DefSubclassProc(w, m, wp, lp);
+  };
+  for (bool withTool : {false, true}) {
+    ncDestroys = 0;
+    HWND w = CreateWindowExW(0, L"VbOwnProcedure", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    DuiHostWindow host;
+    ASSERT_TRUE(host.Attach(w, {.flags = 0}));
+    test::RecordingControl c;
+    c.Make(w, 10, 10, 60, 20);
+    if (withTool) host.ShowTooltip(&c, "提示");  // the tool subclasses the window
+    ASSERT_TRUE(SetWindowSubclass(w, leaving, reinterpret_cast<UINT_PTR>(leaving), 0));
+    DestroyWindow(w);
+    EXPECT_EQ(ncDestroys, 1) << (withTool ? "with" : "without") << " a tool";
+    EXPECT_FALSE(host.Attached());
+  }
 }
 
 TEST(HostAttach, StyleLosesTheSystemFrame) {

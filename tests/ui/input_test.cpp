@@ -222,10 +222,10 @@ TEST(InputFocus, SetFocusControlIgnoresControlsThatCannotTakeIt) {
   f.host.SetFocusControl(&f.a, true);
   EXPECT_EQ(f.host.focusedControl, &f.a);
   EXPECT_EQ(f.host.rememberedControl, &f.a);
-  SendMessageW(f.window, kMsgSetFocusControl, 0, reinterpret_cast<LPARAM>(&f.c));
+  SendMessageW(f.window, kMsgSetFocusControl, 0, LPARAM(f.c.Handle()));
   EXPECT_EQ(f.host.focusedControl, &f.a);  // c is hidden
   f.c.Visible(1);
-  SendMessageW(f.window, kMsgSetFocusControl, 0, reinterpret_cast<LPARAM>(&f.c));
+  SendMessageW(f.window, kMsgSetFocusControl, 0, LPARAM(f.c.Handle()));
   EXPECT_EQ(f.host.focusedControl, &f.c);
   EXPECT_EQ(f.host.rememberedControl, nullptr);  // the message does not remember
   ASSERT_GE(f.a.seen.size(), 1u);

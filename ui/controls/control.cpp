@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ui/drawing.h"
@@ -11,10 +12,26 @@
 namespace vb {
 namespace {
 
-// Every created control; a handle is only followed when its control is here.
+// Every created control; a pointer is only followed when its control is here.
 std::unordered_set<DuiControl*>& LiveControls() {
   static auto* live = new std::unordered_set<DuiControl*>;
   return *live;
+}
+
+// The live control of each handle. Handles count up and are never given
+// twice, so a message or timer meant for a destroyed control never reaches
+// one created later at the same address. They are even and start above 32
+// bits: handle + 1 (the transition timer) is never another control's
+// handle, and neither collides with a host's own small timer identifiers.
+std::unordered_map<ControlHandle, DuiControl*>& Handles() {
+  static auto* handles = new std::unordered_map<ControlHandle, DuiControl*>;
+  return *handles;
+}
+
+ControlHandle NewHandle() {
+  static ControlHandle next = ControlHandle(1) << 32;
+  next += 2;
+  return next;
 }
 
 bool Same(float a, float b) { return std::fabs(a - b) <= 1e-7f; }
@@ -39,8 +56,12 @@ void BlendAt(HDC target, const DibSurface& source, float x, float y, int opacity
 DuiControl::~DuiControl() { Destroy(); }
 
 DuiControl* DuiControl::FromHandle(ControlHandle h) {
-  auto* c = reinterpret_cast<DuiControl*>(h);
-  return (c && LiveControls().count(c)) ? c : nullptr;
+  auto it = Handles().find(h);
+  return it == Handles().end() ? nullptr : it->second;
+}
+
+bool DuiControl::IsLive(const DuiControl* control) {
+  return control && LiveControls().count(const_cast<DuiControl*>(control)) > 0;
 }
 
 LRESULT DuiControl::Deliver(DuiControl* c, int code, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +101,8 @@ ControlHandle DuiControl::Create(ControlParent p, const ControlCreateArgs& a) {
 
   window = w;
   host = h;
-  handle = reinterpret_cast<ControlHandle>(this);
+  handle = NewHandle();
+  Handles().emplace(handle, this);
   LiveControls().insert(this);
   AppendTo(par);
 
@@ -163,6 +185,7 @@ void DuiControl::Destroy() {
   if (host) host->ForgetControl(this);
   Unlink();
   LiveControls().erase(this);
+  Handles().erase(handle);
   tooltip.clear();
   tag.clear();
   graphics = nullptr;
@@ -190,7 +213,7 @@ Gdiplus::RectF DuiControl::Rect(std::optional<Gdiplus::RectF> move) {
 
 void DuiControl::RepaintArea() {
   if (!Created() || !IsWindow(window)) return;
-  SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(rect));
+  SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(window, rect));
 }
 
 void DuiControl::Repaint() {
@@ -239,7 +262,7 @@ void DuiControl::InvalidateSelf() {
     host->RepaintRect(rect, false);  // kept until painting resumes
     return;
   }
-  const LPARAM key = IssueMessageBlock(rect);
+  const LPARAM key = IssueMessageBlock(window, rect);
   if (!PostMessageW(window, kMsgInvalidate, 1, key)) RedeemRectBlock(key);
 }
 
@@ -321,12 +344,12 @@ int DuiControl::TransitionKind(std::optional<int> value) {
 
 LRESULT DuiControl::SendEvent(int code, WPARAM wParam, LPARAM lParam) {
   if (!Created() || !IsWindow(window)) return Deliver(this, code, wParam, lParam);
-  return SendMessageW(window, kMsgDeliverEvent, handle, IssueMessageBlock(EventBlock{code, wParam, lParam}));
+  return SendMessageW(window, kMsgDeliverEvent, handle, IssueMessageBlock(window, EventBlock{code, wParam, lParam}));
 }
 
 void DuiControl::PostEvent(int code, WPARAM wParam, LPARAM lParam) {
   if (!Created() || !IsWindow(window)) return;
-  const LPARAM key = IssueMessageBlock(EventBlock{code, wParam, lParam});
+  const LPARAM key = IssueMessageBlock(window, EventBlock{code, wParam, lParam});
   if (!PostMessageW(window, kMsgDeliverEvent, handle, key)) RedeemEventBlock(key);
 }
 
@@ -396,8 +419,10 @@ void DuiControl::TransitionTimer() {
   }
 }
 
+// From the paint that starts it (frame 0, the old look) until the last
+// frame; a paint that starts another one first shows the look it had.
 bool DuiControl::TransitionRunning() const {
-  return transitionInterval != 0 && transitionCounter != 0 && transitionCounter != transitionFrames && snapshot;
+  return transitionInterval != 0 && transitionFrames != 0 && snapshot && transitionCounter < transitionFrames;
 }
 
 PaintContext DuiControl::BeginPaint(bool transition) {
@@ -437,7 +462,7 @@ void DuiControl::EndPaint(PaintContext& ctx) {
   AfterPaint(ctx);
   if (!ctx.transition || !autoRedraw || !visible || !Created() || !IsWindow(window)) return;
   if (!transitionInterval || !transitionFrames) {
-    SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(rect));
+    SendMessageW(window, kMsgInvalidate, 0, IssueMessageBlock(window, rect));
     return;
   }
   transitionCounter = 0;

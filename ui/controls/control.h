@@ -10,9 +10,11 @@
 //
 // A control object is owned by the program (or by the host for the title
 // bar); Create() puts it into a host's tree and Destroy() takes it out
-// again, after which it can be created anew. Its handle is its address,
-// which doubles as the identifier of its class timer (handle) and of its
-// transition timer (handle + 1) on the host window.
+// again, after which it can be created anew. Its handle is a number that
+// is never given twice in a process (posted events and timers of a
+// destroyed control find nothing); it doubles as the identifier of its
+// class timer (handle) and of its transition timer (handle + 1) on the
+// host window.
 #pragma once
 
 #include <cstdint>
@@ -205,8 +207,12 @@ class DuiControl {
   void EndPaint(PaintContext& context);
 
   bool Created() const { return handle != 0; }
-  // The live control behind a handle, or null when it was destroyed.
+  // The live control behind a handle, or null when it was destroyed (a
+  // control created again gets a new handle).
   static DuiControl* FromHandle(ControlHandle handle);
+  // True while the control is created (checked before a pointer kept
+  // across a call that may destroy it is used).
+  static bool IsLive(const DuiControl* control);
   // Delivers an event to the class and then to the first matching handler;
   // 0 for no control or a destroyed one.
   static LRESULT Deliver(DuiControl* control, int code, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -109,7 +109,7 @@ void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventCont
     SetPropW(popup, kMenuRootProperty, popup);
     if (owner) {
       SetPropW(popup, kMenuEventProperty, eventControl);
-      if (eventControl) SendMessageW(owner, kMsgSetFocusControl, 0, reinterpret_cast<LPARAM>(eventControl));
+      if (eventControl) SendMessageW(owner, kMsgSetFocusControl, 0, LPARAM(eventControl->Handle()));
     }
   } else {
     // Beside a menu window the whole menu tree closes on a choice; beside

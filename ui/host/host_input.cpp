@@ -56,7 +56,7 @@ void DuiHostWindow::MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam
   DuiControl* previousHot = hotControl;
   DuiControl::Deliver(control, kEventMouseEnter, wParam, reinterpret_cast<LPARAM>(previousHot));
   CallHost(onMouseEnter, control, wParam, lParam);
-  if (DuiControl::FromHandle(ControlHandle(control))) ShowTooltip(control, control->tooltip);
+  if (DuiControl::IsLive(control)) ShowTooltip(control, control->tooltip);
 }
 
 void DuiHostWindow::ToggleMaximise() {
@@ -93,7 +93,7 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     pressed = pressedControl;  // the handlers may have destroyed it
     if (pressed && hit == pressed) {
       DuiControl::Deliver(pressed, kEventClicked, reinterpret_cast<WPARAM>(pressed), lParam);
-      if (DuiControl::FromHandle(ControlHandle(pressed))) CallHost(onClicked, pressed, wParam, lParam);
+      if (DuiControl::IsLive(pressed)) CallHost(onClicked, pressed, wParam, lParam);
     } else {
       if (pressed && pressed->visible) {
         DuiControl::Deliver(pressed, kEventMouseLeave, 0, reinterpret_cast<LPARAM>(hit));
@@ -103,7 +103,7 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     capture = false;
     pressedControl = nullptr;
-    hotControl = DuiControl::FromHandle(ControlHandle(hit));
+    hotControl = DuiControl::IsLive(hit) ? hit : nullptr;
     return;
   }
 
@@ -114,7 +114,7 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     CallHost(onMouseLeave, old, wParam, lParam);
     if (!window) return;
   }
-  hit = DuiControl::FromHandle(ControlHandle(hit));
+  hit = DuiControl::IsLive(hit) ? hit : nullptr;
 
   if (message == WM_LBUTTONDOWN) {
     const bool doubleClick = wParam == kDoubleClickMark;
@@ -154,11 +154,11 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     CallHost(onRightUp, hit, wParam, lParam);
   }
 
-  hit = DuiControl::FromHandle(ControlHandle(hit));
+  hit = DuiControl::IsLive(hit) ? hit : nullptr;
   if (message == WM_MOUSEMOVE && hit && hit != hotControl) MouseEnter(hit, wParam, lParam);
-  hit = DuiControl::FromHandle(ControlHandle(hit));
+  hit = DuiControl::IsLive(hit) ? hit : nullptr;
   if (hit) DuiControl::Deliver(hit, int(message), wParam, lParam);
-  hotControl = DuiControl::FromHandle(ControlHandle(hit));
+  hotControl = DuiControl::IsLive(hit) ? hit : nullptr;
 }
 
 LRESULT DuiHostWindow::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -184,7 +184,7 @@ LRESULT DuiHostWindow::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam) {
     DuiControl* f = focusedControl;
     if (f && f->visible && !f->disabled) {
       DuiControl::Deliver(f, kEventClicked);
-      if (DuiControl::FromHandle(ControlHandle(f))) CallHost(onClicked, f, 0, 0);
+      if (DuiControl::IsLive(f)) CallHost(onClicked, f, 0, 0);
     }
   }
   return 0;
@@ -196,16 +196,16 @@ LRESULT DuiHostWindow::OnSysChar(UINT message, WPARAM wParam, LPARAM lParam) {
   const wint_t typed = std::towupper(wint_t(wParam));
   for (const auto& [control, character] : std::vector(accelerators)) {
     if (std::towupper(wint_t(character)) != typed) continue;
-    if (!DuiControl::FromHandle(ControlHandle(control)) || !control->visible || control->disabled) continue;
+    if (!DuiControl::IsLive(control) || !control->visible || control->disabled) continue;
     DuiControl::Deliver(control, kEventClicked);
-    if (DuiControl::FromHandle(ControlHandle(control))) CallHost(onClicked, control, wParam, lParam);
+    if (DuiControl::IsLive(control)) CallHost(onClicked, control, wParam, lParam);
     return 1;
   }
   return 0;
 }
 
 void DuiHostWindow::SetFocusControl(DuiControl* control, bool remember) {
-  if (!control || !DuiControl::FromHandle(ControlHandle(control)) || control->host != this) return;
+  if (!control || !DuiControl::IsLive(control) || control->host != this) return;
   if (control->disabled || !control->visible || !control->focusable || control->type == kTypeSystemButton ||
       control == focusedControl) {
     return;

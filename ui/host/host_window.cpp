@@ -84,35 +84,48 @@ UniqueRegion RoundRectRegion(int left, int top, int right, int bottom, int ellip
                                   : CreateRectRgn(left, top, right - 1, bottom - 1));
 }
 
-using MessageBlock = std::variant<EventBlock, Gdiplus::RectF>;
+struct MessageBlock {
+  HWND window = nullptr;  // not owned: where the message went
+  std::variant<EventBlock, Gdiplus::RectF> payload;
+};
 
 std::unordered_map<LPARAM, MessageBlock>& MessageBlocks() {
   static auto* blocks = new std::unordered_map<LPARAM, MessageBlock>;
   return *blocks;
 }
 
-LPARAM Issue(MessageBlock block) {
+LPARAM Issue(HWND window, std::variant<EventBlock, Gdiplus::RectF> payload) {
   static LPARAM next = 0x4B00;  // never 0, never a small number another sender would use
   const LPARAM key = ++next;
-  MessageBlocks().emplace(key, std::move(block));
+  MessageBlocks().emplace(key, MessageBlock{window, std::move(payload)});
   return key;
 }
 
 template <class T>
 std::optional<T> Redeem(LPARAM key) {
   auto it = MessageBlocks().find(key);
-  if (it == MessageBlocks().end() || !std::holds_alternative<T>(it->second)) return std::nullopt;
-  const T value = std::get<T>(it->second);
+  if (it == MessageBlocks().end() || !std::holds_alternative<T>(it->second.payload)) return std::nullopt;
+  const T value = std::get<T>(it->second.payload);
   MessageBlocks().erase(it);
   return value;
 }
 
+// The messages carrying them die with the window.
+void FreeMessageBlocks(HWND window) {
+  std::erase_if(MessageBlocks(), [window](const auto& entry) { return entry.second.window == window; });
+}
+
+// The procedure a host replaced, kept on the window for as long as the
+// host's procedure may still be called after detaching.
+constexpr wchar_t kPreviousProcProperty[] = L"Ex_DirectUI_Proc";
+
 }  // namespace
 
-LPARAM IssueMessageBlock(const EventBlock& block) { return Issue(block); }
-LPARAM IssueMessageBlock(const Gdiplus::RectF& rect) { return Issue(rect); }
+LPARAM IssueMessageBlock(HWND window, const EventBlock& block) { return Issue(window, block); }
+LPARAM IssueMessageBlock(HWND window, const Gdiplus::RectF& rect) { return Issue(window, rect); }
 std::optional<EventBlock> RedeemEventBlock(LPARAM key) { return Redeem<EventBlock>(key); }
 std::optional<Gdiplus::RectF> RedeemRectBlock(LPARAM key) { return Redeem<Gdiplus::RectF>(key); }
+size_t PendingMessageBlocks() { return MessageBlocks().size(); }
 
 DuiHostWindow::DuiHostWindow() = default;
 
@@ -161,6 +174,7 @@ bool DuiHostWindow::Attach(HWND w, const AttachArgs& a) {
 
   repaintQueue.clear();
   previousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostProc)));
+  SetPropW(w, kPreviousProcProperty, reinterpret_cast<HANDLE>(previousProc));
 
   SuspendPainting();
   BuildTitleBar();
@@ -268,7 +282,17 @@ void DuiHostWindow::ForgetControl(DuiControl* c) {
 void DuiHostWindow::OnDestroy(HWND w) {
   if (!window || w != window) return;
   SuspendPainting();
-  if (previousProc) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+  // Subclassing unwinds in the order it happened: the tooltip's tool
+  // subclassed the window after us and goes first; then our procedure is
+  // taken out when it is the window's current one. Otherwise a later
+  // subclass still calls it, and it forwards to the kept previous one.
+  if (tooltipWindow) DestroyWindow(tooltipWindow);
+  tooltipWindow = nullptr;
+  tooltipAdded = false;
+  if (previousProc && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(HostProc)) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+    RemovePropW(window, kPreviousProcProperty);
+  }
   repaintQueue.clear();
   while (DuiControl* c = firstControl) {
     c->Destroy();
@@ -282,9 +306,6 @@ void DuiHostWindow::OnDestroy(HWND w) {
   frameRegion.reset();
   skinPicture.reset();
   borrowedSkin = nullptr;
-  if (tooltipWindow) DestroyWindow(tooltipWindow);
-  tooltipWindow = nullptr;
-  tooltipAdded = false;
   if (capture || GetCapture() == window) ReleaseCapture();
   firstControl = lastControl = nullptr;
   focusedControl = rememberedControl = hotControl = pressedControl = nullptr;
@@ -299,6 +320,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
   titleLabel.reset();
   deferredRepaints.clear();
   RemovePropW(window, kHostProperty);
+  FreeMessageBlocks(window);
   window = nullptr;
   previousProc = nullptr;
   paintingSuspended = 0;
@@ -306,7 +328,12 @@ void DuiHostWindow::OnDestroy(HWND w) {
 
 LRESULT CALLBACK DuiHostWindow::HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* host = static_cast<DuiHostWindow*>(GetPropW(w, kHostProperty));
-  if (!host || host->window != w) return DefWindowProcW(w, message, wParam, lParam);
+  if (!host || host->window != w) {
+    // Detached while a later subclass still calls us: forward.
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(w, kPreviousProcProperty));
+    if (message == WM_NCDESTROY) RemovePropW(w, kPreviousProcProperty);
+    return previous ? CallWindowProcW(previous, w, message, wParam, lParam) : DefWindowProcW(w, message, wParam, lParam);
+  }
   return host->WindowProc(message, wParam, lParam);
 }
 

@@ -35,7 +35,7 @@ class DuiSystemButton;
 
 // Kit messages that controls and popups send to a host window.
 enum HostMessage : UINT {
-  kMsgSetFocusControl = 10240,  // lParam: control
+  kMsgSetFocusControl = 10240,  // lParam: control handle
   kMsgSetAccelerator = 10251,   // wParam: control, lParam: character code
   kMsgPresent = 10253,
   kMsgInvalidate = 10256,       // wParam: mode, lParam: key of a rectangle block
@@ -52,11 +52,14 @@ struct EventBlock {
 
 // Payloads of kit messages travel as keys of blocks the kit keeps itself,
 // never as raw pointers: a message from elsewhere with a stray lParam finds
-// no block and is ignored. The host redeems (and so frees) each block once.
-LPARAM IssueMessageBlock(const EventBlock& block);
-LPARAM IssueMessageBlock(const Gdiplus::RectF& rect);
+// no block and is ignored. The host redeems (and so frees) each block once;
+// blocks still waiting for a window go when the window is destroyed.
+LPARAM IssueMessageBlock(HWND window, const EventBlock& block);
+LPARAM IssueMessageBlock(HWND window, const Gdiplus::RectF& rect);
 std::optional<EventBlock> RedeemEventBlock(LPARAM key);
 std::optional<Gdiplus::RectF> RedeemRectBlock(LPARAM key);
+// Blocks issued and not yet redeemed or freed.
+size_t PendingMessageBlocks();
 
 // Title-bar and frame flags.
 enum HostFlag : int {
