@@ -320,7 +320,7 @@ TEST(PopupMenu, EditMenuCopySendsCommand67WithTheFieldUnderTheMouse) {
                                     [](const test::SeenEvent& e) { return e.code == WM_COMMAND; });
   ASSERT_NE(command, field.seen.end());
   EXPECT_EQ(command->wParam, 67u);
-  EXPECT_EQ(command->lParam, reinterpret_cast<LPARAM>(&field));
+  EXPECT_EQ(command->lParam, LPARAM(field.Handle()));
   EXPECT_EQ(left.Count(WM_COMMAND), 0);
 }
 

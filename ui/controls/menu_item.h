@@ -25,7 +25,7 @@ enum MenuItemKind : int { kItemCommand = 0, kItemSeparator = 1, kItemSubmenu = 2
 
 // Window properties of a menu popup.
 inline constexpr wchar_t kMenuRootProperty[] = L"Ex_DirectUI_Host";    // the popup that closes on a choice
-inline constexpr wchar_t kMenuEventProperty[] = L"Ex_DirectUI_Event";  // owner control under the mouse
+inline constexpr wchar_t kMenuEventProperty[] = L"Ex_DirectUI_Event";  // handle of the owner control under the mouse
 inline constexpr wchar_t kMenuSubProperty[] = L"Ex_DirectUI_Sub";      // open submenu of a menu window
 inline constexpr wchar_t kMenuStripProperty[] = L"Ex_DirectUI_pWnd";   // strip colour (ARGB)
 

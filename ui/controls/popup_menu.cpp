@@ -108,8 +108,10 @@ void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventCont
   if (place.atPoint) {
     SetPropW(popup, kMenuRootProperty, popup);
     if (owner) {
-      SetPropW(popup, kMenuEventProperty, eventControl);
-      if (eventControl) SendMessageW(owner, kMsgSetFocusControl, 0, LPARAM(eventControl->Handle()));
+      // The control travels as its handle, which a destroyed one never matches.
+      const ControlHandle target = eventControl ? eventControl->Handle() : 0;
+      SetPropW(popup, kMenuEventProperty, reinterpret_cast<HANDLE>(target));
+      if (target) SendMessageW(owner, kMsgSetFocusControl, 0, LPARAM(target));
     }
   } else {
     // Beside a menu window the whole menu tree closes on a choice; beside
