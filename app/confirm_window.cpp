@@ -32,7 +32,9 @@ HWND ConfirmWindow::Open(HWND owner) {
     SetForegroundWindow(window_);
     return window_;
   }
-  window_ = CreateKitWindow(owner, "", {.x = kLeft, .y = kTop, .width = kWidth, .height = kHeight,
+  // No title bar shows the window's text; it holds the question so that
+  // screen readers announce it when the window comes to the front.
+  window_ = CreateKitWindow(owner, kConfirmQuestion, {.x = kLeft, .y = kTop, .width = kWidth, .height = kHeight,
                                         .style = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN});
   if (!window_) return nullptr;
   closedNotified_ = false;

@@ -5,7 +5,8 @@
 // window and always on top, with its own skin picture (heading band,
 // rule, question-mark badge; assets/confirm-skin.png) and a close button.
 // The heading and the question are kit labels drawn on that picture, so
-// they stay crisp and can be read back. "确 定" calls the confirmed
+// they stay crisp and can be read back; the window's text, which no title
+// bar shows, is the question too, for screen readers. "确 定" calls the confirmed
 // handler (the program ends); "取 消", Escape and the close button close
 // the window with its close animation. However the window goes (any of
 // those, or destroyed with its owner), the closed handler runs exactly

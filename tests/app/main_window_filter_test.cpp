@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window_filter.h"
+#include "base/text.h"
 #include "tests/app/app_test_support.h"
 #include "ui/dialogs/blur_mask.h"
 #include "tests/ui/ui_test_support.h"
@@ -341,6 +342,10 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   ConfirmWindow& c = f.filter.Confirmation();
   ASSERT_NE(f.OpenConfirmation(), nullptr);
   EXPECT_EQ(c.Question().Text(), kConfirmQuestion);
+  wchar_t title[64] = {};
+  GetWindowTextW(c.Window(), title, 64);
+  EXPECT_EQ(ToAnsi(title), kConfirmQuestion) << "screen readers read the question from the window text";
+  EXPECT_EQ(c.Host().flags & (kFlagTitle | kFlagIcon), 0) << "but no title bar shows it";
   EXPECT_EQ(c.Heading().Text(), kConfirmHeading);
   EXPECT_EQ(c.OkButton().Caption(), "确 定");
   EXPECT_EQ(c.CancelButton().Caption(), "取 消");
