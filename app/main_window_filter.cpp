@@ -45,7 +45,7 @@ MainWindowFilter::MainWindowFilter() {
   confirm_.SetClosedHandler([this] { Undim(); });
 }
 
-MainWindowFilter::~MainWindowFilter() { HideIcon(kMinimisedIconId, minimisedIconShown_); }
+MainWindowFilter::~MainWindowFilter() { HideMinimisedIcon(); }
 
 void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
@@ -74,7 +74,7 @@ void MainWindowFilter::Run(MainWindowAction action) {
     case MainWindowAction::PassOn:
       break;
     case MainWindowAction::RemoveIconsAndQuit:
-      HideIcon(kMinimisedIconId, minimisedIconShown_);
+      HideMinimisedIcon();
       trayIcon_.Remove();
       if (hooks_.quitOnDestroy) PostQuitMessage(0);
       break;
@@ -89,8 +89,7 @@ void MainWindowFilter::Run(MainWindowAction action) {
       break;
     case MainWindowAction::HideToTray:
       ShowWindow(main_, SW_HIDE);
-      ShowIcon(kMinimisedIconId, kMinimisedIconMessage, minimisedIcon_ ? minimisedIcon_.get() : SmallIconOf(main_),
-               kMinimisedIconTip, minimisedIconShown_);
+      ShowMinimisedIcon();
       break;
     case MainWindowAction::RestoreFromTray:
       ShowMainWindow();
@@ -129,7 +128,7 @@ void MainWindowFilter::Undim() {
 
 void MainWindowFilter::ShowMainWindow() {
   if (!main_ || !IsWindow(main_)) return;
-  HideIcon(kMinimisedIconId, minimisedIconShown_);
+  HideMinimisedIcon();
   ShowWindow(main_, SW_SHOW);
   if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
   SetForegroundWindow(main_);
@@ -139,29 +138,24 @@ void MainWindowFilter::EndProgram() {
   if (main_ && IsWindow(main_)) PostMessageW(main_, kEndProgramMessage, 0, 0);
 }
 
-bool MainWindowFilter::ShowIcon(UINT id, UINT message, HICON icon, const char* tip, bool& shown) {
-  if (shown || !main_) return shown;
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = main_;
-  data.uID = id;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = message;
-  data.hIcon = icon;
-  const std::wstring text = ToWide(tip);
-  lstrcpynW(data.szTip, text.c_str(), int(std::size(data.szTip)));
-  shown = Shell_NotifyIconW(NIM_ADD, &data) != 0;
-  return shown;
+void MainWindowFilter::ShowMinimisedIcon() {
+  if (minimisedIconShown_ || !main_) return;
+  minimisedRecord_ = NOTIFYICONDATAW{};
+  minimisedRecord_.cbSize = sizeof(minimisedRecord_);
+  minimisedRecord_.hWnd = main_;
+  minimisedRecord_.uID = kMinimisedIconId;
+  minimisedRecord_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  minimisedRecord_.uCallbackMessage = kMinimisedIconMessage;
+  minimisedRecord_.hIcon = minimisedIcon_ ? minimisedIcon_.get() : SmallIconOf(main_);
+  const std::wstring tip = TrayTip(kMinimisedIconTip);
+  lstrcpynW(minimisedRecord_.szTip, tip.c_str(), int(std::size(minimisedRecord_.szTip)));
+  minimisedIconShown_ = Shell_NotifyIconW(NIM_ADD, &minimisedRecord_) != 0;
 }
 
-void MainWindowFilter::HideIcon(UINT id, bool& shown) {
-  if (!shown) return;
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = main_;
-  data.uID = id;
-  Shell_NotifyIconW(NIM_DELETE, &data);
-  shown = false;
+void MainWindowFilter::HideMinimisedIcon() {
+  if (!minimisedIconShown_) return;
+  Shell_NotifyIconW(NIM_DELETE, &minimisedRecord_);
+  minimisedIconShown_ = false;
 }
 
 }  // namespace vb

@@ -121,13 +121,16 @@ class MainWindowFilter {
   HWND Dimming() const { return mask_; }
   bool TrayIconShown() const { return trayIcon_.Wanted(); }
   bool MinimisedIconShown() const { return minimisedIconShown_; }
+  // What the shell was given for the two icons.
+  const NOTIFYICONDATAW& TrayIconRecord() const { return trayIcon_.record; }
+  const NOTIFYICONDATAW& MinimisedIconRecord() const { return minimisedRecord_; }
 
  private:
   void Run(MainWindowAction action);
   void ConfirmClose();
   void Undim();
-  bool ShowIcon(UINT id, UINT message, HICON icon, const char* tip, bool& shown);
-  void HideIcon(UINT id, bool& shown);
+  void ShowMinimisedIcon();
+  void HideMinimisedIcon();
 
   HWND main_ = nullptr;  // not owned
   MainWindowHooks hooks_;
@@ -136,6 +139,7 @@ class MainWindowFilter {
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
   bool minimisedIconShown_ = false;
+  NOTIFYICONDATAW minimisedRecord_{};  // the minimised icon as the shell was given it
   UniqueIcon minimisedIcon_;       // owned: made from the embedded 16 x 16 PNG
 };
 

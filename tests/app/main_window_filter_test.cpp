@@ -172,6 +172,11 @@ TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   EXPECT_TRUE(f.filter.TrayIconShown());
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
   EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
+  const NOTIFYICONDATAW& tray = f.filter.TrayIconRecord();
+  EXPECT_EQ(std::wstring(tray.szTip), L"Vellbrookv2.3");
+  EXPECT_EQ(tray.uCallbackMessage, 2258u);
+  EXPECT_EQ(tray.uID, 1u);
+  EXPECT_NE(tray.hIcon, nullptr) << "the window's small icon";
 
   // Explorer restarted: the new notification area gets the icon again.
   NOTIFYICONDATAW data{.cbSize = sizeof(data), .hWnd = f.window, .uID = kTrayIconId};
@@ -227,6 +232,17 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   EXPECT_FALSE(IsWindowVisible(f.window)) << "a minimised window leaves the taskbar";
   EXPECT_TRUE(IconPresent(f.window, kMinimisedIconId));
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId)) << "the kit tray icon stays throughout";
+  const NOTIFYICONDATAW& minimised = f.filter.MinimisedIconRecord();
+  EXPECT_EQ(std::wstring(minimised.szTip), L"Vellbrook");
+  EXPECT_NE(minimised.hIcon, nullptr) << "the embedded 16 x 16 picture";
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(minimised.hIcon, &info));
+  BITMAP bits{};
+  GetObjectW(info.hbmColor, sizeof(bits), &bits);
+  EXPECT_EQ(bits.bmWidth, 16);
+  EXPECT_EQ(bits.bmHeight, 16);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
 
   // A press alone does nothing; the right click pops the menu up without
   // an owner window, and its "显示窗口" brings the window back.
