@@ -243,7 +243,9 @@ class WindowProgram {
         ms);
     return found;
   }
-  bool Gone(HWND window) const { return !IsWindow(window) || !IsWindowVisible(window); }
+  // A window is gone once destroyed: a message box hidden by its close
+  // animation still runs its modal loop, which drops input meant for others.
+  bool Gone(HWND window) const { return !IsWindow(window); }
   // Whether the dimming mask lies over the main window.
   bool Dimmed() const {
     for (HWND w : WindowsOfProcess(process_.dwProcessId)) {
@@ -367,6 +369,9 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     ExportInto(program, windowOut, "1-kind2");
     ExpectSameExport(windowOut, twinOut, 2);
 
+    // Alt+F4 goes to the active window: the main window, once the message
+    // box has handed the activation back.
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Main(); }, 3000));
     PressKey(VK_F4, /*alt=*/true);
     const HWND confirm = program.WaitForOtherWindow();
     ASSERT_NE(confirm, nullptr) << "Alt+F4 opened no confirmation";
