@@ -126,8 +126,9 @@ RECT RectOf(HWND window) {
   return r;
 }
 
-// Saves a part of the screen as e2e-shots\<name>.png beside this program.
-void SaveScreenshot(const std::string& name, int width = 900, int height = 560) {
+// Saves the screen as e2e-shots\<name>.png beside this program.
+void SaveScreenshot(const std::string& name) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   const std::wstring folder = SiblingPath(L"e2e-shots");
   CreateDirectoryW(folder.c_str(), nullptr);
   HDC screen = GetDC(nullptr);
@@ -301,6 +302,7 @@ void CollectAndConfirm(const WindowProgram& program, const char* what) {
   ClickWindowAt(kStartButton.x, kStartButton.y);
   const HWND message = program.WaitForOtherWindow(kRunTimeoutMs);
   ASSERT_NE(message, nullptr) << "no completion message";
+  Sleep(400);  // its show animation
   SaveScreenshot(std::string(what) + "-done");
   PressKey(VK_RETURN);
   EXPECT_TRUE(WaitFor([&] { return program.Gone(message); })) << "Enter did not close the completion message";
