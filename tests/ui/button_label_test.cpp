@@ -187,16 +187,21 @@ TEST(GlowButton, TheLightStandsOutAndALostSurfaceIsSkipped) {
   ASSERT_TRUE(b.Create(f.window, {.x = 10, .y = 10, .width = 70, .height = 26, .caption = "确认"}));
   DuiControl::Deliver(&b, kEventFocusGained);
   ASSERT_TRUE(b.lightOn);
-  for (const auto& [x, y] : {std::pair{35.0f, 0.0f}, std::pair{68.0f, 10.0f}, std::pair{20.0f, 22.0f}}) {
+  const struct {
+    float x, y;
+    int state;  // the light runs over every face
+  } places[] = {{35, 0, kStateNormal}, {68, 10, kStateNormal}, {20, 22, kStateNormal}, {35, 0, kStateHot},
+                {68, 10, kStateFocused}};
+  for (const auto& [x, y, state] : places) {
     b.lightX = x, b.lightY = y;
     b.lightOn = false;
-    b.Paint(kStateFocused, false);
+    b.Paint(state, false);
     std::vector<Argb> off;
     for (int py = 0; py < 26; ++py) {
       for (int px = 0; px < 70; ++px) off.push_back(PixelOf(b.bitmap, px, py));
     }
     b.lightOn = true;
-    b.Paint(kStateFocused, false);
+    b.Paint(state, false);
     // A stretch of the edge is lit, not a pixel or two.
     int lit = 0;
     for (int py = 0; py < 26; ++py) {
@@ -209,7 +214,7 @@ TEST(GlowButton, TheLightStandsOutAndALostSurfaceIsSkipped) {
         if (change >= 70) ++lit;
       }
     }
-    EXPECT_GE(lit, 20) << "light at " << x << ", " << y;
+    EXPECT_GE(lit, 20) << "light at " << x << ", " << y << " over state " << state;
   }
   // A button whose surface is gone draws nothing, even for a transition frame.
   b.surface.reset();

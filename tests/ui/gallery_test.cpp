@@ -3,11 +3,16 @@
 // are read from the gallery's controls and the host's back buffer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/gallery.h"
 #include "tools/kit-gallery/page_scroll.h"
 #include "tools/kit-gallery/page_input.h"
 #include "tools/kit-gallery/page_list.h"
+#include "tools/kit-gallery/page_dialogs.h"
+#include "ui/dialogs/blur_mask.h"
+#include "ui/host/popup.h"
 #include "ui/controls/list_view.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/system_button.h"
@@ -51,6 +56,74 @@ class GalleryTest : public ::testing::Test {
   HWND window = nullptr;
   std::unique_ptr<gallery::Gallery> g;
 };
+
+// Runs `onBox` once on the next message box that is up and drawn (from a
+// timer, inside the box's own loop).
+struct BoxWatch {
+  explicit BoxWatch(std::function<void(HWND)> f) {
+    action = std::move(f);
+    timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+        const bool box = reinterpret_cast<intptr_t>(GetPropW(w, kPopupKindProperty)) == kPopupMessageBox;
+        DuiHostWindow* host = HostOf(w);
+        if (!box || !action || !IsWindowVisible(w) || !host || host->paintingSuspended) return TRUE;
+        auto run = std::move(action);
+        action = nullptr;
+        run(w);
+        return FALSE;
+      }, 0);
+    });
+  }
+  ~BoxWatch() {
+    KillTimer(nullptr, timer);
+    action = nullptr;
+  }
+  static inline std::function<void(HWND)> action;
+  UINT_PTR timer = 0;
+};
+
+TEST_F(GalleryTest, TheDialogsPageOpensMessageBoxesAndMasks) {
+  auto* s = OpenPage<gallery::DialogsPageState>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->boxButtons.size(), gallery::DialogSamples().size());
+  {
+    // "确认 取消": Enter on the default button, the rightmost "取消".
+    HWND seen = nullptr;
+    BoxWatch watch([&](HWND box) {
+      seen = box;
+      SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    Click(s->boxButtons[1]->rect);
+    ASSERT_TRUE(test::PumpUntil([&] { return s->lastResult != -1; }));
+    EXPECT_NE(seen, nullptr);
+    EXPECT_FALSE(IsWindow(seen));
+  }
+  EXPECT_EQ(s->lastResult, kResultCancel);
+  EXPECT_EQ(s->result->Text(), "上一个消息框返回 1（取消）");
+
+  // Every mask stays while the box over it is up and goes with it.
+  for (size_t i = 0; i < s->maskButtons.size(); ++i) {
+    SCOPED_TRACE("mask button " + std::to_string(i));
+    std::vector<HWND> masks;
+    HWND hole = nullptr, holeProperty = nullptr;
+    BoxWatch watch([&](HWND box) {
+      masks = MaskList();
+      hole = s->hole;
+      if (!masks.empty()) holeProperty = static_cast<HWND>(GetPropW(masks[0], L"RevorMask_Rgn"));
+      SendMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    Click(s->maskButtons[i]->rect);
+    ASSERT_TRUE(test::PumpUntil([&] { return !masks.empty() && MaskList().empty(); }));
+    ASSERT_EQ(masks.size(), 1u);
+    EXPECT_FALSE(IsWindow(masks[0]));
+    if (i == s->maskButtons.size() - 1) {
+      EXPECT_NE(hole, nullptr);
+      EXPECT_EQ(holeProperty, hole);
+      EXPECT_FALSE(IsWindow(hole));
+    }
+  }
+  EXPECT_EQ(g->host.closeAnimation, 2);
+}
 
 TEST_F(GalleryTest, ShowsEveryTitleBarButtonAndTheGlowLight) {
   // Close, maximise, minimise and the four program buttons, right to left.

@@ -4,6 +4,7 @@
 #include "tools/kit-gallery/page_input.h"
 #include "tools/kit-gallery/page_scroll.h"
 #include "tools/kit-gallery/page_list.h"
+#include "tools/kit-gallery/page_dialogs.h"
 
 namespace vb::gallery {
 
@@ -13,6 +14,7 @@ std::span<const PageEntry> Pages() {
       {"菜单与输入", BuildInputPage},
       {"滚动与进度", BuildScrollPage},
       {"列表", BuildListPage},
+      {"消息框与遮罩", BuildDialogsPage},
   };
   return pages;
 }

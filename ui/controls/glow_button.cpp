@@ -20,17 +20,21 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, const Gdiplus::RectF& r, float el
   path.CloseFigure();
 }
 
-// White light around (x, y), clipped to the region: discs shrinking to
-// the core pile up, so the light is full within 5 pixels and fades out
-// towards 16.
+// Light around (x, y), clipped to the region: blue discs shrinking to the
+// core pile up, so it is strongest within 5 pixels and fades out towards
+// 16; the core itself is nearly white. Blue shows on the white normal face,
+// the white core on the blue border of the hot and focused faces.
 void DrawLight(Gdiplus::Graphics& g, const Gdiplus::Region& region, float x, float y, float strength) {
-  constexpr float kCore = 5, kReach = 16;
+  constexpr float kCore = 5, kReach = 16, kHeart = 2;
   g.SetClip(&region);
-  for (float r = kReach; r >= kCore; r -= 1) {
-    const float alpha = r > kCore ? 0.2f * strength : strength;
-    Gdiplus::SolidBrush brush(Gdiplus::Color(BYTE(std::lround(255 * alpha)), 255, 255, 255));
+  for (float r = kReach; r > kCore; r -= 1) {
+    Gdiplus::SolidBrush brush(Gdiplus::Color(BYTE(std::lround(255 * 0.22f * strength)), 0x1E, 0x88, 0xE5));
     g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
   }
+  Gdiplus::SolidBrush core(Gdiplus::Color(BYTE(std::lround(255 * strength)), 0x1E, 0x88, 0xE5));
+  g.FillEllipse(&core, x - kCore, y - kCore, 2 * kCore, 2 * kCore);
+  Gdiplus::SolidBrush heart(Gdiplus::Color(BYTE(std::lround(255 * strength)), 0xE8, 0xF6, 0xFF));
+  g.FillEllipse(&heart, x - kHeart, y - kHeart, 2 * kHeart, 2 * kHeart);
   g.ResetClip();
 }
 
@@ -128,8 +132,7 @@ int DuiGlowButton::DrawBackground(PaintContext& ctx, int drawnState) {
     AddRoundRect(innerPath, inner, 5);
     Gdiplus::Region ring(&outerPath);
     ring.Exclude(&innerPath);
-    // A bright spot that fades out along the ring over 16 pixels, with a
-    // faint glow just inside it so it reads as light on any face.
+    // The light runs along the ring, with a fainter glow just inside it.
     Gdiplus::GraphicsPath glowPath;
     AddRoundRect(glowPath, Gdiplus::RectF(inner.X + 1, inner.Y + 1, inner.Width - 2, inner.Height - 2), 5);
     Gdiplus::Region glow(&innerPath);
