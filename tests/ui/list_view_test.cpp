@@ -436,8 +436,8 @@ TEST(ListViewDrawing, GridLineTextColourAndSelection) {
   l.Columns({0, 60, 716});
   l.Rows(3);
   for (int r = 1; r <= 3; ++r) {
-    l.list.SetCellText(r, 1, "██████");  // the zero-width column: drawn nowhere
-    l.list.SetCellText(r, 2, "██████");
+    l.list.SetCellText(r, 1, "国国国国国国");  // the zero-width column: drawn nowhere
+    l.list.SetCellText(r, 2, "国国国国国国");
   }
   l.list.SelectedRow(2);
   const int h = l.list.RowHeight();
@@ -456,7 +456,8 @@ TEST(ListViewDrawing, GridLineTextColourAndSelection) {
   // The selected row is filled with the skin colour at alpha 102.
   const Argb selected = over(ToArgb(skin, 102), bg);
   EXPECT_TRUE(test::ArgbNear(l.BodyPixel(300, h + h / 2).GetValue(), selected, 3));
-  // Text: the middle of the full blocks in column 2 has the text colour.
+  // Text: the strokes in column 2 have the text colour (a glyph every
+  // Chinese font has, so this holds whichever font is the default).
   int textPixels = 0, zeroColumn = 0;
   for (int x = 0; x < 60; ++x) {
     for (int y = 2; y < h - 2; ++y) {
