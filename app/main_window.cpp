@@ -21,6 +21,14 @@ constexpr Colour kLight = 0xECECEC;
 constexpr Colour kDark = 0x606060;
 constexpr Colour kRed = RGB(255, 0, 0);
 
+// The progress texts change with every record, and drawing a text costs
+// more than a record of a fast run: they go on their labels at most this
+// often (no one reads a count faster), the latest one always.
+constexpr ULONGLONG kProgressTextMs = 40;
+// Its timer on the main window; the kit's timers use 1 and control
+// addresses.
+constexpr UINT_PTR kProgressTextTimer = 2;
+
 constexpr char kHintText[] = "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义";
 constexpr char kFormatText[] = "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ";
 constexpr char kIdleCaption[] = "开 始";
@@ -188,6 +196,10 @@ void MainWindow::Destroy() {
 
 LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_TIMER:
+      if (wParam != kProgressTextTimer) break;
+      ShowProgressTexts(true);
+      return 0;
     case kMsgEndProgram:
       DestroyWindow(window);
       return 0;
@@ -280,6 +292,7 @@ std::string MainWindow::ExportStartFolder() const { return exportFolder_; }
 void MainWindow::SetStartCaption(std::string_view caption) { startButton.Caption(std::string(caption)); }
 
 void MainWindow::ShowProgress(bool visible) {
+  ShowProgressTexts(true);
   runProgressBar.Visible(visible ? 1 : 0);
   countLabel.Visible(visible ? 1 : 0);
   percentLabel.Visible(visible ? 1 : 0);
@@ -300,9 +313,30 @@ void MainWindow::SetProgressValue(int value) {
   if (value != runProgressBar.position) runProgressBar.Position(value);
 }
 
-void MainWindow::SetCountText(std::string_view text) { countLabel.Text(std::string(text)); }
+void MainWindow::SetCountText(std::string_view text) {
+  countText_ = text;
+  ShowProgressTexts(false);
+}
 
-void MainWindow::SetPercentText(std::string_view text) { percentLabel.Text(std::string(text)); }
+void MainWindow::SetPercentText(std::string_view text) {
+  percentText_ = text;
+  ShowProgressTexts(false);
+}
+
+void MainWindow::ShowProgressTexts(bool now) {
+  if (!window_) return;
+  const ULONGLONG tick = GetTickCount64();
+  if (!now && tick - progressTextsShownAt_ < kProgressTextMs) {
+    if (!progressTextsPending_) SetTimer(window_, kProgressTextTimer, UINT(kProgressTextMs), nullptr);
+    progressTextsPending_ = true;
+    return;
+  }
+  if (progressTextsPending_) KillTimer(window_, kProgressTextTimer);
+  progressTextsPending_ = false;
+  progressTextsShownAt_ = tick;
+  countLabel.Text(countText_);
+  percentLabel.Text(percentText_);
+}
 
 void MainWindow::ShowInfo(std::string_view message) {
   if (closing_ || !window_) return;

@@ -158,6 +158,9 @@ class MainWindow final : public RunDisplay {
   void FinishClosing();
   // Closes the message box or folder picker a close found open.
   void CloseOwnedWindows();
+  // Puts the latest count and percentage texts on their labels: at once,
+  // or at most once per kProgressTextMs, the rest by a timer.
+  void ShowProgressTexts(bool now);
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
@@ -171,6 +174,9 @@ class MainWindow final : public RunDisplay {
   RememberedChoices remembered_;  // as last read or written
   bool closing_ = false;    // a close waits for the job to unwind
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
+  std::string countText_, percentText_;  // UTF-8: the latest progress texts
+  bool progressTextsPending_ = false;    // not on the labels yet; the timer runs
+  ULONGLONG progressTextsShownAt_ = 0;   // GetTickCount64 when they last went on
 };
 
 }  // namespace vb

@@ -4,10 +4,21 @@
 # vellbrook-cli against it, and shows where the export file is and its
 # first lines.
 #
+#   ./scripts/run.sh --window   opens the window program (vellbrook.exe)
+#                               against the same sample service on your
+#                               display instead; the service stops when the
+#                               window program ends.
+#
 #   VELLBROOK_KIND    collection kind, 1 to 4 (default 2, 主营业务)
 #   VELLBROOK_STOCKS  stocks in the sample universe (default 5000)
 #   VELLBROOK_OUT     export folder (default build/export)
 set -euo pipefail
+window=0
+case "${1:-}" in
+  "") ;;
+  --window) window=1 ;;
+  *) echo "usage: run.sh [--window]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELLBROOK_BUILD:-$root/build}
 kind=${VELLBROOK_KIND:-2}
@@ -30,7 +41,9 @@ out=$(cd "$out" && pwd)
 # after a minute without requests.
 work=$(mktemp -d)
 mkfifo "$work/stdin"
-"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --idle-exit-seconds 60 \
+idle=60
+((window)) && idle=86400  # the window may sit idle for long; it stops the service when it ends
+"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --idle-exit-seconds "$idle" \
   <"$work/stdin" >"$work/service.log" 2>&1 &
 service=$!
 exec 3>"$work/stdin"
@@ -54,6 +67,15 @@ if [[ -z "$host" ]]; then
   exit 1
 fi
 echo "Sample service with $stocks stocks listening on $host"
+
+if ((window)); then
+  [[ -n "${DISPLAY:-}" ]] || echo "run.sh: DISPLAY is not set; the window opens on a private Xvfb" >&2
+  echo "vellbrook.exe against it (rest 0 ms); close the window (确 定) to end"
+  status=0
+  "$root/cmake/wine-run.sh" "$build/bin/vellbrook.exe" --rest-ms 0 \
+    --quote-host "$host" --page-host "$host" --datacenter-host "$host" || status=$?
+  exit "$status"
+fi
 
 echo "vellbrook-cli collect --kind $kind --out $out"
 status=0

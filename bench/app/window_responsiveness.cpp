@@ -10,7 +10,9 @@
 //      total time is printed next to the console twin's (the same
 //      controller and job with the console's display) on the same service.
 // Prints the number of probes, the maximum and the 99th percentile of the
-// answer times, and the run times with their ratio.
+// answer times, and the run times with their ratio, and the twin's run
+// once more with its requests handed to a helper thread as the window's
+// are (what the hand-over itself costs).
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S]
 #include <windows.h>
@@ -169,6 +171,17 @@ void FastService(int stocks) {
   const double twinSeconds = Seconds() - start;
   std::printf("  run time: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n", windowSeconds,
               twinSeconds, windowSeconds / twinSeconds);
+  {
+    // The console twin's run with the window's request hand-over: what the
+    // helper thread alone costs.
+    vb::MemoryTable handedTable;
+    vb::cli::ConsoleDisplay handedDisplay(vb::kKindMainBusiness, 1, {});
+    vb::RequestThread requests;
+    vb::CollectionController handed(settings, handedTable, handedDisplay, &requests);
+    const double handedStart = Seconds();
+    handed.RunSelectedJob();
+    std::printf("  console twin with requests on a helper thread: %.2f s\n", Seconds() - handedStart);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The README's picture of the main window after a run, made from the real
+# program: tools/window-shot opens the main window against an in-process
+# sample service, runs kind 2 (主营业务) over 300 stocks through the
+# window's own start handler, and saves the window as it looks idle,
+# half-way and after the run. The last one becomes docs/main-window.png;
+# all three land in build/window-shots/ for looking at.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VELLBROOK_BUILD:-$root/build}
+"$root/scripts/setup.sh" --target window-shot
+shots="$build/window-shots"
+mkdir -p "$shots" "$root/docs"
+"$root/cmake/wine-run.sh" "$build/bin/window-shot.exe" --out "Z:${shots//\//\\}" --stocks 300 --kind 2
+cp "$shots/done.png" "$root/docs/main-window.png"
+echo "docs/main-window.png (and idle.png, running.png, done.png in $shots)"
