@@ -62,14 +62,23 @@ UniqueBitmap RowPicture() {
   return UniqueBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
 }
 
-BOOL CALLBACK CloseIfOwnedBy(HWND window, LPARAM owner) {
-  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window)) {
-    PostMessageW(window, WM_CLOSE, 0, 0);
-  }
-  return TRUE;
-}
-
 }  // namespace
+
+std::vector<HWND> OwnedWindows(HWND owner) {
+  struct Search {
+    HWND owner;
+    std::vector<HWND> found;
+  } search{owner, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window)) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // --- MainWindow --------------------------------------------------------------
 
@@ -264,7 +273,7 @@ void MainWindow::FinishClosing() {
 }
 
 void MainWindow::CloseOwnedWindows() {
-  EnumThreadWindows(GetCurrentThreadId(), CloseIfOwnedBy, reinterpret_cast<LPARAM>(window_));
+  for (HWND owned : OwnedWindows(window_)) PostMessageW(owned, WM_CLOSE, 0, 0);
 }
 
 void MainWindow::ShowMainWindow() { trayAndClose.ShowMainWindow(); }

@@ -67,6 +67,10 @@ inline constexpr TitleButtonTip kTitleButtonTips[] = {
     {kFlagClose, "关闭"}, {kFlagMaximise, "最大化"}, {kFlagMinimise, "最小化"},
     {kFlagSkinButton, "皮肤颜色"}, {kFlagSettings, "系统设置"}};
 
+// The visible windows of the calling thread that `owner` owns: the open
+// message box or folder picker of the main window.
+std::vector<HWND> OwnedWindows(HWND owner);
+
 struct MainWindowArgs {
   bool show = true;            // fade the window in; tests may keep it hidden
   bool quitOnDestroy = true;   // the end of the window ends the message loop

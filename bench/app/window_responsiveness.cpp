@@ -81,17 +81,19 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_tick) (*g_tick)();
 }
 
-struct OwnedSearch {
-  HWND owner = nullptr;
-  HWND found = nullptr;
-};
-BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnedSearch*>(lParam);
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
+// Starts a kind-2 run through the window's start handler while `tick` runs
+// every 20 ms and the window is probed; prints the probes as `what`.
+void RunProbed(vb::MainWindow& window, std::function<void()> tick, const char* what) {
+  window.SelectKind(vb::kKindMainBusiness);
+  g_tick = &tick;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  {
+    Prober prober(window.Window());
+    window.OnStartClicked();
+    prober.Print(what);
   }
-  return TRUE;
+  KillTimer(nullptr, timer);
+  g_tick = nullptr;
 }
 
 vb::Settings SettingsFor(const vb::SampleService& service) {
@@ -107,22 +109,10 @@ void SlowService(int seconds) {
   const vb::Settings settings = SettingsFor(service);
   vb::MainWindow window(settings);
   if (!window.Create({.quitOnDestroy = false})) return;
-  window.SelectKind(vb::kKindMainBusiness);
   const double start = Seconds();
-  std::function<void()> tick = [&] {
-    if (Seconds() - start >= seconds) window.EndProgram();
-  };
-  g_tick = &tick;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
-  {
-    Prober prober(window.Window());
-    window.OnStartClicked();
-    char what[96];
-    std::snprintf(what, sizeof what, "latency 10000 ms, %d s of a kind-2 run:", seconds);
-    prober.Print(what);
-  }
-  KillTimer(nullptr, timer);
-  g_tick = nullptr;
+  char what[96];
+  std::snprintf(what, sizeof what, "latency 10000 ms, %d s of a kind-2 run:", seconds);
+  RunProbed(window, [&] { if (Seconds() - start >= seconds) window.EndProgram(); }, what);
   std::printf("  the run ended %.2f s after the close was asked for\n", Seconds() - start - seconds);
   window.Destroy();
 }
@@ -136,28 +126,18 @@ void FastService(int stocks) {
   {
     vb::MainWindow window(settings);
     if (!window.Create({.quitOnDestroy = false})) return;
-    window.SelectKind(vb::kKindMainBusiness);
     const double start = Seconds();
     double boxAt = 0;
-    std::function<void()> tick = [&] {
-      OwnedSearch search{.owner = window.Window()};
-      EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
-      if (!search.found) return;
-      if (boxAt != 0) return;  // asked to close once; it stays visible while it closes
+    char what[96];
+    std::snprintf(what, sizeof what, "latency 0 ms, a %d-stock kind-2 run:", stocks);
+    RunProbed(window, [&] {
+      // The completion message: the run's end. Asked to close once; it
+      // stays visible while it closes.
+      const std::vector<HWND> owned = vb::OwnedWindows(window.Window());
+      if (owned.empty() || boxAt != 0) return;
       boxAt = Seconds();
-      PostMessageW(search.found, WM_CLOSE, 0, 0);
-    };
-    g_tick = &tick;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
-    {
-      Prober prober(window.Window());
-      window.OnStartClicked();
-      char what[96];
-      std::snprintf(what, sizeof what, "latency 0 ms, a %d-stock kind-2 run:", stocks);
-      prober.Print(what);
-    }
-    KillTimer(nullptr, timer);
-    g_tick = nullptr;
+      PostMessageW(owned.front(), WM_CLOSE, 0, 0);
+    }, what);
     windowSeconds = boxAt - start;
     if (window.Controller().LastRun().result != vb::RunResult::Completed) std::printf("  the run did not complete\n");
     window.Destroy();

@@ -43,18 +43,11 @@ class OwnedWindowCloser {
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (active_) active_->Look();
   }
-  static BOOL CALLBACK Find(HWND window, LPARAM lParam) {
-    auto* self = reinterpret_cast<OwnedWindowCloser*>(lParam);
-    if (GetWindow(window, GW_OWNER) == self->owner_ && IsWindowVisible(window) &&
-        std::find(self->closed_.begin(), self->closed_.end(), window) == self->closed_.end()) {
-      self->found_ = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
   void Look() {
     found_ = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(this));
+    for (HWND owned : OwnedWindows(owner_)) {
+      if (std::find(closed_.begin(), closed_.end(), owned) == closed_.end()) found_ = owned;
+    }
     if (!found_) return;
     if (found_ != seen_) {
       seen_ = found_;

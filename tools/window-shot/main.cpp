@@ -36,20 +36,6 @@ bool Save(const char* name) {
   return saved;
 }
 
-struct OwnedSearch {
-  HWND owner = nullptr;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<OwnedSearch*>(lParam);
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Runs on the window thread, also inside the run's waits and the message
 // box's loop: takes the running shot half-way and closes the completion
 // message a moment after it appeared.
@@ -60,14 +46,13 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     g_runningShot = true;
     Save("running.png");
   }
-  OwnedSearch search{.owner = g_window->Window()};
-  EnumThreadWindows(GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return;
+  const std::vector<HWND> owned = vb::OwnedWindows(g_window->Window());
+  if (owned.empty()) return;
   if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
   static HWND closed = nullptr;  // once: the box stays visible while it closes
-  if (GetTickCount64() - boxSeenAt >= 300 && search.found != closed) {
-    PostMessageW(search.found, WM_CLOSE, 0, 0);
-    closed = search.found;
+  if (GetTickCount64() - boxSeenAt >= 300 && owned.front() != closed) {
+    PostMessageW(owned.front(), WM_CLOSE, 0, 0);
+    closed = owned.front();
   }
 }
 
