@@ -29,7 +29,7 @@ while (($#)); do
   shift
 done
 
-for exe in sample-service bench-inputs bench-page_path bench-kind4 bench-http_overhead; do
+for exe in sample-service bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-kind2; do
   [[ -x $bin/$exe.exe ]] || { echo "bench/run.sh: $bin/$exe.exe is missing; build first (./scripts/setup.sh)" >&2; exit 1; }
 done
 python=$(command -v python3 || true)
@@ -100,6 +100,8 @@ ours bench-kind4 "$winputs" $rounds
 peer kind4 "$inputs" $rounds
 ours bench-http_overhead "$winputs/http_urls.txt" $rounds
 peer http "$inputs/http_urls.txt" $rounds
+ours bench-kind2 "$pages_host" 3
+peer kind2 "$inputs" 3
 
 same() {
   if [[ -z $python ]]; then echo "not compared"; elif cmp -s "$1" "$2"; then echo "identical"; else echo "DIFFERENT"; fi
@@ -131,6 +133,9 @@ awk -v texts="$texts_same" -v exported="$export_same" '
     if (("ours,http_ours" in md) && ("ours,http_bare" in md))
       printf "%-34s %+9.3f / %+-9.3f\n", "  ours minus bare loop", mn["ours,http_ours"] - mn["ours,http_bare"], md["ours,http_ours"] - md["ours,http_bare"]
     if ("peer,http_peer" in md) printf "%-34s %21s %s\n", "  http.client kept-alive", "", fig("peer", "http_peer")
+    if (("ours,kind2" in md) && ("peer,kind2" in md))
+      printf "%-34s %s %s %5.2fx  %s\n", "kind 2 end to end, 5,000 stocks (s)", fig("ours", "kind2"), fig("peer", "kind2"),
+             md["ours,kind2"] / md["peer,kind2"], "ours/peer <= 1.7"
   }' "$results"
 
 if ((compared_only)); then exit 0; fi

@@ -5,6 +5,7 @@
 //   company_<code>.html  their company pages as they arrive (GBK)
 //   datacentre.json    the data-centre document (UTF-8)
 //   http_urls.txt      page URLs with bodies of 45 to 60 KB, for the HTTP figures
+//   quote_urls.txt     the two quote-list URLs as they go out (total, then list)
 // Usage: bench-inputs PAGE_HOST DATACENTRE_HOST FOLDER [PAGES]
 // (PAGE_HOST serves the quote list and the pages, DATACENTRE_HOST the
 // document; both are "127.0.0.1:PORT").
@@ -76,7 +77,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-inputs: no data-centre document from %s\n", argv[2]);
     return 1;
   }
+  // As they go on the wire: bytes beyond ASCII percent-encoded.
+  std::string quoteUrls;
+  for (const std::string& url : {vb::QuoteTotalUrl(settings), vb::QuoteListUrl(settings, totalText)}) {
+    quoteUrls += "http://" + settings.quoteHost + vb::ParseRequestUrl(url)->target + "\n";
+  }
   if (!Save(folder + "/pages.txt", index) || !Save(folder + "/http_urls.txt", urls) ||
+      !Save(folder + "/quote_urls.txt", quoteUrls) ||
       !Save(folder + "/datacentre.json", document)) {
     return 1;
   }

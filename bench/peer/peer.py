@@ -6,6 +6,8 @@ bytes.decode('gbk')), run natively by the Python 3 on PATH.
   peer.py page_path FOLDER [ROUNDS]   the company pages and the quote list
   peer.py kind4 FOLDER [ROUNDS]       the data-centre document: parse, rows, export
   peer.py http URL_FILE [ROUNDS]      kept-alive GETs of the same pages
+  peer.py kind2 FOLDER [ROUNDS]       kind 2 end to end against the service of
+                                      FOLDER/quote_urls.txt, kept-alive
 
 FOLDER holds what bench-inputs fetched from the sample service. Each prints
 "RESULT <name> <min> <median> <unit>" lines over its rounds, as the
@@ -155,6 +157,56 @@ def kind4(folder, rounds):
     result("kind4_export", exports, "ms", "of which the export file")
 
 
+HEADERS = {
+    "Accept": "*/*",
+    "Accept-Language": "zh-cn",
+    "User-Agent": "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)",
+    "Content-Type": "application/x-www-form-urlencoded",
+}
+
+
+def get(conn, url):
+    """One GET as the program sends it (the five headers, no Accept-Encoding)."""
+    parts = urllib.parse.urlsplit(url)
+    conn.putrequest("GET", parts.path + ("?" + parts.query if parts.query else ""), skip_accept_encoding=True)
+    for name, value in HEADERS.items():
+        conn.putheader(name, value)
+    conn.putheader("Referer", url)
+    conn.endheaders()
+    response = conn.getresponse()
+    return response.status, response.read()
+
+
+def kind2(folder, rounds):
+    total_url, list_url = [l.strip() for l in open(os.path.join(folder, "quote_urls.txt"), encoding="ascii") if l.strip()]
+    parts = urllib.parse.urlsplit(total_url)
+    host = f"http://{parts.hostname}:{parts.port}"
+    times = []
+    for r in range(rounds):
+        start = time.perf_counter()
+        conn = http.client.HTTPConnection(parts.hostname, parts.port)
+        status, body = get(conn, total_url)
+        total_text = re.search(r"total:(.*?)}", body.decode("utf-8", "replace")).group(1)
+        status, body = get(conn, list_url)
+        text = body.decode("utf-8", "replace").encode("gbk", "replace").decode("gbk").split("\0", 1)[0]
+        stocks = [(m[0], m[1]) for m in ROW.findall(text)]
+        total = float(total_text)
+        rows = []
+        for i, (market, code) in enumerate(stocks, 1):
+            status, page = get(conn, f"{host}/{code}/company.html")
+            page_text = page.split(b"\0", 1)[0].decode("gbk", "replace")
+            spans = SPAN.findall(page_text)
+            rows.append(["", "0" if market == "2" else market, code, "空值", spans[5] if len(spans) >= 6 else "", "0.000"])
+            value = progress_value(i, total)
+            count_text = f"[{i}/{total_text}]"
+            percent_text = f"已完成：{value}%"
+        conn.close()
+        times.append(time.perf_counter() - start)
+        if len(rows) != int(total):
+            raise SystemExit(f"peer kind2: {len(rows)} rows of {total_text}")
+    result("kind2", times, "s", f"s for kind 2 over {len(rows)} stocks, end to end (http.client kept-alive)")
+
+
 def http_fetch(url_file, rounds):
     urls = [line.strip() for line in open(url_file, encoding="ascii") if line.strip()]
     first = urllib.parse.urlsplit(urls[0])
@@ -199,6 +251,8 @@ def main():
         kind4(target, rounds or 7)
     elif command == "http":
         http_fetch(target, rounds or 7)
+    elif command == "kind2":
+        kind2(target, rounds or 3)
     else:
         sys.exit(__doc__)
 
