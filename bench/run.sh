@@ -41,7 +41,7 @@ fi
 
 work=$(mktemp -d /tmp/vb-bench.XXXXXX)
 pids=()
-xvfb_pid=""
+source "$root/scripts/xvfb.sh"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
@@ -49,15 +49,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [[ -z ${DISPLAY:-} ]]; then  # the kit benchmark needs a display; one for all
-  for n in $(seq 150 250); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 0.5
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=""
-  done
+# One display for every program (the kit benchmark needs one), so that
+# each sample service is a process of its own that stops when killed.
+if [[ -z ${DISPLAY:-} ]]; then
+  start_xvfb 150 250 || { echo "bench/run.sh: could not start Xvfb" >&2; exit 1; }
 fi
 
 # Starts a sample service; prints its host once it listens.

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELLBROOK_BUILD:-$root/build}
 "$root/scripts/setup.sh"
 
-xvfb_pid=""
+source "$root/scripts/xvfb.sh"
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   for prefix in "$build/wineprefix" "$build/wineprefix-nofontmap"; do
@@ -15,15 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 0.5
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=""
-  done
-  [[ -n "${DISPLAY:-}" ]] || { echo "could not start Xvfb" >&2; exit 1; }
+  start_xvfb 90 140 || { echo "could not start Xvfb" >&2; exit 1; }
 fi
 
 cd "$build"
