@@ -136,9 +136,10 @@ awk -v texts="$texts_same" -v exported="$export_same" '
 if ((compared_only)); then exit 0; fi
 echo
 echo "Other benchmarks (their own figures):"
-for exe in bench-collect_main_business bench-collect_main_force_cost bench-regex bench-json bench-http \
-           bench-result_table_memory bench-kit_repaint; do
-  [[ -x $bin/$exe.exe ]] || continue
+compared=" bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-kind2 "
+for path in "$bin"/bench-*.exe; do
+  exe=$(basename "$path" .exe)
+  [[ $compared == *" $exe "* ]] && continue
   echo "== $exe"
-  "$run" "$bin/$exe.exe" | tr -d '\r' || echo "($exe failed)"
+  "$run" "$path" | tr -d '\r' || echo "($exe failed)"
 done
