@@ -374,8 +374,8 @@ TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
   EXPECT_TRUE(fixed.swallowed.empty());
 }
 
-// Shown windows cost Wine two seconds each to unmap without a window
-// manager, so this is the only test that shows windows.
+// The show animations run to their end and the close animation hides the
+// window before it is destroyed.
 TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
   HostFixture f(200, 120, {.skinColour = 0x00808080, .flags = kFlagClose, .windowAlpha = 255, .draggable = 0});
   for (int kind : {7, 3, 6}) {  // grow from the centre, wipe from the left, wipe from the bottom
