@@ -38,6 +38,14 @@
 // that breaks before any answer on a reused connection, is dropped unread
 // and sent once more on a fresh connection.
 //
+// What this cannot catch: a server that sends bytes nobody asked for after
+// a complete answer (a second answer, say). The exchange looks whole, and
+// WinHTTP under Wine takes a kept connection with bytes waiting on it for a
+// live one, so those bytes are read as the next request's answer, and every
+// later answer on that connection is one behind. No WinHTTP option drops
+// such a connection; only closing every connection after its answer would,
+// at about three times the cost of a kept-alive request.
+//
 // The request target goes out as written, byte for byte (a doubled slash
 // after the host stays, nothing is re-escaped); only bytes outside printable
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.

@@ -540,6 +540,7 @@ TEST(SampleService, ConfiguredFailuresFailAsTheySay) {
          o.quoteFailureFromPass = 1;
        },
        {120, 120}, {120, 0}},
+      {"total written as -5", [](SampleServiceOptions& o) { o.totalText = "-5"; }, {-5, -5}, {-1, -1}},
   };
   for (const QuoteCase& c : quoteCases) {
     SampleServiceOptions o = Small();
