@@ -55,14 +55,17 @@ if [[ -z ${DISPLAY:-} ]]; then
   start_xvfb 150 250 || { echo "bench/run.sh: could not start Xvfb" >&2; exit 1; }
 fi
 
-# Starts a sample service; prints its host once it listens.
+# Starts a sample service of $1 stocks and sets `host` once it listens. It
+# runs in this shell (not in a command substitution), so the cleanup knows
+# its process and stops it: a service left running would keep the Wine
+# prefix busy for the next user.
 start_service() {
   local log=$work/service-$1.log
   "$run" "$bin/sample-service.exe" --port 0 --stocks "$1" --idle-exit-seconds 300 </dev/null >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 300); do
     if grep -q "listening on" "$log" 2>/dev/null; then
-      grep -o "127\.0\.0\.1:[0-9]*" "$log" | head -1
+      host=$(grep -o "127\.0\.0\.1:[0-9]*" "$log" | head -1)
       return
     fi
     sleep 0.1
@@ -70,8 +73,10 @@ start_service() {
   echo "bench/run.sh: the sample service ($1 stocks) did not start: $(cat "$log")" >&2
   exit 1
 }
-pages_host=$(start_service 5000)
-datacentre_host=$(start_service 100000)
+start_service 5000
+pages_host=$host
+start_service 100000
+datacentre_host=$host
 echo "sample services: $pages_host (5,000 stocks), $datacentre_host (100,000 stocks)"
 
 inputs=$work/inputs
