@@ -70,9 +70,10 @@ std::string UsageText() {
       "Exit status:\n"
       "  0  the run completed and the file was written; the completion message\n"
       "     is on standard output\n"
-      "  1  the collection failed or did not complete; the message is on\n"
-      "     standard error, no file is written and an existing one is untouched\n"
-      "  2  usage error\n"
+      "  1  the collection failed, did not complete or gave no rows; the message\n"
+      "     is on standard error, no file is written and an existing one is\n"
+      "     untouched\n"
+      "  2  usage error (an --out folder that does not exist included)\n"
       "  3  the export failed (message on standard error)\n";
   return text;
 }
@@ -168,6 +169,13 @@ int Collect(const CollectCommand& command) {
 
   controller.ExportResults();
   const vb::ExportOutcome& exported = controller.LastExport();
+  if (exported.result == vb::ExportResult::NoRows) {
+    // The source answered with no records: nothing was collected, so the
+    // old file stays, as after any failed collection.
+    vb::cli::WriteLine(Stream::Err, run.message);
+    vb::cli::WriteLine(Stream::Err, exported.message);
+    return kExitCollectionFailed;
+  }
   if (exported.result != vb::ExportResult::Written) {
     vb::cli::WriteLine(Stream::Err, run.message);
     vb::cli::WriteLine(Stream::Err, exported.message);

@@ -148,8 +148,8 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
       {{.stockCount = 5, .listChange = 1}, "2", "主营业务.txt", 1, "数据采集未完成：已处理5条，应为4条，请重试！"},
       {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::MalformedJson}, "4", "主控成本.txt", 1,
        "获取主控成本数据失败，请检查网络后重试！"},
-      // No records: the run completes, but there is nothing to export.
-      {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::Empty}, "4", "主控成本.txt", 3,
+      // No records: the run completes, but nothing was collected to export.
+      {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::Empty}, "4", "主控成本.txt", 1,
        "请先采集数据,再导出数据！"},
       // A total that is no positive whole number: there is no stock list.
       {{.stockCount = 5, .totalText = "abc"}, "2", "主营业务.txt", 1, "获取股票列表失败，请检查网络后重试！"},
