@@ -340,6 +340,26 @@ TEST(EditBox, CaretBlinksOnlyWhileFocused) {
   EXPECT_FALSE(f.box.caretOn);
 }
 
+TEST(EditBox, TabShowsTheFocusCueAClickDoesNot) {
+  EditFixture f(Field(""));
+  test::RecordingControl other;
+  other.Make(f.window, 300, 200, 50, 30);
+  const Gdiplus::RectF area = f.box.textArea;
+  auto cueDrawn = [&] {  // the dashed outline on the text area's top edge
+    int dark = 0;
+    for (int x = int(area.X); x < int(area.X + 40); ++x) dark += f.host.backBuffer.Pixel(x, int(area.Y)).GetR() < 150;
+    return dark > 5;
+  };
+  f.host.SetFocusControl(&other);
+  f.Click(int(area.X + 20), int(area.Y + 5));
+  EXPECT_EQ(f.host.focusedControl, &f.box);
+  EXPECT_FALSE(cueDrawn());
+  f.host.SetFocusControl(&other);
+  SendMessageW(f.window, WM_KEYDOWN, VK_TAB, 0);  // Tab passes through the box's keys to the host
+  EXPECT_EQ(f.host.focusedControl, &f.box);
+  EXPECT_TRUE(cueDrawn());
+}
+
 TEST(EditBox, HiddenFieldKeepsItsTextAndTheChangedHandlerSeesEdits) {
   test::HostFixture f;
   DuiEditBox hidden;
