@@ -456,16 +456,28 @@ TEST(ListViewDrawing, GridLineTextColourAndSelection) {
   // The selected row is filled with the skin colour at alpha 102.
   const Argb selected = over(ToArgb(skin, 102), bg);
   EXPECT_TRUE(test::ArgbNear(l.BodyPixel(300, h + h / 2).GetValue(), selected, 3));
-  // Text: the strokes in column 2 have the text colour (a glyph every
-  // Chinese font has, so this holds whichever font is the default).
-  int textPixels = 0, zeroColumn = 0;
-  for (int x = 0; x < 60; ++x) {
-    for (int y = 2; y < h - 2; ++y) {
-      const Gdiplus::Color c = l.BodyPixel(x, y);
-      if (test::ArgbNear(c.GetValue(), kText, 12)) ++textPixels;
+  // Text: the glyphs in column 2 (which every Chinese font has) are drawn in
+  // the row's colour (the list's light grey, or red for row 3), blended over
+  // the background.
+  l.list.SetRowColour(3, ToArgb(0x0000FF));
+  auto glyphs = [&](int row, bool red) {
+    int pixels = 0, wrong = 0;
+    for (int x = 0; x < 60; ++x) {
+      for (int y = (row - 1) * h + 2; y < row * h - 2; ++y) {
+        const Gdiplus::Color c = l.BodyPixel(x, y);
+        if (c.GetR() < 0xB0) continue;
+        ++pixels;
+        const bool grey = std::abs(c.GetR() - c.GetG()) <= 3 && std::abs(c.GetR() - c.GetB()) <= 3;
+        const bool reddish = c.GetR() > c.GetG() + 60 && std::abs(c.GetG() - c.GetB()) <= 3;
+        wrong += red ? !reddish : !grey;
+      }
     }
-  }
-  EXPECT_GT(textPixels, 30);
+    EXPECT_GT(pixels, 10) << row;
+    EXPECT_EQ(wrong, 0) << row;
+  };
+  glyphs(1, false);
+  glyphs(3, true);
+  int zeroColumn = 0;
   // Nothing of the zero-width column's text is left of column 2's text box.
   for (int y = 0; y < h - 1; ++y) {
     zeroColumn += !test::ArgbNear(l.BodyPixel(0, y).GetValue(), kBackground, 3);

@@ -192,6 +192,7 @@ struct DuiListView::DirtyState {
   bool bars = true;           // the scroll bars get their values and places
   bool drawnValid = false;    // the rows surface shows the rows at drawnScrollY
   int drawnScrollY = 0;
+  bool flushing = false;      // Flush is running
 };
 
 DuiListView::DuiListView() : dirty_(std::make_unique<DirtyState>()), text_(std::make_unique<TextPainter>()) {}
@@ -666,6 +667,10 @@ void DuiListView::Compose(int top, int bottom) {
 void DuiListView::Flush() {
   if (!Created() || !surface) return;
   DirtyState& d = *dirty_;
+  // Showing the pixels may run the host's frame, which asks this list to
+  // flush again: there is nothing more to do then.
+  if (d.flushing) return;
+  d.flushing = true;
   EnsureRowsSurface();
   if (!d.drawnValid) {
     d.allRows = true;
@@ -686,14 +691,17 @@ void DuiListView::Flush() {
       d.composeBottom = std::max(d.composeBottom, int(body_.Y) + Floor(rr.Y) + int(rr.Height));
     }
   }
+  const bool all = d.composeAll;
+  const int top = d.composeTop, bottom = d.composeBottom;
   d.rows.clear();
   d.allRows = false;
-  if (d.composeAll) Compose(0, surface->Height());
-  else if (d.composeTop < d.composeBottom) Compose(d.composeTop, d.composeBottom);
   d.composeAll = false;
   d.composeTop = INT_MAX;
   d.composeBottom = INT_MIN;
+  if (all) Compose(0, surface->Height());
+  else if (top < bottom) Compose(top, bottom);
   SyncBars();
+  d.flushing = false;
 }
 
 void DuiListView::FramePaint() { Flush(); }

@@ -19,7 +19,7 @@
 namespace vb {
 namespace {
 
-constexpr UINT_PTR kFadeTimerId = 1;   // control timers use addresses, never 1 or 2
+constexpr UINT_PTR kFadeTimerId = 1;   // control timers use their handles, never 1 or 2
 constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
 
 int64_t PerformanceTicks() {
