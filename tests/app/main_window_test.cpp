@@ -383,6 +383,63 @@ TEST(MainWindow, ActionsDuringARun) {
   EXPECT_EQ(closer.titles.size(), 2u);  // the export's message and the run's
 }
 
+// A run started by a real click on "开 始" leaves the mouse to the window
+// while a slow page keeps it waiting: a click on the skin-colour button
+// reaches that button during the run (the press of "开 始" is over before
+// its run starts), for each slow answer of the service.
+TEST(MainWindow, MouseReachesTheWindowWhileARunWaitsForASlowPage) {
+  struct Case {
+    const char* name;
+    SampleServiceOptions options;
+  };
+  const Case cases[] = {
+      {"trickled head", {.stockCount = 2, .failingPageShare = 1, .pageFailure = PageFailure::TrickledHeaders,
+                         .trickleMs = 200}},
+      {"trickled body", {.stockCount = 2, .failingPageShare = 1, .pageFailure = PageFailure::TrickledBody,
+                         .trickleMs = 200}},
+      {"latency", {.stockCount = 2, .latencyMs = 800}},
+  };
+  auto centre = [](DuiControl& c) {
+    return MAKELPARAM(int(c.rect.X + c.rect.Width / 2), int(c.rect.Y + c.rect.Height / 2));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRun run(c.options);
+    MainWindow& w = run.window;
+    run.settings.timeoutSeconds = 1;  // the slow page fails after a second
+    w.SelectKind(kKindMainBusiness);
+    DuiControl* skin = nullptr;
+    for (DuiControl* b = FindControl(w.Window(), nullptr, kTypeSystemButton); b;
+         b = FindControl(w.Window(), b, kTypeSystemButton)) {
+      if (static_cast<DuiSystemButton*>(b)->kind == kFlagSkinButton) skin = b;
+    }
+    ASSERT_NE(skin, nullptr);
+    const uint32_t skinBefore = w.host.skinColour;
+    bool clicked = false, recoloured = false, started = false;
+    OwnedWindowCloser closer(w.Window());
+    {
+      TimerHook hook([&] {
+        if (!run.Idle()) started = true;
+        // The run waits for its first page (after the two quote-list requests).
+        if (!clicked && !run.Idle() && run.service.Stats().requests >= 3) {
+          clicked = true;
+          PostMessageW(w.Window(), WM_LBUTTONDOWN, MK_LBUTTON, centre(*skin));
+          PostMessageW(w.Window(), WM_LBUTTONUP, 0, centre(*skin));
+        }
+        if (clicked && !run.Idle() && w.host.skinColour != skinBefore) recoloured = true;
+      });
+      PostMessageW(w.Window(), WM_LBUTTONDOWN, MK_LBUTTON, centre(w.startButton));
+      PostMessageW(w.Window(), WM_LBUTTONUP, 0, centre(w.startButton));
+      const ULONGLONG end = GetTickCount64() + 20000;
+      while (GetTickCount64() < end && !(started && run.Idle())) WaitDispatching(nullptr, DWORD(50));
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(recoloured);
+    EXPECT_TRUE(run.Idle());
+  }
+}
+
 // Closing during a run stops the job at once, even with a request out:
 // nothing more is asked, shown or written, and the window goes.
 TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {

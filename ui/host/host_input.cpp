@@ -91,6 +91,13 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     ReleaseCapture();
     DuiControl* hit = HitTest(x, y);
     pressed = pressedControl;  // the handlers may have destroyed it
+    // The press is over before the click is told: a click handler may run
+    // a nested message loop (a collection run, a message box), and the mouse
+    // input inside it must reach the controls under the pointer, not the
+    // control that was pressed.
+    capture = false;
+    pressedControl = nullptr;
+    hotControl = hit;
     if (pressed && hit == pressed) {
       DuiControl::Deliver(pressed, kEventClicked, reinterpret_cast<WPARAM>(pressed), lParam);
       if (DuiControl::IsLive(pressed)) CallHost(onClicked, pressed, wParam, lParam);
@@ -99,11 +106,8 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         DuiControl::Deliver(pressed, kEventMouseLeave, 0, reinterpret_cast<LPARAM>(hit));
         CallHost(onMouseLeave, pressed, wParam, lParam);
       }
-      if (hit) MouseEnter(hit, wParam, lParam);
+      if (DuiControl::IsLive(hit)) MouseEnter(hit, wParam, lParam);
     }
-    capture = false;
-    pressedControl = nullptr;
-    hotControl = DuiControl::IsLive(hit) ? hit : nullptr;
     return;
   }
 
