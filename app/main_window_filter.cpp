@@ -45,12 +45,12 @@ MainWindowFilter::MainWindowFilter() {
   confirm_.SetClosedHandler([this] { Undim(); });
 }
 
-MainWindowFilter::~MainWindowFilter() { HideMinimisedIcon(); }
+MainWindowFilter::~MainWindowFilter() = default;  // the icons leave the notification area with their objects
 
 void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
   hooks_ = std::move(hooks);
-  if (!minimisedIcon_) minimisedIcon_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
+  if (!minimisedPicture_) minimisedPicture_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
   trayIcon_.Add(main_, nullptr, kTrayIconTip);
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
@@ -95,12 +95,8 @@ void MainWindowFilter::Run(MainWindowAction action) {
       ShowMainWindow();
       break;
     case MainWindowAction::AddIconsAgain:
-      // The new notification area knows none of the old icons; the kit
-      // tray icon puts itself back.
-      if (minimisedIconShown_) {
-        minimisedIconShown_ = false;
-        Run(MainWindowAction::HideToTray);
-      }
+      // The new notification area knows none of the old icons; both tray
+      // icons put themselves back.
       break;
     case MainWindowAction::EndProgram:
       if (hooks_.endProgram) hooks_.endProgram();
@@ -139,23 +135,11 @@ void MainWindowFilter::EndProgram() {
 }
 
 void MainWindowFilter::ShowMinimisedIcon() {
-  if (minimisedIconShown_ || !main_) return;
-  minimisedRecord_ = NOTIFYICONDATAW{};
-  minimisedRecord_.cbSize = sizeof(minimisedRecord_);
-  minimisedRecord_.hWnd = main_;
-  minimisedRecord_.uID = kMinimisedIconId;
-  minimisedRecord_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  minimisedRecord_.uCallbackMessage = kMinimisedIconMessage;
-  minimisedRecord_.hIcon = minimisedIcon_ ? minimisedIcon_.get() : SmallIconOf(main_);
-  const std::wstring tip = TrayTip(kMinimisedIconTip);
-  lstrcpynW(minimisedRecord_.szTip, tip.c_str(), int(std::size(minimisedRecord_.szTip)));
-  minimisedIconShown_ = Shell_NotifyIconW(NIM_ADD, &minimisedRecord_) != 0;
+  if (minimisedIcon_.Wanted() || !main_) return;
+  minimisedIcon_.Add(main_, minimisedPicture_ ? minimisedPicture_.get() : nullptr, kMinimisedIconTip,
+                     kMinimisedIconId, kMinimisedIconMessage);
 }
 
-void MainWindowFilter::HideMinimisedIcon() {
-  if (!minimisedIconShown_) return;
-  Shell_NotifyIconW(NIM_DELETE, &minimisedRecord_);
-  minimisedIconShown_ = false;
-}
+void MainWindowFilter::HideMinimisedIcon() { minimisedIcon_.Remove(); }
 
 }  // namespace vb

@@ -52,7 +52,7 @@ enum class MainWindowAction {
   TrayMenuUnowned,     // the same without an owner window
   HideToTray,          // hide the minimised window and show the minimised icon
   RestoreFromTray,     // remove the minimised icon, show and restore the window
-  AddIconsAgain,       // the notification area was made anew (Explorer restarted): the minimised icon again
+  AddIconsAgain,       // the notification area was made anew (Explorer restarted): the icons put themselves back
   EndProgram,          // run the program's end
 };
 
@@ -120,10 +120,10 @@ class MainWindowFilter {
   // The mask over the main window while the confirmation is open, or null.
   HWND Dimming() const { return mask_; }
   bool TrayIconShown() const { return trayIcon_.Wanted(); }
-  bool MinimisedIconShown() const { return minimisedIconShown_; }
+  bool MinimisedIconShown() const { return minimisedIcon_.Wanted(); }
   // What the shell was given for the two icons.
   const NOTIFYICONDATAW& TrayIconRecord() const { return trayIcon_.record; }
-  const NOTIFYICONDATAW& MinimisedIconRecord() const { return minimisedRecord_; }
+  const NOTIFYICONDATAW& MinimisedIconRecord() const { return minimisedIcon_.record; }
 
  private:
   void Run(MainWindowAction action);
@@ -138,9 +138,8 @@ class MainWindowFilter {
   DuiPopupMenu trayMenu_;
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
-  bool minimisedIconShown_ = false;
-  NOTIFYICONDATAW minimisedRecord_{};  // the minimised icon as the shell was given it
-  UniqueIcon minimisedIcon_;       // owned: made from the embedded 16 x 16 PNG
+  UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG
+  DuiTrayIcon minimisedIcon_;      // "Vellbrook", while minimised; also adds itself again
 };
 
 }  // namespace vb

@@ -32,21 +32,21 @@ HICON SmallIconOf(HWND window) {
 
 DuiTrayIcon::~DuiTrayIcon() { Remove(); }
 
-bool DuiTrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
+bool DuiTrayIcon::Add(HWND window, HICON icon, const std::string& tip, UINT id, UINT callbackMessage) {
   if (wanted_) Remove();
   if (!IsWindow(window)) return false;
   record = NOTIFYICONDATAW{};
   record.cbSize = sizeof(record);
   record.hWnd = window;
-  record.uID = kTrayIconId;
+  record.uID = id;
   record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  record.uCallbackMessage = kTrayCallbackMessage;
+  record.uCallbackMessage = callbackMessage;
   record.hIcon = icon ? icon : SmallIconOf(window);
   const std::wstring text = TrayTip(tip);
   wmemcpy(record.szTip, text.c_str(), text.size() + 1);
   wanted_ = true;
   TaskbarCreatedMessage();
-  watching_ = SetWindowSubclass(window, WatchProc, kTrayIconId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+  watching_ = SetWindowSubclass(window, WatchProc, id, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
   return Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
 }
 
@@ -68,7 +68,7 @@ bool DuiTrayIcon::Remove() {
 }
 
 void DuiTrayIcon::StopWatching() {
-  if (watching_) RemoveWindowSubclass(record.hWnd, WatchProc, kTrayIconId);
+  if (watching_) RemoveWindowSubclass(record.hWnd, WatchProc, record.uID);
   watching_ = false;
 }
 
@@ -77,7 +77,7 @@ LRESULT CALLBACK DuiTrayIcon::WatchProc(HWND window, UINT message, WPARAM wParam
   auto* tray = reinterpret_cast<DuiTrayIcon*>(self);
   if (message == TaskbarCreatedMessage() && tray->wanted_) {
     Shell_NotifyIconW(NIM_ADD, &tray->record);
-  } else if (message == kTrayCallbackMessage && wParam == kTrayIconId && tray->mouseCallback_) {
+  } else if (message == tray->record.uCallbackMessage && wParam == tray->record.uID && tray->mouseCallback_) {
     const std::function<void(UINT)> call = tray->mouseCallback_;  // the routine may replace itself
     call(UINT(lParam));
   } else if (message == WM_DESTROY) {

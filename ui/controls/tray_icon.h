@@ -1,15 +1,17 @@
 // DuiTrayIcon: one icon of the program in the notification area.
 //
-// Add puts the icon of a window (identifier 1) into the notification area
-// through Shell_NotifyIconW, with the callback message 2258: the shell
-// sends it to the window with the mouse message (WM_RBUTTONUP, ...) in
-// lParam whenever the user acts on the icon. Modify changes tip and icon,
-// Remove takes the icon away. While added, the icon watches its window
-// (a comctl32 window subclass, which stacks on top of the host's own
-// subclass): it adds itself again when the shell announces a new taskbar
-// ("TaskbarCreated", e.g. after Explorer restarted), calls the optional
-// mouse callback before the window sees message 2258, and leaves the
-// notification area when the window is destroyed. Not a control; the
+// Add puts the icon of a window into the notification area through
+// Shell_NotifyIconW, by default with identifier 1 and the callback message
+// 2258: the shell sends that message to the window with the mouse message
+// (WM_RBUTTONUP, ...) in lParam whenever the user acts on the icon. A
+// window may show several icons, each with its own identifier and callback
+// message. Modify changes tip and icon, Remove takes the icon away. While
+// added, the icon watches its window (a comctl32 window subclass, which
+// stacks on top of the host's own subclass): it adds itself again when the
+// shell announces a new taskbar ("TaskbarCreated", e.g. after Explorer
+// restarted), calls the optional mouse callback before the window sees its
+// callback message, and leaves the notification area when the window is
+// destroyed. Not a control; the
 // icon handle is not owned.
 #pragma once
 
@@ -52,7 +54,8 @@ class DuiTrayIcon {
   // Adds the icon for the window (an icon added before is removed first).
   // Returns what the shell answered; the icon stays wanted either way, so a
   // taskbar that appears later gets it.
-  bool Add(HWND window, HICON icon = nullptr, const std::string& tip = {});
+  bool Add(HWND window, HICON icon = nullptr, const std::string& tip = {}, UINT id = kTrayIconId,
+           UINT callbackMessage = kTrayCallbackMessage);
   bool Modify(const TrayIconChange& change);
   bool Remove();
   bool Wanted() const { return wanted_; }
