@@ -416,6 +416,40 @@ TEST(HostSkin, FadeInEndsWithTheNewLook) {
   EXPECT_EQ(f.host.backBuffer.Pixel(100, 50).GetB(), 255);
 }
 
+// Repaints start from the background buffer (the skin without controls).
+// When that buffer is lost or has another size, a new skin makes it again at
+// the window's size: the place a control leaves, and a repaint of the whole
+// window down to its bottom rows, show the new skin.
+TEST(HostSkin, ANewSkinRemakesALostOrMisSizedBackgroundBuffer) {
+  struct Case {
+    const char* name;
+    int width, height;  // the buffer before the new skin; 0: lost
+  };
+  for (const Case& k : {Case{"twice the window", 400, 200}, Case{"lost", 0, 0}}) {
+    SCOPED_TRACE(k.name);
+    HostFixture f(200, 100, {.skinColour = 0x00FF0000, .flags = 0, .windowAlpha = 255, .draggable = 0});
+    test::RecordingControl c;
+    c.fill = 0xFFFFFFFF;
+    ASSERT_TRUE(c.Make(f.window, 20, 60, 20, 20));
+    if (k.width) ASSERT_TRUE(f.host.backgroundBuffer.Create(k.width, k.height));
+    else f.host.backgroundBuffer.Reset();
+    f.host.SetSkin(std::nullopt, 0x000000FF, 0);  // blue to red
+    EXPECT_EQ(f.host.backgroundBuffer.Width(), 200);
+    EXPECT_EQ(f.host.backgroundBuffer.Height(), 100);
+    EXPECT_GT(f.host.backBuffer.Pixel(30, 70).GetG(), 250);  // the control over the skin
+    c.Move({.x = 120});
+    const Gdiplus::Color left = f.host.backBuffer.Pixel(30, 70);
+    f.host.RepaintRect(Gdiplus::RectF(0, 0, 200, 100), false);
+    const Gdiplus::Color bottom = f.host.backBuffer.Pixel(100, 90);
+    for (const Gdiplus::Color& p : {left, bottom}) {
+      EXPECT_GE(int(p.GetR()), 253);
+      EXPECT_LE(p.GetG() + p.GetB(), 2);
+      EXPECT_NEAR(p.GetA(), 254, 1);
+    }
+    EXPECT_GT(f.host.backBuffer.Pixel(130, 70).GetG(), 250);
+  }
+}
+
 // A window resized while it fades in a new skin or grows from its centre:
 // the animation ends there, painting resumes at once, and nothing reads
 // the old, smaller pictures afterwards.
