@@ -21,13 +21,14 @@ constexpr Colour kLight = 0xECECEC;
 constexpr Colour kDark = 0x606060;
 constexpr Colour kRed = RGB(255, 0, 0);
 
-// The progress texts change with every record, and drawing a text costs
-// more than a record of a fast run: they go on their labels at most this
-// often (no one reads a count faster), the latest one always.
-constexpr ULONGLONG kProgressTextMs = 40;
-// Its timer on the main window; the kit's timers use 1 and control
-// addresses.
-constexpr UINT_PTR kProgressTextTimer = 2;
+// While a run goes on, frames take at most this share of the window
+// thread: the rest goes into the run (under Wine a frame of the list costs
+// ten times a record of a fast run).
+constexpr double kRunFrameShare = 0.05;
+// A job asks for the waiting messages after every record, and looking costs
+// a trip to the system each time: the window looks at most this often (ms)
+// outside the waits for requests, which dispatch all along.
+constexpr ULONGLONG kDispatchMs = 10;
 
 constexpr char kHintText[] = "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义";
 constexpr char kFormatText[] = "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ";
@@ -150,6 +151,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 9. The host's callbacks.
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+  host.SetFrameCallback([this] { ShowProgressNow(); });
   host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
 
   // 10, 11. The row images and the result list.
@@ -205,10 +207,6 @@ void MainWindow::Destroy() {
 
 LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_TIMER:
-      if (wParam != kProgressTextTimer) break;
-      ShowProgressTexts(true);
-      return 0;
     case kMsgEndProgram:
       DestroyWindow(window);
       return 0;
@@ -224,7 +222,10 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 void MainWindow::OnStartClicked() {
   if (closing_ || !window_) return;
+  if (controller_.IsRunning()) return;  // one run at a time
+  host.frameShare = kRunFrameShare;
   controller_.RunSelectedJob();
+  host.frameShare = 1.0;
   if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
 }
 
@@ -301,7 +302,7 @@ std::string MainWindow::ExportStartFolder() const { return exportFolder_; }
 void MainWindow::SetStartCaption(std::string_view caption) { startButton.Caption(std::string(caption)); }
 
 void MainWindow::ShowProgress(bool visible) {
-  ShowProgressTexts(true);
+  ShowProgressNow();
   runProgressBar.Visible(visible ? 1 : 0);
   countLabel.Visible(visible ? 1 : 0);
   percentLabel.Visible(visible ? 1 : 0);
@@ -319,32 +320,32 @@ int MainWindow::SelectedDataNumber() const { return dataNumberSelector.currentIn
 void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.Disabled(enabled ? 0 : 1); }
 
 void MainWindow::SetProgressValue(int value) {
-  if (value != runProgressBar.position) runProgressBar.Position(value);
+  progress_.value = value;
+  ShowProgressAtFrame();
 }
 
 void MainWindow::SetCountText(std::string_view text) {
-  countText_ = text;
-  ShowProgressTexts(false);
+  progress_.countText = text;
+  ShowProgressAtFrame();
 }
 
 void MainWindow::SetPercentText(std::string_view text) {
-  percentText_ = text;
-  ShowProgressTexts(false);
+  progress_.percentText = text;
+  ShowProgressAtFrame();
 }
 
-void MainWindow::ShowProgressTexts(bool now) {
+void MainWindow::ShowProgressAtFrame() {
+  if (progress_.waiting || !window_) return;
+  progress_.waiting = true;
+  host.RequestFrameCallback();
+}
+
+void MainWindow::ShowProgressNow() {
+  progress_.waiting = false;
   if (!window_) return;
-  const ULONGLONG tick = GetTickCount64();
-  if (!now && tick - progressTextsShownAt_ < kProgressTextMs) {
-    if (!progressTextsPending_) SetTimer(window_, kProgressTextTimer, UINT(kProgressTextMs), nullptr);
-    progressTextsPending_ = true;
-    return;
-  }
-  if (progressTextsPending_) KillTimer(window_, kProgressTextTimer);
-  progressTextsPending_ = false;
-  progressTextsShownAt_ = tick;
-  countLabel.Text(countText_);
-  percentLabel.Text(percentText_);
+  if (progress_.value != runProgressBar.position) runProgressBar.Position(progress_.value);
+  if (progress_.countText != countLabel.Text()) countLabel.Text(progress_.countText);
+  if (progress_.percentText != percentLabel.Text()) percentLabel.Text(progress_.percentText);
 }
 
 void MainWindow::ShowInfo(std::string_view message) {
@@ -353,6 +354,9 @@ void MainWindow::ShowInfo(std::string_view message) {
 }
 
 void MainWindow::ProcessPendingMessages() {
+  const ULONGLONG now = GetTickCount64();
+  if (now - dispatchedAt_ < kDispatchMs) return;
+  dispatchedAt_ = now;
   if (!DispatchPendingMessages()) EndProgram();  // a quit message: the program is ending
 }
 

@@ -162,9 +162,11 @@ class MainWindow final : public RunDisplay {
   void FinishClosing();
   // Closes the message box or folder picker a close found open.
   void CloseOwnedWindows();
-  // Puts the latest count and percentage texts on their labels: at once,
-  // or at most once per kProgressTextMs, the rest by a timer.
-  void ShowProgressTexts(bool now);
+  // The progress changes with every record, and drawing it costs more than
+  // a record of a fast run: the latest value and texts go on the bar and
+  // labels once per frame of the window, or at once.
+  void ShowProgressAtFrame();
+  void ShowProgressNow();
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
@@ -178,9 +180,13 @@ class MainWindow final : public RunDisplay {
   RememberedChoices remembered_;  // as last read or written
   bool closing_ = false;    // a close waits for the job to unwind
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
-  std::string countText_, percentText_;  // UTF-8: the latest progress texts
-  bool progressTextsPending_ = false;    // not on the labels yet; the timer runs
-  ULONGLONG progressTextsShownAt_ = 0;   // GetTickCount64 when they last went on
+  struct Progress {
+    int value = 0;                          // for the bar
+    std::string countText, percentText;     // UTF-8, for the labels
+    bool waiting = false;                   // not shown yet; the next frame shows it
+  };
+  Progress progress_;  // the latest the run gave
+  ULONGLONG dispatchedAt_ = 0;  // GetTickCount64 when ProcessPendingMessages last dispatched
 };
 
 }  // namespace vb

@@ -12,9 +12,10 @@
 // Prints the number of probes, the maximum and the 99th percentile of the
 // answer times, and the run times with their ratio, and the twin's run
 // once more with its requests handed to a helper thread as the window's
-// are (what the hand-over itself costs).
+// are (what the hand-over itself costs). The fast runs take turns over R
+// rounds (3 by default) and their medians are compared.
 //
-//   bench-window_responsiveness.exe [--stocks N] [--seconds S]
+//   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
 #include <windows.h>
 
 #include <algorithm>
@@ -117,64 +118,80 @@ void SlowService(int seconds) {
   window.Destroy();
 }
 
-void FastService(int stocks) {
+// One 2,000-stock run through the window's start handler, probed; returns
+// its time from the click to the completion message (0: it did not
+// complete).
+double WindowRun(const vb::Settings& settings, int stocks, int round) {
+  vb::MainWindow window(settings);
+  if (!window.Create({.quitOnDestroy = false})) return 0;
+  const double start = Seconds();
+  double boxAt = 0;
+  char what[96];
+  std::snprintf(what, sizeof what, "latency 0 ms, a %d-stock kind-2 run (%d):", stocks, round);
+  RunProbed(window, [&] {
+    // The completion message: the run's end. Asked to close once; it
+    // stays visible while it closes.
+    const std::vector<HWND> owned = vb::OwnedWindows(window.Window());
+    if (owned.empty() || boxAt != 0) return;
+    boxAt = Seconds();
+    PostMessageW(owned.front(), WM_CLOSE, 0, 0);
+  }, what);
+  const bool completed = window.Controller().LastRun().result == vb::RunResult::Completed;
+  window.Destroy();
+  if (!completed) std::printf("  the run did not complete\n");
+  return completed ? boxAt - start : 0;
+}
+
+// The console twin's run on the same service: the same controller and job
+// with the console's display, its requests on the calling thread or, with
+// `requests`, handed to a helper thread as the window's are.
+double TwinRun(const vb::Settings& settings, vb::RequestWait* requests) {
+  vb::MemoryTable table;
+  vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
+  vb::CollectionController controller(settings, table, display, requests);
+  const double start = Seconds();
+  controller.RunSelectedJob();
+  return Seconds() - start;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void FastService(int stocks, int rounds) {
   vb::SampleService service({.stockCount = stocks});
   if (!service.Start()) return;
   const vb::Settings settings = SettingsFor(service);
-
-  double windowSeconds = 0;
-  {
-    vb::MainWindow window(settings);
-    if (!window.Create({.quitOnDestroy = false})) return;
-    const double start = Seconds();
-    double boxAt = 0;
-    char what[96];
-    std::snprintf(what, sizeof what, "latency 0 ms, a %d-stock kind-2 run:", stocks);
-    RunProbed(window, [&] {
-      // The completion message: the run's end. Asked to close once; it
-      // stays visible while it closes.
-      const std::vector<HWND> owned = vb::OwnedWindows(window.Window());
-      if (owned.empty() || boxAt != 0) return;
-      boxAt = Seconds();
-      PostMessageW(owned.front(), WM_CLOSE, 0, 0);
-    }, what);
-    windowSeconds = boxAt - start;
-    if (window.Controller().LastRun().result != vb::RunResult::Completed) std::printf("  the run did not complete\n");
-    window.Destroy();
-  }
-
-  vb::MemoryTable table;
-  vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
-  vb::CollectionController controller(settings, table, display);
-  const double start = Seconds();
-  controller.RunSelectedJob();
-  const double twinSeconds = Seconds() - start;
-  std::printf("  run time: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n", windowSeconds,
-              twinSeconds, windowSeconds / twinSeconds);
-  {
-    // The console twin's run with the window's request hand-over: what the
-    // helper thread alone costs.
-    vb::MemoryTable handedTable;
-    vb::cli::ConsoleDisplay handedDisplay(vb::kKindMainBusiness, 1, {});
+  // The machine may be shared: the runs take turns, round by round, and
+  // the medians are compared.
+  std::vector<double> window, twin, handed;
+  for (int round = 1; round <= rounds; ++round) {
+    window.push_back(WindowRun(settings, stocks, round));
+    twin.push_back(TwinRun(settings, nullptr));
     vb::RequestThread requests;
-    vb::CollectionController handed(settings, handedTable, handedDisplay, &requests);
-    const double handedStart = Seconds();
-    handed.RunSelectedJob();
-    std::printf("  console twin with requests on a helper thread: %.2f s\n", Seconds() - handedStart);
+    handed.push_back(TwinRun(settings, &requests));
+    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), twin with a request thread %.2f s\n",
+                round, window.back(), twin.back(), window.back() / twin.back(), handed.back());
   }
+  const double w = Median(window), t = Median(twin);
+  std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15);\n"
+              "  console twin with its requests on a helper thread %.2f s (what the hand-over alone costs)\n",
+              rounds, w, t, w / t, Median(handed));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int stocks = 2000, seconds = 30;
+  int stocks = 2000, seconds = 30, rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--stocks") stocks = std::max(10, std::atoi(argv[i + 1]));
     else if (option == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
+    else if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   std::printf("Main window answer times (SendMessageTimeout(WM_NULL) every 50 ms; goal: max <= 100 ms)\n");
   SlowService(seconds);
-  FastService(stocks);
+  FastService(stocks, rounds);
   return 0;
 }

@@ -353,6 +353,59 @@ TEST(HostRepaint, PresentsAtMostOncePerFrameAndTheLastChangeShows) {
   EXPECT_TRUE(test::PumpUntil([&] { return c.framePaints == framePaints + 1; }, 200));
 }
 
+// With a frame share, frames keep to that share of the thread however much
+// they cost: a frame of 10 ms at a share of 0.1 is followed by the next no
+// sooner than 90 ms later. The frame callback runs once for any number of
+// requests, at the start of the frame, and what it changes is presented by
+// that frame.
+TEST(HostRepaint, AFrameShareSpacesCostlyFramesAndTheFrameCallbackRunsOncePerFrame) {
+  struct SlowFrames : test::RecordingControl {
+    void FramePaint() override {
+      ++framePaints;
+      Sleep(10);
+    }
+    int framePaints = 0;
+  };
+  HostFixture f(200, 100, {.skinColour = 0, .flags = 0, .windowAlpha = 250, .draggable = 0});
+  SlowFrames c;
+  ASSERT_TRUE(c.Make(f.window, 20, 20, 20, 20));
+  test::Pump(40);
+  f.host.frameShare = 0.1;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 450) {
+    f.host.RequestFramePaint(&c);
+    test::Pump(2);
+  }
+  const int elapsed = int(GetTickCount() - start);
+  EXPECT_GE(f.host.lastFrameCost, 10.0);
+  EXPECT_GE(c.framePaints, 2);                  // frames still come
+  EXPECT_LE(c.framePaints, elapsed / 90 + 2);   // about 16 at the plain frame pace
+  ASSERT_TRUE(test::PumpUntil([&] { return f.host.framePainters.empty() && !f.host.frameTimer; }, 300));
+
+  f.host.frameShare = 1.0;
+  int calls = 0;
+  f.host.SetFrameCallback([&] {
+    ++calls;
+    c.fill = 0xFF0000FFu;
+    c.Redraw();
+  });
+  test::Pump(30);
+  const int presents = f.host.presentCount;
+  // Long after the last frame the first request is served at once, with
+  // its change presented; the requests right after it wait for one frame.
+  f.host.RequestFrameCallback();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(f.host.presentCount, presents + 1);
+  EXPECT_EQ(f.host.backBuffer.Pixel(30, 30).GetB(), 0xFF);
+  for (int i = 0; i < 4; ++i) f.host.RequestFrameCallback();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(test::PumpUntil([&] { return calls == 2 && !f.host.frameTimer; }, 200));
+  test::Pump(40);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(f.host.presentCount, presents + 2);
+  EXPECT_FALSE(f.host.pendingPresent);
+}
+
 TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
   const struct {
     int x, y, zone;

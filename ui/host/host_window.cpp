@@ -302,6 +302,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
   if (frameTimer) KillTimer(window, kFrameTimerId);
   frameTimer = false;
   framePainters.clear();
+  frameCallbackWanted = false;
   pendingPresent.reset();
   frameRegion.reset();
   skinPicture.reset();
@@ -661,7 +662,7 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
     PresentSurface(backBuffer, 255, rect);
     // The next frame is due a frame's time after this one has been shown,
     // so a burst of changes leaves the window thread that time for work.
-    lastPresentTick = PerformanceTicks();
+    lastFrameTick = PerformanceTicks();
     return;
   }
   if (!windowDc.get()) return;
@@ -725,8 +726,8 @@ void DuiHostWindow::DrainQueue() {
   }
 }
 
-double DuiHostWindow::MillisecondsSincePresent() const {
-  return double(PerformanceTicks() - lastPresentTick) / TicksPerMillisecond();
+double DuiHostWindow::MillisecondsSinceFrame() const {
+  return double(PerformanceTicks() - lastFrameTick) / TicksPerMillisecond();
 }
 
 void DuiHostWindow::RequestFramePaint(DuiControl* control) {
@@ -736,15 +737,26 @@ void DuiHostWindow::RequestFramePaint(DuiControl* control) {
   ScheduleFrame();
 }
 
+void DuiHostWindow::RequestFrameCallback() {
+  if (!window) return;
+  frameCallbackWanted = true;
+  ScheduleFrame();
+}
+
+double DuiHostWindow::FrameInterval() const {
+  if (frameShare >= 1.0 || frameShare <= 0.0) return kFrameInterval;
+  return std::max(kFrameInterval, lastFrameCost * (1.0 / frameShare - 1.0));
+}
+
 void DuiHostWindow::ScheduleFrame() {
   if (!window || inFrame) return;
-  const double since = MillisecondsSincePresent();
-  if (since >= kFrameInterval || since < 0) {
+  const double since = MillisecondsSinceFrame(), interval = FrameInterval();
+  if (since >= interval || since < 0) {
     FlushFrame();
     return;
   }
   if (!frameTimer) {
-    frameTimer = SetTimer(window, kFrameTimerId, UINT(std::ceil(kFrameInterval - since)), nullptr) != 0;
+    frameTimer = SetTimer(window, kFrameTimerId, UINT(std::ceil(interval - since)), nullptr) != 0;
   }
 }
 
@@ -755,10 +767,24 @@ void DuiHostWindow::FlushFrame() {
   if (paintingSuspended) {
     // Resuming repaints and presents; the frame paints wait for the next
     // frame.
-    if (!framePainters.empty()) frameTimer = SetTimer(window, kFrameTimerId, UINT(kFrameInterval), nullptr) != 0;
+    if (!framePainters.empty() || frameCallbackWanted) {
+      frameTimer = SetTimer(window, kFrameTimerId, UINT(kFrameInterval), nullptr) != 0;
+    }
     return;
   }
+  const int64_t start = PerformanceTicks();
   inFrame = true;
+  if (frameCallbackWanted) {
+    frameCallbackWanted = false;
+    if (onFrame) {
+      const std::function<void()> call = onFrame;  // the callback may replace itself
+      call();
+    }
+    if (!window) {
+      inFrame = false;
+      return;
+    }
+  }
   const std::vector<ControlHandle> painters = std::move(framePainters);
   framePainters.clear();
   for (ControlHandle h : painters) {
@@ -772,6 +798,10 @@ void DuiHostWindow::FlushFrame() {
   inFrame = false;
   if (pendingPresent && Layered()) Present(*pendingPresent);
   else pendingPresent.reset();
+  // The next frame is due counted from here, also when this one had
+  // nothing to present.
+  lastFrameTick = PerformanceTicks();
+  lastFrameCost = double(lastFrameTick - start) / TicksPerMillisecond();
 }
 
 void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Colour> colour, int mode,

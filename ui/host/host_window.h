@@ -134,6 +134,11 @@ class DuiHostWindow {
   void Present(std::optional<Gdiplus::RectF> rect = {});
   // Asks for the control's FramePaint() before the next presentation.
   void RequestFramePaint(DuiControl* control);
+  // Asks for the frame callback before the next presentation.
+  void RequestFrameCallback();
+  // Runs at the start of a frame that asked for it (see RequestFrameCallback):
+  // the place for changes that only need to be seen once per frame.
+  void SetFrameCallback(std::function<void()> f) { onFrame = std::move(f); }
   // Runs the requested frame paints and presents what changed since the
   // last presentation, now.
   void FlushFrame();
@@ -207,13 +212,20 @@ class DuiHostWindow {
   // (presenting costs milliseconds however small the change); what changes
   // within a frame is presented together when the frame is due, by the
   // next repaint after it or by the frame timer, so the last change always
-  // shows.
+  // shows. While the window thread shares its time with other work (a
+  // collection run between its waits), `frameShare` below 1 also keeps a
+  // frame from coming sooner than its own cost × (1 / frameShare - 1) after
+  // the previous one, so frames take at most that share of the thread
+  // whatever they cost on this system.
   static constexpr double kFrameInterval = 16.0;  // ms
+  double frameShare = 1.0;                        // 0 < share <= 1; 1: frames only kFrameInterval apart
+  double lastFrameCost = 0;                       // ms: the last frame's paints and presentation
   std::vector<ControlHandle> framePainters;       // controls waiting for FramePaint
+  bool frameCallbackWanted = false;               // onFrame runs at the next frame
   std::optional<Gdiplus::RectF> pendingPresent;   // composited, not yet presented
   bool frameTimer = false;                        // the frame timer is running
   bool inFrame = false;                           // FlushFrame is running
-  int64_t lastPresentTick = 0;                    // performance counter at the last presentation
+  int64_t lastFrameTick = 0;                      // performance counter at the end of the last frame or presentation
   int presentCount = 0;                           // presentations of a layered window so far
   Colour shadowColour = kNoColour;  // kNoColour: black
   Colour skinColour = 0;            // COLORREF
@@ -224,6 +236,7 @@ class DuiHostWindow {
   std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> messageFilter;
   std::function<void(HWND, Gdiplus::Graphics&, int, int)> onPaintBackground;
   std::function<void(HWND, int, int)> onResized;
+  std::function<void()> onFrame;
   HostCallback onMouseDown, onMouseUp, onClicked, onDoubleClicked, onRightDown, onRightUp,
       onMouseLeave, onMouseEnter, onFocusGained, onFocusLost;
 
@@ -241,7 +254,9 @@ class DuiHostWindow {
   void DrainQueue();
   // Presents now when a frame is due, else starts the frame timer.
   void ScheduleFrame();
-  double MillisecondsSincePresent() const;
+  double MillisecondsSinceFrame() const;
+  // The time from one presentation to the next frame (see frameShare).
+  double FrameInterval() const;
   void CreateBuffers();
   void CreateTooltip();
   void RunCloseAnimation();
