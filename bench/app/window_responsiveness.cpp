@@ -13,7 +13,7 @@
 // answer times, and the run times with their ratio, and the twin's run
 // once more with its requests handed to a helper thread as the window's
 // are (what the hand-over itself costs). The fast runs take turns over R
-// rounds (3 by default) and their medians are compared.
+// rounds (5 by default) and their medians are compared.
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
 #include <windows.h>
@@ -183,7 +183,7 @@ void FastService(int stocks, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int stocks = 2000, seconds = 30, rounds = 3;
+  int stocks = 2000, seconds = 30, rounds = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--stocks") stocks = std::max(10, std::atoi(argv[i + 1]));
