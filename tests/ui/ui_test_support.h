@@ -60,9 +60,7 @@ class RecordingControl : public DuiControl {
     seen.push_back({code, wParam, lParam});
     if (code == kEventMayPress) return mayPress;
     if (code == kEventPaint) {
-      PaintContext ctx = BeginPaint(true);
-      if (ctx.graphics) ctx.graphics->Clear(Gdiplus::Color(fill));
-      EndPaint(ctx);
+      if (PaintScope paint(*this, true); paint) paint.Graphics().Clear(Gdiplus::Color(fill));
     }
     return -1;
   }

@@ -296,12 +296,10 @@ void DuiButton::ReleaseFont() { ownFont.reset(); }
 void DuiButton::Paint(std::optional<int> newState, std::optional<bool> transition) {
   if (!Created()) return;
   if (newState) state = *newState;
-  PaintContext ctx = BeginPaint(transition.value_or(true));
-  if (!ctx.graphics) {
-    EndPaint(ctx);
-    return;
-  }
-  Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, transition.value_or(true));
+  if (!paint) return;
+  PaintContext& ctx = paint.context;
+  Gdiplus::Graphics& g = paint.Graphics();
   const float W = rect.Width, H = rect.Height;
   const Colour skin = host ? host->skinColour : 0;
   const Entry* e = ColoursFor(state);
@@ -358,7 +356,6 @@ void DuiButton::Paint(std::optional<int> newState, std::optional<bool> transitio
   if (!noFocusCue && host && host->rememberedControl == this) {
     OutlineRect(g, Gdiplus::RectF(2, 2, W - 4, H - 5), ToArgb(0, 120), Gdiplus::DashStyleDash);
   }
-  EndPaint(ctx);
 }
 
 }  // namespace vb

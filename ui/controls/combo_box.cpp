@@ -254,12 +254,9 @@ void DuiComboBox::Paint(std::optional<int> state) {
   if (!Created()) return;
   int s = state.value_or(paintState);
   if (dropped) s = 1;
-  PaintContext ctx = BeginPaint(true);
-  if (!ctx.graphics) {
-    EndPaint(ctx);
-    return;
-  }
-  Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, true);
+  if (!paint) return;
+  Gdiplus::Graphics& g = paint.Graphics();
   const float W = rect.Width, H = rect.Height;
   const ComboSkins& skins = Skins();
   DrawFrame(g, skins.fieldFrame, s == 1 ? 1 : 0, Gdiplus::RectF(0, 0, W, H));
@@ -279,7 +276,6 @@ void DuiComboBox::Paint(std::optional<int> state) {
     }
   }
   paintState = s;
-  EndPaint(ctx);
 }
 
 void DuiComboBox::SetTextInternal(std::string value) {

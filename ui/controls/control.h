@@ -205,6 +205,23 @@ class DuiControl {
   // --- painting bracket of the control classes ---
   PaintContext BeginPaint(bool transition);
   void EndPaint(PaintContext& context);
+  // The bracket as a scope: BeginPaint when made, EndPaint on every way
+  // out. False when there is nothing to draw on (no surface yet).
+  class PaintScope {
+   public:
+    PaintScope(DuiControl& control, bool transition) : control_(control), context(control.BeginPaint(transition)) {}
+    ~PaintScope() { control_.EndPaint(context); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    explicit operator bool() const { return context.graphics != nullptr; }
+    Gdiplus::Graphics& Graphics() const { return *context.graphics; }
+
+   private:
+    DuiControl& control_;  // not owned
+
+   public:
+    PaintContext context;
+  };
 
   bool Created() const { return handle != 0; }
   // The live control behind a handle, or null when it was destroyed (a

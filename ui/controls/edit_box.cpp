@@ -491,12 +491,9 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
 
 void DuiEditBox::Paint() {
   if (!Created()) return;
-  PaintContext ctx = BeginPaint(true);
-  if (!ctx.graphics) {
-    EndPaint(ctx);
-    return;
-  }
-  Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, true);
+  if (!paint) return;
+  Gdiplus::Graphics& g = paint.Graphics();
   const float W = rect.Width, H = rect.Height;
   Gdiplus::SolidBrush fill(GdiColor(background));
   g.FillRectangle(&fill, Gdiplus::RectF(0, 0, W, H));
@@ -543,7 +540,6 @@ void DuiEditBox::Paint() {
       g.FillRectangle(&caretBrush, local);
     }
   }
-  EndPaint(ctx);
 }
 
 std::string DuiEditBox::Text(std::optional<std::string> text) {

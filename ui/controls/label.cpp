@@ -237,12 +237,9 @@ void DuiLabel::Paint() {
     transitionFrames = pendingFrames;
     transitionInterval = pendingInterval;
   }
-  PaintContext ctx = BeginPaint(true);
-  if (!ctx.graphics) {
-    EndPaint(ctx);
-    return;
-  }
-  Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, true);
+  if (!paint) return;
+  Gdiplus::Graphics& g = paint.Graphics();
   const float W = rect.Width, H = rect.Height;
   if (border != 0) DrawBorder(g, W, H, border);
   if (gradientMode != -1 && (gradientColour1 || gradientColour2) && W > 1 && H > 1) {
@@ -272,7 +269,6 @@ void DuiLabel::Paint() {
     g.ResetClip();
   }
   if (host && host->rememberedControl == this) DrawBorder(g, W, H, 4);
-  EndPaint(ctx);
 }
 
 }  // namespace vb

@@ -93,17 +93,13 @@ void DuiMenuItem::Choose() {
 void DuiMenuItem::Paint(std::optional<int> state) {
   if (!Created()) return;
   if (state) paintState = *state;
-  PaintContext ctx = BeginPaint(true);
-  if (!ctx.graphics) {
-    EndPaint(ctx);
-    return;
-  }
-  Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, true);
+  if (!paint) return;
+  Gdiplus::Graphics& g = paint.Graphics();
   const float W = rect.Width, H = rect.Height;
   if (item.kind == kItemSeparator) {
     Gdiplus::Pen line(GdiColor(ToArgb(RGB(183, 195, 204))), 1);
     g.DrawLine(&line, 0.0f, 1.0f, W - 3, 1.0f);
-    EndPaint(ctx);
     return;
   }
   const bool hot = paintState == 1;
@@ -142,7 +138,6 @@ void DuiMenuItem::Paint(std::optional<int> state) {
                                  pw, ph));
     g.ResetClip();
   }
-  EndPaint(ctx);
 }
 
 }  // namespace vb

@@ -222,9 +222,8 @@ void DuiPictureBox::Paint() {
   if (!playing || currentFrame > frameCount) currentFrame = 1;
   const int drawnFrame = currentFrame;
   Gdiplus::Image* picture = Picture();
-  PaintContext ctx = BeginPaint(true);
-  if (ctx.graphics && !disabled) {
-    Gdiplus::Graphics& g = *ctx.graphics;
+  if (PaintScope paint(*this, true); paint && !disabled) {
+    Gdiplus::Graphics& g = paint.Graphics();
     const float W = rect.Width, H = rect.Height;
     if (backgroundColour) {
       Gdiplus::SolidBrush fill(GdiColor(backgroundColour));
@@ -249,7 +248,6 @@ void DuiPictureBox::Paint() {
     if (border) DrawBorder(g, W, H, border);
     if (host && host->rememberedControl == this) DrawBorder(g, W, H, 4);
   }
-  EndPaint(ctx);
   if (!Created() || frameCount <= 1) return;
   // The frame drawn stays for its own delay; then the next one is drawn.
   StopTimer();

@@ -102,9 +102,10 @@ int DuiProgressBar::Maximum(std::optional<int> value) {
 
 void DuiProgressBar::Paint() {
   if (!Created()) return;
-  PaintContext ctx = BeginPaint(true);
-  if (ctx.graphics) {
-    Gdiplus::Graphics& g = *ctx.graphics;
+  PaintScope paint(*this, true);
+  if (paint) {
+    PaintContext& ctx = paint.context;
+    Gdiplus::Graphics& g = paint.Graphics();
     Gdiplus::RectF R(0, 0, rect.Width, rect.Height);
     AdjustRect(ctx, R);
     const Gdiplus::RectF I(R.X + 2, R.Y + 2, R.Width - 4, R.Height - 4);
@@ -130,7 +131,6 @@ void DuiProgressBar::Paint() {
     }
     if (!trackDrawn) OutlineRounded(g, R, trackCorner, borderColour);
   }
-  EndPaint(ctx);
 }
 
 }  // namespace vb

@@ -176,9 +176,8 @@ void DuiScrollBar::Draw(int mode, POINT pointer, bool force, bool mayDrag) {
     return;
   }
 
-  PaintContext ctx = BeginPaint(true);
-  if (ctx.graphics) {
-    Gdiplus::Graphics& g = *ctx.graphics;
+  if (PaintScope paint(*this, true); paint) {
+    Gdiplus::Graphics& g = paint.Graphics();
     Argb thumbFill = ToArgb(0, 40), thumbLine = ToArgb(0, 30);
     if (full) {
       DrawArrow(g, firstArrowRect, true, vertical, hotArrow == kPartFirstArrow);
@@ -193,7 +192,6 @@ void DuiScrollBar::Draw(int mode, POINT pointer, bool force, bool mayDrag) {
       OutlineRounded(g, thumbRect, 6, thumbLine);
     }
   }
-  EndPaint(ctx);
   if (!Created()) return;
   drawn_ = look;
   hoverPart = thumbLength < 1 ? kPartNone : part;

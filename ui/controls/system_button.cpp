@@ -32,17 +32,17 @@ int DuiSystemButton::SpriteX() const {
 
 void DuiSystemButton::Paint() {
   if (!Created()) return;
-  PaintContext ctx = BeginPaint(true);
-  if (ctx.graphics && Kit().SystemButtonSprite) {
+  PaintScope paint(*this, true);
+  if (paint && Kit().SystemButtonSprite) {
+    Gdiplus::Graphics& g = paint.Graphics();
     // The cell has the button's size, so it is copied one to one; the strip
     // ends at row 19, so the source stops there.
     const float w = rect.Width, rows = 18;
-    ctx.graphics->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    DrawImageRect(*ctx.graphics, Kit().SystemButtonSprite.get(), Gdiplus::RectF(0, 0, w, rows),
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    DrawImageRect(g, Kit().SystemButtonSprite.get(), Gdiplus::RectF(0, 0, w, rows),
                   Gdiplus::RectF(float(SpriteX()), 2, w, rows));
-    ctx.graphics->SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
   }
-  EndPaint(ctx);
 }
 
 LRESULT DuiSystemButton::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
