@@ -26,23 +26,44 @@ ProgramState*& State() {
 
 }  // namespace
 
-std::string UsageMessage(const std::string& problem) {
-  std::string text = "命令行参数有误：" + problem + "\n\n可用的参数（也可用环境变量代替）：\n";
+namespace {
+
+// The options and the variables that stand for them, one pair a line.
+std::string OptionsText() {
+  std::string text = "可用的参数（也可用环境变量代替）：\n";
   for (const SettingName& name : SettingNames()) {
     text += std::string(name.option) + "    " + std::string(name.environment) + "\n";
   }
   return text;
 }
 
+bool AsksForHelp(std::span<const std::string> args) {
+  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
+}
+
+// Shows a message before the main window exists (the kit starts for it).
+void ShowStartMessage(const std::string& text, int icon) {
+  KitStartup();
+  MessageBoxArgs style = NoticeStyle();
+  style.icon = icon;
+  DuiMessageBox(nullptr, text, style);
+}
+
+}  // namespace
+
+std::string UsageMessage(const std::string& problem) { return "命令行参数有误：" + problem + "\n\n" + OptionsText(); }
+
 int ProgramStart(std::span<const std::string> args) {
   if (State()) return 1;  // once per process
   State() = new ProgramState;
   ProgramState& state = *State();
+  if (AsksForHelp(args)) {
+    ShowStartMessage(OptionsText(), kIconInformation);
+    ProgramShutdown();
+    return 0;
+  }
   if (std::string problem = LoadSettings(state.settings, args); !problem.empty()) {
-    KitStartup();
-    MessageBoxArgs style = NoticeStyle();
-    style.icon = kIconError;
-    DuiMessageBox(nullptr, UsageMessage(problem), style);
+    ShowStartMessage(UsageMessage(problem), kIconError);
     ProgramShutdown();
     return kExitUsage;
   }

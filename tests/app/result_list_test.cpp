@@ -55,12 +55,13 @@ TEST(ResultList, MainWindowGeometry) {
   // 10-pixel row icons are lower than the text: the rows keep the text's height.
   const int h = int(list.Font()->GetHeight(list.graphics)) + 6;
   EXPECT_EQ(list.RowHeight(), h);
+  ASSERT_GT(h, 6) << "no font height";  // the loop below needs rows that grow
 
   // The vertical bar comes with the first row that does not fit, and takes
   // 10 pixels of the body's width.
   int row = 0;
   while (w.table.AddRow() * h <= 356) {
-    ++row;
+    ASSERT_LT(++row, 356) << "rows are not added";
     EXPECT_FALSE(list.VerticalBarShown()) << row;
     EXPECT_EQ(list.BodyInnerRect().Width, 776);
   }

@@ -146,17 +146,27 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   EXPECT_EQ(service.Stats().requests, 1);
 }
 
-TEST(WindowProgram, ABadOptionShowsOneMessageAndEndsWithStatusTwo) {
-  PROCESS_INFORMATION process{};
-  HWND box = StartProgram(L"--quote-host \"not a host\"", process);
-  ASSERT_NE(box, nullptr) << "no message appeared";
-  // The message is the program's only window; it ends with it.
-  Sleep(500);
-  Search another{.processId = process.dwProcessId};
-  EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
-  EXPECT_EQ(another.found, box);
-  PostMessageW(box, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForExit(process, 10000), 2u);
+// A bad option and a request for help each show one message (the options
+// and variables) and no main window; the program ends with the message, with
+// status 2 for the bad option and 0 for help.
+TEST(WindowProgram, ABadOptionOrHelpShowsOneMessageAndEndsWithIt) {
+  const struct {
+    const wchar_t* arguments;
+    DWORD exitCode;
+  } cases[] = {{L"--quote-host \"not a host\"", 2}, {L"--help", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arguments);
+    PROCESS_INFORMATION process{};
+    HWND box = StartProgram(c.arguments, process);
+    ASSERT_NE(box, nullptr) << "no message appeared";
+    // The message is the program's only window; it ends with it.
+    Sleep(500);
+    Search another{.processId = process.dwProcessId};
+    EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
+    EXPECT_EQ(another.found, box);
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(process, 10000), c.exitCode);
+  }
 }
 
 }  // namespace
