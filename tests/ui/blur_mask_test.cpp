@@ -189,22 +189,35 @@ TEST_F(MaskTest, TheHoleWindowIsLeftUncovered) {
   DeleteObject(none);
 }
 
-TEST_F(MaskTest, SubclassingIsUndoneWhenTheMaskOrTheTargetGoes) {
+TEST_F(MaskTest, SubclassingAndClippingAreUndoneWhenTheMaskOrTheTargetGoes) {
   HWND root = Keep(Filled(300, 200));
   HWND target = Child(root, 20, 20, 200, 120);
   const WNDPROC rootProc = ProcOf(root), targetProc = ProcOf(target);
+  auto clipsChildren = [](HWND w) { return (GetWindowLongPtrW(w, GWL_STYLE) & WS_CLIPCHILDREN) != 0; };
+  ASSERT_FALSE(clipsChildren(target));
 
   HWND mask = DimWindow(target);
   ASSERT_NE(mask, nullptr);
   EXPECT_NE(ProcOf(target), targetProc);
   EXPECT_NE(ProcOf(root), rootProc);
   EXPECT_EQ(GetPropW(target, kMaskProcProperty), reinterpret_cast<HANDLE>(targetProc));
+  EXPECT_TRUE(clipsChildren(target));  // so the target does not paint over its child mask
   RemoveMask(mask);
   EXPECT_FALSE(IsWindow(mask));
   EXPECT_EQ(ProcOf(target), targetProc);
   EXPECT_EQ(ProcOf(root), rootProc);
   EXPECT_EQ(GetPropW(root, kMaskProcProperty), nullptr);
   EXPECT_EQ(GetPropW(target, kMaskProperty), nullptr);
+  EXPECT_FALSE(clipsChildren(target));
+  // A second mask replacing the first leaves the style as the target had it;
+  // a target that clipped its children before keeps doing so.
+  DimWindow(target);
+  RemoveMask(DimWindow(target));
+  EXPECT_FALSE(clipsChildren(target));
+  SetWindowLongPtrW(target, GWL_STYLE, GetWindowLongPtrW(target, GWL_STYLE) | WS_CLIPCHILDREN);
+  RemoveMask(DimWindow(target));
+  EXPECT_TRUE(clipsChildren(target));
+  SetWindowLongPtrW(target, GWL_STYLE, GetWindowLongPtrW(target, GWL_STYLE) & ~LONG_PTR(WS_CLIPCHILDREN));
 
   // Destroying the target takes its mask with it and restores the ancestor.
   mask = DimWindow(target);

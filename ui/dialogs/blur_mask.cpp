@@ -23,6 +23,7 @@ struct Mask {
   HWND hole = nullptr;    // not owned: left uncovered, or null
   bool popup = false;     // an owned popup kept over the target, not a child
   bool flat = false;      // the layered flat-colour form
+  bool addedClipChildren = false;  // WS_CLIPCHILDREN was put on the target for this mask
   UniqueBrush brush;      // flat form's colour, or null for black
   std::unique_ptr<DibSurface> picture;  // frozen picture, premultiplied; null for the flat form
 };
@@ -160,6 +161,10 @@ void Subclass(HWND target) {
   }
 }
 
+void ClearClipChildren(HWND window) {
+  SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR(WS_CLIPCHILDREN));
+}
+
 // What a mask window's destruction undoes (it runs on WM_NCDESTROY, however
 // the mask was destroyed).
 void ReleaseMask(HWND window) {
@@ -173,6 +178,7 @@ void ReleaseMask(HWND window) {
     RemovePropW(window, name);
   }
   if (IsWindow(m->target) && GetPropW(m->target, kMaskProperty) == window) RemovePropW(m->target, kMaskProperty);
+  if (IsWindow(m->target) && m->addedClipChildren) ClearClipChildren(m->target);
   if (IsWindow(m->target)) RestoreProcedures(m->target);
 }  // the brush and the picture go with the record
 
@@ -350,12 +356,17 @@ HWND ShowMask(HWND target, const MaskArgs& a) {
     const DWORD exStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (flat ? WS_EX_TRANSPARENT : 0);
     m->window = CreateWindowExW(exStyle, kMaskClass, L"", WS_POPUP, 0, 0, 0, 0, target, nullptr, module, nullptr);
   } else {
-    // The target must not paint over its mask.
-    SetWindowLongPtrW(target, GWL_STYLE, GetWindowLongPtrW(target, GWL_STYLE) | WS_CLIPCHILDREN);
+    // The target must not paint over its mask; the style goes with the mask.
+    const LONG_PTR style = GetWindowLongPtrW(target, GWL_STYLE);
+    m->addedClipChildren = (style & WS_CLIPCHILDREN) == 0;
+    if (m->addedClipChildren) SetWindowLongPtrW(target, GWL_STYLE, style | WS_CLIPCHILDREN);
     m->window = CreateWindowExW(0, kMaskClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, target, nullptr, module,
                                 nullptr);
   }
-  if (!m->window) return nullptr;
+  if (!m->window) {
+    if (m->addedClipChildren) ClearClipChildren(target);
+    return nullptr;
+  }
   HWND mask = m->window;
   Masks().push_back(std::move(m));
   Mask& made = *Masks().back();
