@@ -153,8 +153,21 @@ void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::Re
       const float w = dx[col + 1] - dx[col], h = dy[row + 1] - dy[row];
       const float srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
       if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) continue;
-      g.DrawImage(image, Gdiplus::RectF(dx[col], dy[row], w, h), sx[col], sy[row], srcW, srcH, Gdiplus::UnitPixel,
-                  &tile);
+      const Gdiplus::RectF into(dx[col], dy[row], w, h);
+      if (w == srcW && h == srcH) {
+        g.DrawImage(image, into, sx[col], sy[row], srcW, srcH, Gdiplus::UnitPixel, &tile);
+        continue;
+      }
+      // A stretched slice starts half a pixel early, clipped to its own
+      // place: some GDI+ versions leave the first column or row of a
+      // stretched part of a picture uncovered, a seam the background shows
+      // through.
+      Gdiplus::Region clip;
+      g.GetClip(&clip);
+      g.SetClip(into, Gdiplus::CombineModeIntersect);
+      g.DrawImage(image, Gdiplus::RectF(into.X - 0.5f, into.Y - 0.5f, w + 0.5f, h + 0.5f), sx[col], sy[row], srcW,
+                  srcH, Gdiplus::UnitPixel, &tile);
+      g.SetClip(&clip);
     }
   }
 }

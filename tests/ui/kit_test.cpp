@@ -6,6 +6,7 @@
 
 #include "assets/resource_ids.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/drawing.h"
 #include "ui/font_choice.h"
 #include "ui/image.h"
 #include "ui/kit.h"
@@ -133,6 +134,29 @@ TEST(ImageHelpers, DrawImageRectStretchesTheSourcePart) {
   for (int x : {10, 150, 300}) EXPECT_EQ(test::PixelOf(&target, x, 50), 0xFFFF0000u) << x;
   EXPECT_EQ(test::PixelOf(&target, 312, 50), 0u);
   EXPECT_EQ(test::PixelOf(&target, 150, 3), 0u);
+}
+
+// A nine-grid frame covers every column and row of its rectangle, at any
+// size: no seam where two slices meet lets the background through.
+TEST(ImageHelpers, NineGridLeavesNoSeamBetweenItsSlices) {
+  auto skin = LoadImageFromBytes(ResourceBytes(VB_IDR_COMBO_FRAME));
+  ASSERT_TRUE(skin);
+  for (int width : {40, 76, 100, 145, 166}) {
+    for (int height : {22, 26, 30}) {
+      Gdiplus::Bitmap target(width, height, PixelFormat32bppARGB);
+      Gdiplus::Graphics g(&target);
+      g.Clear(Gdiplus::Color(0, 0, 0, 0));
+      DrawNineGrid(g, skin.get(), Gdiplus::RectF(0, 0, 20, 26), Gdiplus::RectF(5, 5, 5, 5),
+                   Gdiplus::RectF(0, 0, float(width), float(height)));
+      const int y = height / 2, x = width / 2;
+      for (int i = 2; i < width - 2; ++i) {
+        EXPECT_GE(test::PixelOf(&target, i, y) >> 24, 200u) << width << " x " << height << ", column " << i;
+      }
+      for (int j = 2; j < height - 2; ++j) {
+        EXPECT_GE(test::PixelOf(&target, x, j) >> 24, 200u) << width << " x " << height << ", row " << j;
+      }
+    }
+  }
 }
 
 TEST(ImageHelpers, CopyBytesToHonoursTheLength) {
