@@ -503,6 +503,64 @@ TEST(HostSkin, ANewSkinRemakesALostOrMisSizedBackgroundBuffer) {
   }
 }
 
+// The close animation pumps messages, so a second close (a posted WM_CLOSE,
+// Escape on the confirmation) can arrive while it runs. It does nothing
+// more than the first: no second animation, one close passed on to the
+// window's own procedure, one destruction; a window whose own procedure
+// only hides it is left hidden, not layered, and closes again later.
+TEST(HostAnimations, ASecondCloseDuringTheCloseAnimationDoesNothingMore) {
+  static int ownCloses = 0, destroys = 0;
+  static bool ownDestroys = false;
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_DESTROY) ++destroys;
+    if (m == WM_CLOSE) {
+      ++ownCloses;
+      if (!ownDestroys) return 0;  // a window that is kept: the host has hidden it
+    }
+    return DefWindowProcW(w, m, wp, lp);
+  };
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"VbSecondClose";
+  RegisterClassExW(&wc);
+  for (bool destroying : {true, false}) {
+    SCOPED_TRACE(destroying ? "own procedure destroys" : "own procedure keeps the window");
+    ownDestroys = destroying;
+    ownCloses = destroys = 0;
+    HWND w = CreateWindowExW(0, L"VbSecondClose", L"", WS_POPUP, 100, 100, 200, 120, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    DuiHostWindow host;
+    ASSERT_TRUE(host.Attach(w, {.skinColour = 0x00808080, .flags = 0, .draggable = 0}));  // not layered
+    ShowWindow(w, SW_SHOWNORMAL);
+    host.SetCloseAnimation(2);
+    int filterCloses = 0;
+    host.SetMessageFilter([&](HWND window, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m == WM_CLOSE && ++filterCloses == 1) PostMessageW(window, WM_CLOSE, 0, 0);  // arrives mid-animation
+      return -1;
+    });
+    SendMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(filterCloses, 2) << "the second close did not arrive during the animation";
+    test::Pump(20);
+    EXPECT_EQ(ownCloses, 1);
+    EXPECT_EQ(destroys, destroying ? 1 : 0);
+    EXPECT_EQ(IsWindow(w), destroying ? FALSE : TRUE);
+    if (!destroying) {
+      EXPECT_FALSE(IsWindowVisible(w));
+      EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED);
+      EXPECT_EQ(host.paintingSuspended, 0);
+      EXPECT_EQ(host.backBuffer.Pixel(100, 60).GetR(), 0x80);
+      // Shown again, a later close animates and closes as the first did.
+      ShowWindow(w, SW_SHOWNORMAL);
+      filterCloses = 2;
+      SendMessageW(w, WM_CLOSE, 0, 0);
+      EXPECT_EQ(ownCloses, 2);
+      EXPECT_FALSE(IsWindowVisible(w));
+      DestroyWindow(w);
+    }
+  }
+}
+
 // A window resized while it fades in a new skin or grows from its centre:
 // the animation ends there, painting resumes at once, and nothing reads
 // the old, smaller pictures afterwards.

@@ -405,8 +405,15 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE: {
+      // The close animation pumps messages: a close asked for again while
+      // it runs (a posted WM_CLOSE, Escape) does nothing more than the
+      // first, which goes on to the window's own close.
+      if (closing) return 0;
       const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+      closing = true;
       RunCloseAnimation();
+      closing = false;
+      if (!window) return 0;  // destroyed while it animated
       ShowWindow(window, SW_HIDE);
       // A window shown again later must not keep the animation's last,
       // transparent image.

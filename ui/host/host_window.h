@@ -276,6 +276,8 @@ class DuiHostWindow {
   // it there (its pictures have the old size) and resumes painting at once.
   bool animating = false;
   bool animationInterrupted = false;
+  // A WM_CLOSE is running its close animation.
+  bool closing = false;
 };
 
 }  // namespace vb
