@@ -370,6 +370,17 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   EXPECT_EQ(c.Host().skinColour, Colour(RGB(1, 0, 0)));
   EXPECT_FALSE(c.Host().Layered()) << "no window alpha: its corners come from the region";
   EXPECT_EQ(c.Host().closeAnimation, 2);
+  // The buttons' faces are light at the top and tinted towards almost black
+  // at the bottom, darker than the picture beside them; with a tint of the
+  // picture's own grey they would stay light grey all the way down.
+  for (DuiButton* b : {&c.OkButton(), &c.CancelButton()}) {
+    const int x = int(b->Rect().X) + 20, top = int(b->Rect().Y) + 2, low = int(b->Rect().Y) + 20;
+    const int topGrey = c.Host().backBuffer.Pixel(x, top).GetG(), lowGrey = c.Host().backBuffer.Pixel(x, low).GetG();
+    const int picture = c.Host().backgroundBuffer.Pixel(x, low).GetG();
+    EXPECT_GT(topGrey, 200) << b->Caption();
+    EXPECT_GT(topGrey - lowGrey, 50) << b->Caption();
+    EXPECT_LT(lowGrey, picture - 20) << b->Caption();
+  }
 }
 
 }  // namespace
