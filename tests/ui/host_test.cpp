@@ -355,7 +355,7 @@ TEST(HostRepaint, PresentsAtMostOncePerFrameAndTheLastChangeShows) {
 
 // With a frame share, frames keep to that share of the thread however much
 // they cost: a frame of 10 ms at a share of 0.1 is followed by the next no
-// sooner than 90 ms later. The frame callback runs once for any number of
+// sooner than 90 ms later, but never more than 250 ms later. The frame callback runs once for any number of
 // requests, at the start of the frame, and what it changes is presented by
 // that frame.
 TEST(HostRepaint, AFrameShareSpacesCostlyFramesAndTheFrameCallbackRunsOncePerFrame) {
@@ -381,6 +381,17 @@ TEST(HostRepaint, AFrameShareSpacesCostlyFramesAndTheFrameCallbackRunsOncePerFra
   EXPECT_GE(c.framePaints, 2);                  // frames still come
   EXPECT_LE(c.framePaints, elapsed / 90 + 2);   // about 16 at the plain frame pace
   ASSERT_TRUE(test::PumpUntil([&] { return f.host.framePainters.empty() && !f.host.frameTimer; }, 300));
+  // However small the share, frames come at least every 250 ms.
+  f.host.frameShare = 0.01;  // 10 ms frames would be 990 ms apart
+  const int before = c.framePaints;
+  const DWORD longStart = GetTickCount();
+  while (GetTickCount() - longStart < 800) {
+    f.host.RequestFramePaint(&c);
+    test::Pump(5);
+  }
+  EXPECT_GE(c.framePaints - before, 2);  // at most one at 990 ms apart
+  EXPECT_LE(c.framePaints - before, 800 / 250 + 2);
+  ASSERT_TRUE(test::PumpUntil([&] { return f.host.framePainters.empty() && !f.host.frameTimer; }, 600));
 
   f.host.frameShare = 1.0;
   int calls = 0;

@@ -752,7 +752,7 @@ void DuiHostWindow::RequestFrameCallback() {
 
 double DuiHostWindow::FrameInterval() const {
   if (frameShare >= 1.0 || frameShare <= 0.0) return kFrameInterval;
-  return std::max(kFrameInterval, lastFrameCost * (1.0 / frameShare - 1.0));
+  return std::clamp(lastFrameCost * (1.0 / frameShare - 1.0), kFrameInterval, kLongestFrameInterval);
 }
 
 void DuiHostWindow::ScheduleFrame() {

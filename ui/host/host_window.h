@@ -216,8 +216,10 @@ class DuiHostWindow {
   // collection run between its waits), `frameShare` below 1 also keeps a
   // frame from coming sooner than its own cost × (1 / frameShare - 1) after
   // the previous one, so frames take at most that share of the thread
-  // whatever they cost on this system.
-  static constexpr double kFrameInterval = 16.0;  // ms
+  // whatever they cost on this system, though never more than
+  // kLongestFrameInterval apart (the window still shows what goes on).
+  static constexpr double kFrameInterval = 16.0;         // ms
+  static constexpr double kLongestFrameInterval = 250.0;  // ms
   double frameShare = 1.0;                        // 0 < share <= 1; 1: frames only kFrameInterval apart
   double lastFrameCost = 0;                       // ms: the last frame's paints and presentation
   std::vector<ControlHandle> framePainters;       // controls waiting for FramePaint
