@@ -20,6 +20,8 @@
 // result table and display.
 #pragma once
 
+#include <atomic>
+
 #include "collect/export.h"
 #include "collect/job_context.h"
 
@@ -40,8 +42,7 @@ class CollectionController {
   // Handler of the export button.
   void ExportResults();
   // Ends the running job at its next step, without a message; nothing
-  // when no job runs. Meant for the thread that runs the job (a handler
-  // that runs between two of its steps).
+  // when no job runs. Any thread may call it.
   void CancelRun();
 
   bool IsRunning() const { return running_; }
@@ -56,8 +57,9 @@ class CollectionController {
 
  private:
   JobContext context_;  // what the jobs share from run to run
-  bool running_ = false;    // a job is running
-  bool exporting_ = false;  // an export is writing
+  // Read from the window thread while the job runs on its own.
+  std::atomic<bool> running_{false};    // a job is running
+  std::atomic<bool> exporting_{false};  // an export is writing
   RunOutcome lastRun_;
   ExportOutcome lastExport_;
 };

@@ -22,12 +22,12 @@ constexpr Colour kDark = 0x606060;
 constexpr Colour kRed = RGB(255, 0, 0);
 
 // While a run goes on, frames take at most this share of the window
-// thread: the rest goes into the run (under Wine a frame of the list costs
-// ten times a record of a fast run).
+// thread: drawing competes with the job's thread for the system (under
+// Wine a frame of the list costs ten times a record of a fast run).
 constexpr double kRunFrameShare = 0.05;
-// A job asks for the waiting messages after every record, and looking costs
-// a trip to the system each time: the window looks at most this often (ms)
-// outside the waits for requests, which dispatch all along.
+// An export asks for the waiting messages after every row, and looking
+// costs a trip to the system each time: the window looks at most this
+// often (ms).
 constexpr ULONGLONG kDispatchMs = 10;
 
 constexpr char kHintText[] = "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义";
@@ -84,11 +84,12 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings)
-    : settings_(settings),
-      requests_([this] { return Stopping(); }),
-      controller_(settings, resultTable, *this, &requests_) {}
+    : settings_(settings), controller_(settings, rows_, jobDisplay_) {}
 
-MainWindow::~MainWindow() { Destroy(); }
+MainWindow::~MainWindow() {
+  Destroy();
+  job_.Join();  // a job still inside a request after a close
+}
 
 bool MainWindow::Create(const MainWindowArgs& args) {
   if (window_) return false;
@@ -151,7 +152,9 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 9. The host's callbacks.
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
-  host.SetFrameCallback([this] { ShowProgressNow(); });
+  host.SetFrameCallback([this] { ShowRunNow(); });
+  jobDisplay_.Attach(window_, this);
+  rows_.SetChangedCallback([window = window_] { PostMessageW(window, kMsgJobChanged, 0, 0); });
   host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
 
   // 10, 11. The row images and the result list.
@@ -200,6 +203,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 void MainWindow::Destroy() {
   if (!window_) return;
   controller_.CancelRun();
+  jobDisplay_.Stop();
   HWND window = window_;
   DestroyWindow(window);  // the host detaches and destroys the controls; WM_DESTROY clears window_
   window_ = nullptr;
@@ -209,6 +213,14 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case kMsgEndProgram:
       DestroyWindow(window);
+      return 0;
+    case kMsgJobChanged:
+      host.RequestFrameCallback();
+      return 0;
+    case kMsgJobCall:
+      // The job waits for a call: first what it kept, in its order.
+      ShowRunNow();
+      jobDisplay_.RunWaitingCall();
       return 0;
     case WM_DESTROY:
       window_ = nullptr;
@@ -221,19 +233,27 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // --- handlers ----------------------------------------------------------------
 
 void MainWindow::OnStartClicked() {
-  if (closing_ || !window_) return;
-  if (controller_.IsRunning()) return;  // one run at a time
+  if (closing_ || !window_ || Busy()) return;  // one run at a time, none under an export
+  jobDisplay_.Resume();
+  if (!job_.Start([this] { controller_.RunSelectedJob(); })) return;
+  // The window goes on while the job runs; a close ends the wait at once
+  // (the job stops at its next step, its last request left to end).
   host.frameShare = kRunFrameShare;
-  controller_.RunSelectedJob();
+  if (WaitDispatching(job_.Done(), std::nullopt, [this] { return closing_; }) == WaitEnd::Quit) EndProgram();
   host.frameShare = 1.0;
-  if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
+  if (closing_) {
+    FinishClosing();
+    return;
+  }
+  job_.Join();
+  ShowRunNow();
 }
 
 void MainWindow::OnExportClicked() {
   if (closing_ || !window_) return;
   controller_.ExportResults();
   if (controller_.LastExport().result == ExportResult::Written) RememberChoices(true);
-  if (closing_ && !controller_.IsRunning() && !controller_.IsExporting()) FinishClosing();
+  if (closing_ && !Busy()) FinishClosing();
 }
 
 void MainWindow::OnKindChanged(int kind) { controller_.OnKindChanged(kind); }
@@ -257,11 +277,12 @@ void MainWindow::OnTitleButtonClicked(DuiControl* control) {
 
 void MainWindow::EndProgram() {
   if (!window_ || closing_) return;
-  if (controller_.IsRunning() || controller_.IsExporting()) {
-    // The handler of the run (or export) ends the window once the job has
-    // unwound; every wait of the job ends at once from here on.
+  if (Busy()) {
+    // The handler of the run (or export) ends the window; the job stops at
+    // its next step and its rests end at once.
     closing_ = true;
     controller_.CancelRun();
+    jobDisplay_.Stop();
     CloseOwnedWindows();
     return;
   }
@@ -337,7 +358,14 @@ void MainWindow::SetPercentText(std::string_view text) {
 void MainWindow::ShowProgressAtFrame() {
   if (progress_.waiting || !window_) return;
   progress_.waiting = true;
-  host.RequestFrameCallback();
+  if (!host.inFrame) host.RequestFrameCallback();  // in a frame, ShowRunNow shows it
+}
+
+void MainWindow::ShowRunNow() {
+  if (!window_) return;
+  jobDisplay_.ShowKept();
+  rows_.MirrorInto(resultTable);
+  ShowProgressNow();
 }
 
 void MainWindow::ShowProgressNow() {
@@ -362,7 +390,7 @@ void MainWindow::ProcessPendingMessages() {
 
 void MainWindow::Pause(int milliseconds) {
   if (milliseconds <= 0) return;
-  if (WaitDispatching(nullptr, static_cast<DWORD>(milliseconds), [this] { return Stopping(); }) == WaitEnd::Quit) {
+  if (WaitDispatching(nullptr, static_cast<DWORD>(milliseconds), [this] { return closing_; }) == WaitEnd::Quit) {
     EndProgram();
   }
 }

@@ -9,11 +9,12 @@
 // (collect/run_display.h) on its controls and owns the one
 // `CollectionController` (app/controller.h) whose jobs and export it
 // serves, so no run or export logic lives here. The window thread never
-// blocks on the network: requests run on a helper thread while the window
-// thread dispatches its messages (app/request_thread.h), and the rests of
-// the jobs wait the same way. One run at a time; a close or "退出" during a
-// run cancels the job at its next step (no further request, no message,
-// nothing written) and ends the program once the job has unwound.
+// blocks on the network: the job runs on a thread of its own and hands its
+// rows, progress and display calls to the window (app/job_thread.h) while
+// the window thread dispatches its messages (app/window_wait.h). One run
+// at a time; a close or "退出" during a run ends the window at once and
+// cancels the job at its next step (no further request, no message,
+// nothing written); a request still out then ends by itself.
 //
 // Create() builds the window, its host and every control in a fixed order
 // and registers the handlers; Destroy() takes them down again. The
@@ -30,9 +31,10 @@
 #include <vector>
 
 #include "app/controller.h"
+#include "app/job_thread.h"
 #include "app/main_window_filter.h"
 #include "app/remembered_choices.h"
-#include "app/request_thread.h"
+#include "app/window_wait.h"
 #include "app/result_list.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
@@ -114,8 +116,13 @@ class MainWindow final : public RunDisplay {
   std::string ExportPath() { return exportPathField.Text(); }
 
   CollectionController& Controller() { return controller_; }
-  ResultTable& Table() { return resultTable; }
-  const RequestThread& Requests() const { return requests_; }
+  // The rows the jobs write and the export reads; the list shows them.
+  ResultTable& Table() { return rows_; }
+  // A job runs on its thread (it may still be inside its last request
+  // after a close ended the run for the window).
+  bool JobRunning() const { return job_.Running(); }
+  // Waits until the job's thread has returned (tests).
+  void WaitForJob() { job_.Join(); }
 
   // Replaces the folder picker (tests); returns the chosen folder or empty.
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
@@ -145,7 +152,7 @@ class MainWindow final : public RunDisplay {
   DuiLabel percentLabel;
   DuiImageList iconList;      // sets the row height of the result list
   DuiListView resultList;
-  ResultListTable resultTable{resultList};  // the jobs' and the export's view of it
+  ResultListTable resultTable{resultList};  // the list as the rows' view
   DuiEditBox exportPathField;  // hidden: the path of the last export
   DuiButton startButton;
   DuiButton exportButton;
@@ -156,8 +163,8 @@ class MainWindow final : public RunDisplay {
 
  private:
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // A wait of the running job ends at once: the window is closing.
-  bool Stopping() const { return closing_ || controller_.IsCancelled(); }
+  // A run or an export is going on.
+  bool Busy() const { return job_.Running() || controller_.IsExporting(); }
   // The job cancelled for a close has unwound: the window goes now.
   void FinishClosing();
   // Closes the message box or folder picker a close found open.
@@ -167,13 +174,16 @@ class MainWindow final : public RunDisplay {
   // labels once per frame of the window, or at once.
   void ShowProgressAtFrame();
   void ShowProgressNow();
+  // Takes what the job kept (rows, progress) and shows it with the rest.
+  void ShowRunNow();
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
 
   const Settings& settings_;  // not owned
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
-  RequestThread requests_;
+  RowBuffer rows_;            // what the jobs collect
+  JobDisplay jobDisplay_;     // the jobs' display, on this window
   CollectionController controller_;
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
@@ -187,6 +197,7 @@ class MainWindow final : public RunDisplay {
   };
   Progress progress_;  // the latest the run gave
   ULONGLONG dispatchedAt_ = 0;  // GetTickCount64 when ProcessPendingMessages last dispatched
+  JobThread job_;  // last: it goes first, waiting for a job that still uses the rest
 };
 
 }  // namespace vb

@@ -89,12 +89,16 @@ int ProgramStart(std::span<const std::string> args) {
 void ProgramShutdown() {
   ProgramState* state = State();
   if (!state) return;
+  State() = nullptr;
   if (state->mainWindow) {
     state->mainWindow->Destroy();  // the window and its controls
-    state->mainWindow.reset();     // then the controller with the jobs' objects
+    // A job still inside its last request (the program was closed during
+    // a run) keeps what it uses until the process ends, which ends its
+    // thread: the program does not wait for the request.
+    if (state->mainWindow->JobRunning()) return;
+    state->mainWindow.reset();  // then the controller with the jobs' objects
   }
   delete state;
-  State() = nullptr;
 }
 
 }  // namespace vb

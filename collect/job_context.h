@@ -10,6 +10,7 @@
 // without any further request, row or message.
 #pragma once
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,9 +37,9 @@ struct JobContext {
   ResultTable* table = nullptr;        // not owned
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
-  // Set (on the thread that runs the job) to end the current run at once;
-  // cleared when the next run starts.
-  bool cancelled = false;
+  // Set (by any thread) to end the current run at its next step; cleared
+  // when the next run starts.
+  std::atomic<bool> cancelled{false};
 
   int ProcessedCount = 0;  // records processed by the current run
   // The data number (1 to 20) as the selector stood when the run started;

@@ -2,11 +2,11 @@
 //
 // The jobs make every request through `JobFetch`, which hands it to the
 // `RequestWait` of the job's context, so the program that runs the job
-// decides how the wait looks: the window runs the request on a helper
-// thread and keeps dispatching its messages meanwhile (app/request_thread.h),
-// so it never stops answering; the console twin, the tests and the
-// benchmarks run it inline on the calling thread. Either way the job sees
-// one synchronous exchange with the effects of web/http_client.h's `Fetch`.
+// decides how the wait looks: without one (the console twin, and the
+// window, whose job has a thread of its own) the request runs inline on
+// the job's thread; the tests count and hold requests through it. Either
+// way the job sees one synchronous exchange with the effects of
+// web/http_client.h's `Fetch`.
 //
 // Cancelling a run (`JobContext::cancelled`) makes `JobFetch` send nothing
 // more: it answers as a request without a response does (empty body,

@@ -47,8 +47,9 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
   PassResult result{.total = LeadingNumber(universe.totalText)};
   // A cancel ends the pass at the next step: no further request or row.
   auto cancelled = [&] {
-    if (context.cancelled) result.end = PassEnd::Cancelled;
-    return context.cancelled;
+    const bool now = context.cancelled;
+    if (now) result.end = PassEnd::Cancelled;
+    return now;
   };
   if (cancelled()) return result;
   if (!universe.available) {

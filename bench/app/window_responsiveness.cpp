@@ -10,10 +10,8 @@
 //      total time is printed next to the console twin's (the same
 //      controller and job with the console's display) on the same service.
 // Prints the number of probes, the maximum and the 99th percentile of the
-// answer times, and the run times with their ratio, and the twin's run
-// once more with its requests handed to a helper thread as the window's
-// are (what the hand-over itself costs). The fast runs take turns over R
-// rounds (5 by default) and their medians are compared.
+// answer times, and the run times with their ratio. The fast runs take
+// turns over R rounds (5 by default) and their medians are compared.
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
 #include <windows.h>
@@ -76,7 +74,8 @@ class Prober {
   std::thread thread_;
 };
 
-// Runs `action` on the window thread every 20 ms, also inside the run.
+// Runs `action` on the window thread every 50 ms, also inside the run (so the
+// run's end is seen within 50 ms; a faster look costs the run time of its own).
 std::function<void()>* g_tick = nullptr;
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_tick) (*g_tick)();
@@ -87,7 +86,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 void RunProbed(vb::MainWindow& window, std::function<void()> tick, const char* what) {
   window.SelectKind(vb::kKindMainBusiness);
   g_tick = &tick;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, Tick);
   {
     Prober prober(window.Window());
     window.OnStartClicked();
@@ -143,12 +142,11 @@ double WindowRun(const vb::Settings& settings, int stocks, int round) {
 }
 
 // The console twin's run on the same service: the same controller and job
-// with the console's display, its requests on the calling thread or, with
-// `requests`, handed to a helper thread as the window's are.
-double TwinRun(const vb::Settings& settings, vb::RequestWait* requests) {
+// with the console's display.
+double TwinRun(const vb::Settings& settings) {
   vb::MemoryTable table;
   vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
-  vb::CollectionController controller(settings, table, display, requests);
+  vb::CollectionController controller(settings, table, display);
   const double start = Seconds();
   controller.RunSelectedJob();
   return Seconds() - start;
@@ -165,19 +163,16 @@ void FastService(int stocks, int rounds) {
   const vb::Settings settings = SettingsFor(service);
   // The machine may be shared: the runs take turns, round by round, and
   // the medians are compared.
-  std::vector<double> window, twin, handed;
+  std::vector<double> window, twin;
   for (int round = 1; round <= rounds; ++round) {
     window.push_back(WindowRun(settings, stocks, round));
-    twin.push_back(TwinRun(settings, nullptr));
-    vb::RequestThread requests;
-    handed.push_back(TwinRun(settings, &requests));
-    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), twin with a request thread %.2f s\n",
-                round, window.back(), twin.back(), window.back() / twin.back(), handed.back());
+    twin.push_back(TwinRun(settings));
+    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f)\n", round, window.back(), twin.back(),
+                window.back() / twin.back());
   }
   const double w = Median(window), t = Median(twin);
-  std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15);\n"
-              "  console twin with its requests on a helper thread %.2f s (what the hand-over alone costs)\n",
-              rounds, w, t, w / t, Median(handed));
+  std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n",
+              rounds, w, t, w / t);
 }
 
 }  // namespace

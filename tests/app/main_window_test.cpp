@@ -12,7 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
-#include "app/request_thread.h"
+#include "app/window_wait.h"
 #include "base/text.h"
 #include "collect/export.h"
 #include "collect/memory_table.h"
@@ -374,9 +374,12 @@ TEST(MainWindow, ActionsDuringARun) {
   ASSERT_EQ(w.Table().RowCount(), 60);
   for (int row = 1; row <= 60; ++row) ASSERT_EQ(w.Table().GetCellText(row, kColumnDataNumber), "4") << row;
   const std::string file = test::ReadFileBytes(folder.File("主控成本.txt"));
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), exportedRows);
+  // The rows so far: the job goes on beside the export, so a few more may
+  // have come between the count above and the export's own.
+  const auto lines = std::count(file.begin(), file.end(), '\n');
+  EXPECT_GE(lines, exportedRows);
   EXPECT_GE(exportedRows, 20);
-  EXPECT_LT(exportedRows, 60);
+  EXPECT_LT(lines, 60);
   // Data number 9 asks for five fields: the rows' own data-number cell is
   // written (the run's 4).
   EXPECT_EQ(file.substr(0, file.find("\r\n")).find("|4|"), 8u);
@@ -471,12 +474,13 @@ TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
     }
     ASSERT_NE(closedAt, 0u);
     EXPECT_LT(returnedAt - closedAt, 1000u);
-    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Cancelled);
-    EXPECT_EQ(w.Requests().LastWait(), WaitEnd::Stopped);
     EXPECT_TRUE(closer.titles.empty());
-    EXPECT_EQ(w.Table().RowCount(), 0);
     Pump(100);
     EXPECT_TRUE(w.Closed());
+    // The job's thread ends after its request, without another one.
+    w.WaitForJob();
+    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Cancelled);
+    EXPECT_EQ(w.Table().RowCount(), 0);
     EXPECT_EQ(run.service.Stats().requests, 1);
   }
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/request_thread.h"
+#include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
 #include "tools/sample-service/sample_service.h"

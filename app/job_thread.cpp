@@ -1,0 +1,287 @@
+#include "app/job_thread.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vb {
+
+// --- RowBuffer -----------------------------------------------------------------
+
+void RowBuffer::Changed(std::unique_lock<std::mutex>& lock) {
+  if (pending_) return;
+  pending_ = true;
+  lock.unlock();
+  if (changed_) changed_();
+}
+
+void RowBuffer::Clear() {
+  std::unique_lock lock(mutex_);
+  rows_.clear();
+  cleared_ = true;
+  mirrored_ = 0;
+  changedRows_.clear();
+  ensureRow_ = 0;
+  Changed(lock);
+}
+
+int RowBuffer::AddRow() {
+  std::unique_lock lock(mutex_);
+  rows_.emplace_back();
+  const int count = int(rows_.size());
+  Changed(lock);
+  return count;
+}
+
+void RowBuffer::SetCellText(int row, int column, std::string_view text) {
+  std::unique_lock lock(mutex_);
+  if (row < 1 || row > int(rows_.size()) || column < 1 || column > kColumnCount) return;
+  rows_[size_t(row - 1)][size_t(column - 1)] = text;
+  if (row <= mirrored_) changedRows_.insert(row);
+  Changed(lock);
+}
+
+std::string RowBuffer::GetCellText(int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (row < 1 || row > int(rows_.size()) || column < 1 || column > kColumnCount) return {};
+  return rows_[size_t(row - 1)][size_t(column - 1)];
+}
+
+void RowBuffer::AppendCellText(std::string& out, int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (row < 1 || row > int(rows_.size()) || column < 1 || column > kColumnCount) return;
+  out += rows_[size_t(row - 1)][size_t(column - 1)];
+}
+
+int RowBuffer::RowCount() const {
+  std::lock_guard lock(mutex_);
+  return int(rows_.size());
+}
+
+void RowBuffer::EnsureVisible(int row) {
+  std::unique_lock lock(mutex_);
+  ensureRow_ = row;
+  Changed(lock);
+}
+
+void RowBuffer::Redraw() {
+  std::unique_lock lock(mutex_);
+  redraw_ = true;
+  Changed(lock);
+}
+
+void RowBuffer::MirrorInto(ResultTable& view) {
+  std::lock_guard lock(mutex_);
+  pending_ = false;
+  if (cleared_) {
+    view.Clear();
+    cleared_ = false;
+  }
+  for (int row : changedRows_) {
+    for (int column = 1; column <= kColumnCount; ++column) {
+      view.SetCellText(row, column, rows_[size_t(row - 1)][size_t(column - 1)]);
+    }
+  }
+  changedRows_.clear();
+  for (int row = mirrored_ + 1; row <= int(rows_.size()); ++row) {
+    view.AddRow();
+    for (int column = 1; column <= kColumnCount; ++column) {
+      const std::string& text = rows_[size_t(row - 1)][size_t(column - 1)];
+      if (!text.empty()) view.SetCellText(row, column, text);
+    }
+  }
+  mirrored_ = int(rows_.size());
+  if (ensureRow_ > 0) view.EnsureVisible(std::min(ensureRow_, mirrored_));
+  ensureRow_ = 0;
+  if (redraw_) view.Redraw();
+  redraw_ = false;
+}
+
+// --- JobDisplay ----------------------------------------------------------------
+
+JobDisplay::JobDisplay() : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void JobDisplay::Attach(HWND window, RunDisplay* display) {
+  window_ = window;
+  windowThread_ = window ? GetWindowThreadProcessId(window, nullptr) : 0;
+  display_ = display;
+}
+
+bool JobDisplay::OnWindowThread() const { return GetCurrentThreadId() == windowThread_; }
+
+void JobDisplay::Call(const std::function<void()>& call) const {
+  if (!display_) return;
+  if (OnWindowThread()) {
+    call();
+    return;
+  }
+  // One call at a time waits; the message carries no pointer (a message
+  // from elsewhere finds no call, or this one).
+  std::lock_guard serialise(callMutex_);
+  waitingCall_ = &call;
+  SendMessageW(window_, kMsgJobCall, 0, 0);  // returns at once when the window is gone
+  waitingCall_ = nullptr;
+}
+
+void JobDisplay::RunWaitingCall() {
+  const std::function<void()>* call = waitingCall_;
+  if (call && OnWindowThread() && InSendMessage()) (*call)();
+}
+
+void JobDisplay::Keep(std::unique_lock<std::mutex>& lock) {
+  if (posted_) return;
+  posted_ = true;
+  lock.unlock();
+  PostMessageW(window_, kMsgJobChanged, 0, 0);
+}
+
+void JobDisplay::ShowKept() {
+  Kept kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = std::move(kept_);
+    kept_ = Kept{};
+    posted_ = false;
+  }
+  if (!display_) return;
+  if (kept.hasValue) display_->SetProgressValue(kept.value);
+  if (kept.hasCount) display_->SetCountText(kept.countText);
+  if (kept.hasPercent) display_->SetPercentText(kept.percentText);
+}
+
+void JobDisplay::Stop() {
+  if (stop_) SetEvent(stop_.get());
+}
+
+void JobDisplay::Resume() {
+  if (stop_) ResetEvent(stop_.get());
+}
+
+void JobDisplay::SetStartCaption(std::string_view caption) {
+  Call([&] { display_->SetStartCaption(caption); });
+}
+
+void JobDisplay::ShowProgress(bool visible) {
+  Call([&] { display_->ShowProgress(visible); });
+}
+
+void JobDisplay::ShowNotes(bool visible) {
+  Call([&] { display_->ShowNotes(visible); });
+}
+
+int JobDisplay::SelectedKind() const {
+  int kind = 0;
+  Call([&] { kind = display_->SelectedKind(); });
+  return kind;
+}
+
+int JobDisplay::SelectedDataNumber() const {
+  int number = 1;
+  Call([&] { number = display_->SelectedDataNumber(); });
+  return number;
+}
+
+void JobDisplay::EnableDataNumber(bool enabled) {
+  Call([&] { display_->EnableDataNumber(enabled); });
+}
+
+void JobDisplay::SetProgressValue(int value) {
+  if (OnWindowThread()) {
+    if (display_) display_->SetProgressValue(value);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  kept_.value = value;
+  kept_.hasValue = true;
+  Keep(lock);
+}
+
+void JobDisplay::SetCountText(std::string_view text) {
+  if (OnWindowThread()) {
+    if (display_) display_->SetCountText(text);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  kept_.countText = text;
+  kept_.hasCount = true;
+  Keep(lock);
+}
+
+void JobDisplay::SetPercentText(std::string_view text) {
+  if (OnWindowThread()) {
+    if (display_) display_->SetPercentText(text);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  kept_.percentText = text;
+  kept_.hasPercent = true;
+  Keep(lock);
+}
+
+void JobDisplay::ShowInfo(std::string_view message) {
+  Call([&] { display_->ShowInfo(message); });
+}
+
+void JobDisplay::ProcessPendingMessages() {
+  // The window thread dispatches by itself while a job runs on its own.
+  if (OnWindowThread() && display_) display_->ProcessPendingMessages();
+}
+
+void JobDisplay::Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (OnWindowThread()) {
+    if (display_) display_->Pause(milliseconds);
+    return;
+  }
+  if (stop_) WaitForSingleObject(stop_.get(), DWORD(milliseconds));
+}
+
+std::string JobDisplay::ChooseExportFolder() {
+  std::string folder;
+  Call([&] { folder = display_->ChooseExportFolder(); });
+  return folder;
+}
+
+void JobDisplay::SetExportPath(std::string_view path) {
+  Call([&] { display_->SetExportPath(path); });
+}
+
+// --- JobThread -----------------------------------------------------------------
+
+JobThread::~JobThread() {
+  Join();
+  if (done_) CloseHandle(done_);
+}
+
+DWORD WINAPI JobThread::Main(void* self) {
+  auto* t = static_cast<JobThread*>(self);
+  try {
+    t->job_();
+  } catch (...) {
+    // Nothing leaves the job; the run ends as it stands.
+  }
+  SetEvent(t->done_);
+  return 0;
+}
+
+bool JobThread::Start(std::function<void()> job) {
+  if (Running()) return false;
+  Join();
+  if (!done_) done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!done_) return false;
+  ResetEvent(done_);
+  job_ = std::move(job);
+  thread_ = CreateThread(nullptr, 0, Main, this, 0, nullptr);
+  return thread_ != nullptr;
+}
+
+bool JobThread::Running() const { return thread_ && WaitForSingleObject(done_, 0) != WAIT_OBJECT_0; }
+
+void JobThread::Join() {
+  if (thread_) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+}
+
+}  // namespace vb
