@@ -184,37 +184,38 @@ void JobDisplay::EnableDataNumber(bool enabled) {
   Call([&] { display_->EnableDataNumber(enabled); });
 }
 
-void JobDisplay::SetProgressValue(int value) {
+void JobDisplay::KeepProgress(const std::function<void(RunDisplay&)>& show, const std::function<void(Kept&)>& keep) {
   if (OnWindowThread()) {
-    if (display_) display_->SetProgressValue(value);
+    if (display_) show(*display_);
     return;
   }
   std::unique_lock lock(mutex_);
-  kept_.value = value;
-  kept_.hasValue = true;
+  keep(kept_);
   Keep(lock);
+}
+
+void JobDisplay::SetProgressValue(int value) {
+  KeepProgress([&](RunDisplay& d) { d.SetProgressValue(value); },
+               [&](Kept& k) {
+                 k.value = value;
+                 k.hasValue = true;
+               });
 }
 
 void JobDisplay::SetCountText(std::string_view text) {
-  if (OnWindowThread()) {
-    if (display_) display_->SetCountText(text);
-    return;
-  }
-  std::unique_lock lock(mutex_);
-  kept_.countText = text;
-  kept_.hasCount = true;
-  Keep(lock);
+  KeepProgress([&](RunDisplay& d) { d.SetCountText(text); },
+               [&](Kept& k) {
+                 k.countText = text;
+                 k.hasCount = true;
+               });
 }
 
 void JobDisplay::SetPercentText(std::string_view text) {
-  if (OnWindowThread()) {
-    if (display_) display_->SetPercentText(text);
-    return;
-  }
-  std::unique_lock lock(mutex_);
-  kept_.percentText = text;
-  kept_.hasPercent = true;
-  Keep(lock);
+  KeepProgress([&](RunDisplay& d) { d.SetPercentText(text); },
+               [&](Kept& k) {
+                 k.percentText = text;
+                 k.hasPercent = true;
+               });
 }
 
 void JobDisplay::ShowInfo(std::string_view message) {

@@ -114,6 +114,10 @@ class JobDisplay final : public RunDisplay {
   // Runs `call` on the window thread and returns when it has run (at once
   // when that is this thread; not at all once the window is gone).
   void Call(const std::function<void()>& call) const;
+  struct Kept;
+  // On the window thread the change goes straight to the window's display;
+  // elsewhere it is kept for the next frame.
+  void KeepProgress(const std::function<void(RunDisplay&)>& show, const std::function<void(Kept&)>& keep);
   void Keep(std::unique_lock<std::mutex>& lock);
 
   struct HandleCloser {
