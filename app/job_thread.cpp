@@ -248,10 +248,7 @@ void JobDisplay::SetExportPath(std::string_view path) {
 
 // --- JobThread -----------------------------------------------------------------
 
-JobThread::~JobThread() {
-  Join();
-  if (done_) CloseHandle(done_);
-}
+JobThread::~JobThread() { Join(); }
 
 DWORD WINAPI JobThread::Main(void* self) {
   auto* t = static_cast<JobThread*>(self);
@@ -260,29 +257,27 @@ DWORD WINAPI JobThread::Main(void* self) {
   } catch (...) {
     // Nothing leaves the job; the run ends as it stands.
   }
-  SetEvent(t->done_);
+  SetEvent(t->done_.get());
   return 0;
 }
 
 bool JobThread::Start(std::function<void()> job) {
   if (Running()) return false;
   Join();
-  if (!done_) done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!done_) done_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done_) return false;
-  ResetEvent(done_);
+  ResetEvent(done_.get());
   job_ = std::move(job);
-  thread_ = CreateThread(nullptr, 0, Main, this, 0, nullptr);
+  thread_.reset(CreateThread(nullptr, 0, Main, this, 0, nullptr));
   return thread_ != nullptr;
 }
 
-bool JobThread::Running() const { return thread_ && WaitForSingleObject(done_, 0) != WAIT_OBJECT_0; }
+bool JobThread::Running() const { return thread_ && WaitForSingleObject(done_.get(), 0) != WAIT_OBJECT_0; }
 
 void JobThread::Join() {
-  if (thread_) {
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-  }
+  if (!thread_) return;
+  WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.reset();
 }
 
 }  // namespace vb

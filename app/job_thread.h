@@ -37,6 +37,14 @@
 
 namespace vb {
 
+// A kernel handle (event, thread), closed with its owner.
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const {
+    if (handle) CloseHandle(handle);
+  }
+};
+using UniqueKernelHandle = std::unique_ptr<void, KernelHandleCloser>;
+
 // Messages of the window that `JobDisplay` and `RowBuffer` send and post.
 inline constexpr UINT kMsgJobChanged = WM_APP + 2;  // posted: rows or progress wait to be taken
 inline constexpr UINT kMsgJobCall = WM_APP + 3;     // sent: run the job's waiting display call
@@ -118,18 +126,14 @@ class JobDisplay final : public RunDisplay {
   // On the window thread the change goes straight to the window's display;
   // elsewhere it is kept for the next frame.
   void KeepProgress(const std::function<void(RunDisplay&)>& show, const std::function<void(Kept&)>& keep);
+  // Asks the window to take the kept progress, once until it has (the
+  // lock is let go before the message is posted).
   void Keep(std::unique_lock<std::mutex>& lock);
-
-  struct HandleCloser {
-    void operator()(HANDLE handle) const {
-      if (handle) CloseHandle(handle);
-    }
-  };
 
   HWND window_ = nullptr;         // not owned
   DWORD windowThread_ = 0;
   RunDisplay* display_ = nullptr; // not owned
-  std::unique_ptr<void, HandleCloser> stop_;  // owned: manual-reset event, set while closing
+  UniqueKernelHandle stop_;       // owned: manual-reset event, set while closing
 
   mutable std::mutex mutex_;
   // The progress kept for the window; what is set goes on at the next frame.
@@ -158,13 +162,13 @@ class JobThread {
   bool Start(std::function<void()> job);
   bool Running() const;
   // Signalled when the job has returned; null before the first start.
-  HANDLE Done() const { return done_; }
+  HANDLE Done() const { return done_.get(); }
   // Waits for the job to return and lets its thread go.
   void Join();
 
  private:
-  HANDLE thread_ = nullptr;  // owned
-  HANDLE done_ = nullptr;    // owned: manual-reset, signalled when the job returned
+  UniqueKernelHandle thread_;  // owned: null when no thread is kept
+  UniqueKernelHandle done_;    // owned: manual-reset, signalled when the job returned
   std::function<void()> job_;
   static DWORD WINAPI Main(void* self);
 };
