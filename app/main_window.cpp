@@ -323,7 +323,6 @@ std::string MainWindow::ExportStartFolder() const { return exportFolder_; }
 void MainWindow::SetStartCaption(std::string_view caption) { startButton.Caption(std::string(caption)); }
 
 void MainWindow::ShowProgress(bool visible) {
-  ShowProgressNow();
   runProgressBar.Visible(visible ? 1 : 0);
   countLabel.Visible(visible ? 1 : 0);
   percentLabel.Visible(visible ? 1 : 0);
@@ -340,40 +339,20 @@ int MainWindow::SelectedDataNumber() const { return dataNumberSelector.currentIn
 
 void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.Disabled(enabled ? 0 : 1); }
 
+// The job's progress arrives here once per frame (JobDisplay keeps it in
+// between), so it goes on the controls at once.
 void MainWindow::SetProgressValue(int value) {
-  progress_.value = value;
-  ShowProgressAtFrame();
+  if (value != runProgressBar.position) runProgressBar.Position(value);
 }
 
-void MainWindow::SetCountText(std::string_view text) {
-  progress_.countText = text;
-  ShowProgressAtFrame();
-}
+void MainWindow::SetCountText(std::string_view text) { countLabel.Text(std::string(text)); }
 
-void MainWindow::SetPercentText(std::string_view text) {
-  progress_.percentText = text;
-  ShowProgressAtFrame();
-}
-
-void MainWindow::ShowProgressAtFrame() {
-  if (progress_.waiting || !window_) return;
-  progress_.waiting = true;
-  if (!host.inFrame) host.RequestFrameCallback();  // in a frame, ShowRunNow shows it
-}
+void MainWindow::SetPercentText(std::string_view text) { percentLabel.Text(std::string(text)); }
 
 void MainWindow::ShowRunNow() {
   if (!window_) return;
   jobDisplay_.ShowKept();
   rows_.MirrorInto(resultTable);
-  ShowProgressNow();
-}
-
-void MainWindow::ShowProgressNow() {
-  progress_.waiting = false;
-  if (!window_) return;
-  if (progress_.value != runProgressBar.position) runProgressBar.Position(progress_.value);
-  if (progress_.countText != countLabel.Text()) countLabel.Text(progress_.countText);
-  if (progress_.percentText != percentLabel.Text()) percentLabel.Text(progress_.percentText);
 }
 
 void MainWindow::ShowInfo(std::string_view message) {

@@ -169,12 +169,7 @@ class MainWindow final : public RunDisplay {
   void FinishClosing();
   // Closes the message box or folder picker a close found open.
   void CloseOwnedWindows();
-  // The progress changes with every record, and drawing it costs more than
-  // a record of a fast run: the latest value and texts go on the bar and
-  // labels once per frame of the window, or at once.
-  void ShowProgressAtFrame();
-  void ShowProgressNow();
-  // Takes what the job kept (rows, progress) and shows it with the rest.
+  // Shows what the job kept since the last frame: rows and progress.
   void ShowRunNow();
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
@@ -190,12 +185,6 @@ class MainWindow final : public RunDisplay {
   RememberedChoices remembered_;  // as last read or written
   bool closing_ = false;    // a close waits for the job to unwind
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
-  struct Progress {
-    int value = 0;                          // for the bar
-    std::string countText, percentText;     // UTF-8, for the labels
-    bool waiting = false;                   // not shown yet; the next frame shows it
-  };
-  Progress progress_;  // the latest the run gave
   ULONGLONG dispatchedAt_ = 0;  // GetTickCount64 when ProcessPendingMessages last dispatched
   JobThread job_;  // last: it goes first, waiting for a job that still uses the rest
 };

@@ -24,10 +24,6 @@ ProgramState*& State() {
   return state;
 }
 
-}  // namespace
-
-namespace {
-
 // The options and the variables that stand for them, one pair a line.
 std::string OptionsText() {
   std::string text = "可用的参数（也可用环境变量代替）：\n";
@@ -35,10 +31,6 @@ std::string OptionsText() {
     text += std::string(name.option) + "    " + std::string(name.environment) + "\n";
   }
   return text;
-}
-
-bool AsksForHelp(std::span<const std::string> args) {
-  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
 }
 
 // Shows a message before the main window exists (the kit starts for it).

@@ -192,7 +192,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(vb::ToAnsi(argv[i]));
 
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
+  if (vb::AsksForHelp(args)) {
     vb::cli::Write(Stream::Out, UsageText());
     return kExitDone;
   }

@@ -206,4 +206,8 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
   return {};
 }
 
+bool AsksForHelp(std::span<const std::string> args) {
+  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
+}
+
 }  // namespace vb

@@ -52,6 +52,10 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
 // first problem found (naming the variable), or an empty text.
 std::string ApplyEnvironment(Settings& settings);
 
+// True when the arguments are a request for help and nothing else:
+// "--help", "-h" or "/?" (both programs answer it before their settings).
+bool AsksForHelp(std::span<const std::string> args);
+
 // The settings of a program start: the built-in defaults, then every
 // VELLBROOK_* variable, then the setting options among `args` ("--quote-host
 // H" or "--quote-host=H"; a later one wins). Arguments that are no setting
