@@ -70,6 +70,11 @@ void RowBuffer::Redraw() {
 }
 
 void RowBuffer::MirrorInto(ResultTable& view) {
+  // The view's changes may run a frame of the window, which mirrors again:
+  // that call returns at once (this one brings the view up to date), where
+  // taking the lock a second time would wait for ever.
+  if (mirroring_) return;
+  mirroring_ = true;
   std::lock_guard lock(mutex_);
   pending_ = false;
   if (cleared_) {
@@ -94,6 +99,7 @@ void RowBuffer::MirrorInto(ResultTable& view) {
   ensureRow_ = 0;
   if (redraw_) view.Redraw();
   redraw_ = false;
+  mirroring_ = false;
 }
 
 // --- JobDisplay ----------------------------------------------------------------
@@ -276,7 +282,14 @@ bool JobThread::Running() const { return thread_ && WaitForSingleObject(done_.ge
 
 void JobThread::Join() {
   if (!thread_) return;
-  WaitForSingleObject(thread_.get(), INFINITE);
+  // The job may be waiting for a display call on this thread (SendMessageW,
+  // also to a window destroyed meanwhile): calls sent to this thread are
+  // taken while waiting, nothing else, or both would wait for ever.
+  HANDLE thread = thread_.get();
+  while (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
   thread_.reset();
 }
 

@@ -83,6 +83,7 @@ class RowBuffer final : public ResultTable {
   int ensureRow_ = 0;          // 0: none
   bool redraw_ = false;
   bool pending_ = false;       // changed_ was called; MirrorInto has not run since
+  bool mirroring_ = false;     // MirrorInto runs (window thread only)
   std::function<void()> changed_;
 };
 
@@ -163,7 +164,8 @@ class JobThread {
   bool Running() const;
   // Signalled when the job has returned; null before the first start.
   HANDLE Done() const { return done_.get(); }
-  // Waits for the job to return and lets its thread go.
+  // Waits for the job to return and lets its thread go; display calls the
+  // job sends to this thread meanwhile are taken.
   void Join();
 
  private:

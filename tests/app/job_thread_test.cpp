@@ -76,6 +76,31 @@ TEST(RowBuffer, TheMirrorKeepsUpWithAWriterBesideIt) {
   EXPECT_EQ(Rows(view), Rows(rows));
 }
 
+// A view whose changes run a frame that mirrors again (as the window's
+// list can) is brought up to date once, without waiting on itself.
+TEST(RowBuffer, AMirrorFromInsideTheViewReturnsAtOnce) {
+  struct ReenteringView final : ResultTable {
+    void Clear() override { table.Clear(); }
+    int AddRow() override {
+      if (rows) rows->MirrorInto(*this);
+      return table.AddRow();
+    }
+    void SetCellText(int row, int column, std::string_view text) override { table.SetCellText(row, column, text); }
+    std::string GetCellText(int row, int column) const override { return table.GetCellText(row, column); }
+    int RowCount() const override { return table.RowCount(); }
+    void EnsureVisible(int) override {}
+    void Redraw() override {}
+    MemoryTable table;
+    RowBuffer* rows = nullptr;
+  };
+  RowBuffer rows;
+  ReenteringView view;
+  view.rows = &rows;
+  for (int i = 0; i < 3; ++i) rows.SetCellText(rows.AddRow(), kColumnCode, std::to_string(i));
+  rows.MirrorInto(view);
+  EXPECT_EQ(Rows(view), Rows(rows));
+}
+
 // Calls of the job's display from its thread run on the window thread,
 // after the progress kept before them has been handed on, and in the
 // job's order; progress alone waits for the window to take it.
@@ -115,6 +140,28 @@ TEST(JobDisplay, CallsRunOnTheWindowThreadInTheJobsOrder) {
   EXPECT_EQ(shown.log, (std::vector<std::string>{"count [1/2]", "caption 运 行", "info 完毕"}));
   EXPECT_EQ(shown.progressValue, 50);
   EXPECT_EQ(shown.percentText, "已完成：100%");
+}
+
+// Waiting for the job takes the display calls it sends meanwhile (the
+// window's destruction waits for a job that may be calling it).
+TEST(JobThread, JoinTakesTheCallsTheJobWaitsFor) {
+  HostFixture f(100, 100);
+  RecordingDisplay shown;
+  JobDisplay display;
+  display.Attach(f.window, &shown);
+  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message != kMsgJobCall) return -1;
+    display.RunWaitingCall();
+    return 0;
+  });
+  JobThread job;
+  ASSERT_TRUE(job.Start([&] {
+    Sleep(50);  // the join below is waiting by now
+    display.SetStartCaption("运 行");
+  }));
+  job.Join();
+  EXPECT_FALSE(job.Running());
+  EXPECT_EQ(shown.log, std::vector<std::string>{"caption 运 行"});
 }
 
 }  // namespace
