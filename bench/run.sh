@@ -157,7 +157,7 @@ if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | grep -q -- "--connection
   done
   if cmp -s "$work/c1/主营业务.txt" "$work/c4/主营业务.txt"; then connections_same="identical"; else connections_same="DIFFERENT"; fi
 else
-  connections_same="this build has no --connections"
+  connections_same="no --connections"
 fi
 
 same() {
@@ -181,14 +181,15 @@ awk -v texts="$texts_same" -v exported="$export_same" -v conns="$connections_sam
     for (p = 1; p <= np; p++) if ((s "," name "," pairs[p]) in v) a[++n] = v[s "," name "," pairs[p]]
     return n ? sorted_median(a, n) : ""
   }
-  # Per-pair A/B (op "/") or A-B (op "-"): sets rmed and rmin, returns the count.
+  # Per-pair A/B (op "/"), B/A (op "r") or A-B (op "-"): sets rmed and rmin,
+  # returns the count.
   function per_pair(sa, na, sb, nb, op,   a, n, p, x, y) {
     n = 0; rmin = ""
     for (p = 1; p <= np; p++) {
       if (!((sa "," na "," pairs[p]) in v) || !((sb "," nb "," pairs[p]) in v)) continue
       x = v[sa "," na "," pairs[p]]; y = v[sb "," nb "," pairs[p]]
-      if (op == "/" && y <= 0) continue
-      a[++n] = op == "/" ? x / y : x - y
+      if ((op == "/" && y <= 0) || (op == "r" && x <= 0)) continue
+      a[++n] = op == "/" ? x / y : op == "r" ? y / x : x - y
       if (rmin == "" || a[n] < rmin) rmin = a[n]
     }
     rmed = n ? sorted_median(a, n) : ""
@@ -200,34 +201,33 @@ awk -v texts="$texts_same" -v exported="$export_same" -v conns="$connections_sam
     return ((op == "<=" && x <= t) || (op == ">=" && x >= t)) ? "met" : "NOT MET"
   }
   # row LABEL SIDE_A NAME_A SIDE_B NAME_B HOW OP GOAL GOALTEXT
-  # HOW: "/" or "-" (per-pair ratio or difference), "a" (A alone).
+  # HOW: "/", "r" or "-" (per-pair A/B, B/A or A-B), "a" (A alone).
   function row(label, sa, na, sb, nb, how, op, goal, goaltext,   x, y, r, shown) {
     x = side(sa, na); y = (sb == "") ? "" : side(sb, nb)
     if (how == "a") { r = x; shown = "" }
     else if (per_pair(sa, na, sb, nb, how)) {
       r = rmed
-      shown = how == "/" ? sprintf("%6.2fx (%.2fx)", rmed, rmin) : sprintf("%+7.3f (%+.3f)", rmed, rmin)
+      shown = how == "-" ? sprintf("%+7.3f (%+.3f)", rmed, rmin) : sprintf("%6.2fx (%.2fx)", rmed, rmin)
     } else { r = ""; shown = "-" }
-    printf "%-40s %s %s  %-17s %-34s %s\n", label, fig(x, unit[na]), fig(y, unit[nb]), shown, goaltext, met(r, op, goal)
+    printf "%-42s %s %s  %-17s %-36s %s\n", label, fig(x, unit[na]), fig(y, unit[nb]), shown, goaltext, met(r, op, goal)
   }
   END {
-    printf "%-40s %14s %14s  %-17s %-34s %s\n", "work", "A", "B", "ratio/diff", "goal", "met?"
-    row("page path per page (A ours, B peer)", "ours", "page_path", "peer", "page_path", "/", "", 0, "")
-    row("  peer/ours", "peer", "page_path", "ours", "page_path", "/", ">=", 2, "peer/ours >= 2 (texts " texts ")")
-    row("quote list (A ours, B peer), peer/ours", "peer", "quote_list", "ours", "quote_list", "/", "", 0, "(no goal)")
-    row("kind 4 cold: parse, rows, export", "ours", "kind4_cold", "peer", "kind4_cold", "a", "<=", 400, "ours <= 400 ms")
-    row("  cold, peer/ours", "peer", "kind4_cold", "ours", "kind4_cold", "/", ">=", 3, "peer/ours >= 3 (export " exported ")")
-    row("  cold: decoding and parse, peer/ours", "peer", "kind4_cold_parse", "ours", "kind4_cold_parse", "/", "", 0, "")
-    row("  cold: rows, peer/ours", "peer", "kind4_cold_rows", "ours", "kind4_cold_rows", "/", "", 0, "")
-    row("  cold: export, peer/ours", "peer", "kind4_cold_export", "ours", "kind4_cold_export", "/", "", 0, "")
-    row("kind 4 warm, peer/ours", "peer", "kind4_warm", "ours", "kind4_warm", "/", "", 0, "(no goal)")
-    row("kind 4 peak working set (A ours, B peer)", "ours", "kind4_peak", "peer", "kind4_peak", "a", "<=", 80, "ours <= 80 MiB")
-    row("per request: ours (A) - bare WinHTTP (B)", "ours", "http_ours", "ours", "http_bare", "-", "<=", 0.2, "ours - bare <= 0.2 ms")
-    row("per request: ours/http.client", "ours", "http_ours", "peer", "http_peer", "/", "", 0, "(no goal; see the next line)")
-    row("  bare WinHTTP/http.client", "ours", "http_bare", "peer", "http_peer", "/", "", 0, "under Wine most of a page is WinHTTP")
-    row("kind 2 process: cli (A) / bare WinHTTP (B)", "ours", "kind2_process", "bare", "kind2_process", "/", "<=", 1.1, "cli/bare <= 1.1 (" k2lines " lines)")
-    row("  cli (A) / bare Python client (B)", "ours", "kind2_process", "peer", "kind2_process", "/", "", 0, "(no goal; WinHTTP under Wine)")
-    row("connections at 20 ms: 4 (A) / 1 (B)", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3 (export " conns ")")
+    printf "%-42s %14s %14s  %-17s %-36s %s\n", "work (A: ours)", "A", "B", "ratio/diff", "goal", "met?"
+    row("page path per page; B peer, peer/ours", "ours", "page_path", "peer", "page_path", "r", ">=", 2, "peer/ours >= 2 (texts " texts ")")
+    row("quote list; B peer, peer/ours", "ours", "quote_list", "peer", "quote_list", "r", "", 0, "(no goal)")
+    row("kind 4 cold: parse, rows, export; B peer", "ours", "kind4_cold", "peer", "kind4_cold", "a", "<=", 400, "ours <= 400 ms")
+    row("  the same, peer/ours", "ours", "kind4_cold", "peer", "kind4_cold", "r", ">=", 3, "peer/ours >= 3 (export " exported ")")
+    row("  cold decoding and parse, peer/ours", "ours", "kind4_cold_parse", "peer", "kind4_cold_parse", "r", "", 0, "")
+    row("  cold rows, peer/ours", "ours", "kind4_cold_rows", "peer", "kind4_cold_rows", "r", "", 0, "")
+    row("  cold export, peer/ours", "ours", "kind4_cold_export", "peer", "kind4_cold_export", "r", "", 0, "")
+    row("kind 4 warm; B peer, peer/ours", "ours", "kind4_warm", "peer", "kind4_warm", "r", "", 0, "(no goal)")
+    row("kind 4 peak working set; B peer", "ours", "kind4_peak", "peer", "kind4_peak", "a", "<=", 80, "ours <= 80 MiB")
+    row("per request; B bare WinHTTP, A-B", "ours", "http_ours", "ours", "http_bare", "-", "<=", 0.2, "ours - bare <= 0.2 ms")
+    row("per request; B http.client, A/B", "ours", "http_ours", "peer", "http_peer", "/", "", 0, "(no goal; see the next line)")
+    row("  bare WinHTTP (A) / http.client (B)", "ours", "http_bare", "peer", "http_peer", "/", "", 0, "most of a page is WinHTTP under Wine")
+    row("kind 2 process; B bare WinHTTP loop, A/B", "ours", "kind2_process", "bare", "kind2_process", "/", "<=", 1.1, "cli/bare <= 1.1 (" k2lines " lines)")
+    row("kind 2 process; B bare Python client, A/B", "ours", "kind2_process", "peer", "kind2_process", "/", "", 0, "(no goal; WinHTTP under Wine)")
+    row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3 (export " conns ")")
   }' "$results"
 echo "(Per request, ours and the bare loop run turn about in one process; the bare loop does what ours must: same"
 echo " proxy mode, headers, time-outs and reads. Under Wine a kept-alive page costs several times what it does natively,"

@@ -1,6 +1,6 @@
 // Settings of a collection run: where the three services live, the two
-// access tokens, how long the jobs rest at their 1000-record steps, and how
-// long a request may take.
+// access tokens, how long the jobs rest at their 1000-record steps, how
+// long a request may take, and how many pages are fetched at once.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -20,6 +20,8 @@
 
 namespace vb {
 
+inline constexpr int kMaxConnections = 8;  // the most pages fetched at once
+
 struct Settings {
   std::string quoteHost = "nufm.dfcfw.com";                   // quote-list service
   std::string quoteToken = "e1a94f3b8d27c06e5b9a1f48d3c72e0b";
@@ -30,6 +32,9 @@ struct Settings {
   // Seconds within which a request's answer headers must be complete, and
   // within each of which its body must bring 1 KB (the Fetch time-out).
   int timeoutSeconds = 15;
+  // Pages a THS job fetches at once, each over a kept-alive connection of
+  // its own (1 to 8); 1 fetches one page after the other.
+  int connections = 1;  // 1 to kMaxConnections
 };
 
 // One setting as the outside world names it.
@@ -40,7 +45,7 @@ struct SettingName {
   std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S"
 };
 
-// The seven settings in a fixed order (hosts, tokens, rest, time-out).
+// The settings in a fixed order (hosts, tokens, rest, time-out, connections).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

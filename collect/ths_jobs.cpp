@@ -1,9 +1,11 @@
 #include "collect/ths_jobs.h"
 
+#include <climits>
 #include <cmath>
 
 #include "base/text.h"
 #include "collect/number_text.h"
+#include "collect/page_fetcher.h"
 #include "collect/progress.h"
 #include "collect/run_frame.h"
 #include "collect/stock_universe.h"
@@ -38,6 +40,14 @@ struct PassResult {
   double total = 0;  // the quote-list total read as a number
 };
 
+// The first page of a pass that waits for the run's next rest, when `done`
+// records of the pass are processed and the run has processed `processed`:
+// the rest comes after the record that makes the count the next thousand.
+int FirstPageAfterNextRest(int done, int processed, int lastRest) {
+  const int next = (processed / 1000 + 1) * 1000;
+  return next <= lastRest ? done + (next - processed) : INT_MAX;
+}
+
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
@@ -64,20 +74,24 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     scaleText = NumberText(scale);
   }
 
+  // Page k of the pass is the page of stock k + 1; the rests hold every
+  // connection.
+  OrderedPageFetcher pages(context, {.count = universe.count,
+                                     .connections = settings.connections,
+                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); }});
+  pages.HoldFrom(FirstPageAfterNextRest(0, context.ProcessedCount, plan.lastRest));
   for (int i = 1; i <= universe.count; ++i) {
     display.ProcessPendingMessages();
     if (cancelled()) return result;
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    bool answered = false;
-    const std::string body = JobFetch(
-        context, {.url = PageUrl(settings, code, plan.page), .timeout = settings.timeoutSeconds, .answered = &answered});
+    const FetchedPage fetched = pages.Take(i - 1);
     if (cancelled()) return result;
     // A failed page is not read: whatever it holds is not the stock's page.
-    const bool failed = !answered || body.empty();
+    const bool failed = !fetched.answered || fetched.body.empty();
     if (failed) CountFailedPage(context, code);
-    const std::string_view page = failed ? std::string_view() : std::string_view(body);
+    const std::string_view page = failed ? std::string_view() : std::string_view(fetched.body);
     const std::string text =
         plan.concepts ? ConceptPageText(context.PageRegex, page) : CompanyPageText(context.PageRegex, page);
 
@@ -95,6 +109,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       display.Pause(settings.restMs);
       display.ProcessPendingMessages();
       if (cancelled()) return result;
+      pages.HoldFrom(FirstPageAfterNextRest(i, context.ProcessedCount, plan.lastRest));
     }
     table.EnsureVisible(row);
   }

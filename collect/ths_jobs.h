@@ -8,10 +8,12 @@
 //    a freshly fetched list, two rows per stock with the data numbers "2"
 //    and "3", counted on one scale of twice the total.
 //
-// Each walks the stock universe (stock_universe.h) one page after the
+// Each walks the stock universe (stock_universe.h) one record after the
 // other, processing window messages before each stock and resting
 // `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
-// 8000). A page that fails (no usable answer, see FetchArgs::answered, or
+// 8000). Its pages come from an ordered page fetcher (page_fetcher.h):
+// one after the other, or `Settings::connections` at once, always handed
+// to the loop in list order and held at every rest. A page that fails (no usable answer, see FetchArgs::answered, or
 // an empty body) still gets its row with an empty text and is counted; a
 // run where more than a tenth of the pages failed is incomplete.
 #pragma once

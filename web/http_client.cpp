@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/text.h"
 
 namespace vb {
@@ -190,37 +191,6 @@ std::string ConnectionKey(HINTERNET request) {
     }
   }
   return key;
-}
-
-// A Win32 SRW lock and condition variable. Under Wine they wait without a
-// round trip to the wine server, which the pthread ones cost on every hand
-// over between two threads.
-class SlimLock {
- public:
-  void lock() { AcquireSRWLockExclusive(&lock_); }
-  void unlock() { ReleaseSRWLockExclusive(&lock_); }
-  SRWLOCK* native() { return &lock_; }
-
- private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
-};
-
-class SlimCondition {
- public:
-  // Waits for a wake or `ms` milliseconds (INFINITE: no limit) with `lock`
-  // held by the caller, as it is again on return.
-  void Wait(SlimLock& lock, DWORD ms) { SleepConditionVariableSRW(&condition_, lock.native(), ms, 0); }
-  void WakeOne() { WakeConditionVariable(&condition_); }
-  void WakeAll() { WakeAllConditionVariable(&condition_); }
-
- private:
-  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
-};
-
-// Milliseconds from now until `deadline`, rounded up; 0 when it has passed.
-DWORD MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, INT_MAX));
 }
 
 // How the latest exchange on each recently used connection ended, by

@@ -419,11 +419,70 @@ enum class Reach {
 }  // namespace
 
 struct JsonObject::Document {
-  Json root = Json::object();
+  Json root = Json::object();  // the tree; a placeholder while the document is kept as text
   // Member index of large objects, by node; emptied by every change.
   std::unordered_map<const Json*, std::unordered_map<std::string_view, size_t>> index;
 
+  // A parsed array may stay its text: `text` holds it (checked whole) and
+  // `elements` where each element lies. Reads through an element parse that
+  // element alone and keep it (`element`) for the reads that follow; any
+  // other use builds the tree from the text first.
+  bool kept = false;
+  std::string text;
+  std::vector<JsonSpan> elements;
+  size_t elementIndex = SIZE_MAX;  // the element in `element`; SIZE_MAX: none
+  Json element;
+  JsonReader reader;  // parses the elements one after the other
+
   void Changed() { index.clear(); }
+
+  // The document becomes `value` (a tree); the kept text goes.
+  void Replace(Json value) {
+    Changed();
+    kept = false;
+    text = std::string();
+    elements = std::vector<JsonSpan>();
+    elementIndex = SIZE_MAX;
+    element = Json();
+    root = std::move(value);
+  }
+
+  // The document as a tree, built from the kept text when it is kept.
+  Json& Tree() {
+    if (kept) {
+      std::optional<Json> tree = ParseJson(text, kMaxDepth);  // checked already: it parses
+      Replace(tree ? std::move(*tree) : Json());
+    }
+    return root;
+  }
+
+  // Parses `jsonText`: an array is kept as its text, anything else becomes
+  // the tree. False when it is no JSON.
+  bool Parse(std::string jsonText) {
+    Replace(nullptr);
+    if (std::optional<std::vector<JsonSpan>> spans = ScanJsonArray(jsonText, kMaxDepth)) {
+      text = std::move(jsonText);
+      elements = std::move(*spans);
+      kept = true;
+      return true;
+    }
+    std::optional<Json> value = ParseJson(jsonText, kMaxDepth);
+    if (!value) return false;
+    root = std::move(*value);
+    return !root.is_null();
+  }
+
+  // Element k of the kept array, parsed.
+  Json* Element(size_t k) {
+    if (elementIndex != k) {
+      Changed();  // the index may name members of the element read before
+      const JsonSpan span = elements[k];
+      std::optional<Json> value = reader.Parse(std::string_view(text).substr(span.offset, span.length), kMaxDepth - 1);
+      element = value ? std::move(*value) : Json();
+      elementIndex = k;
+    }
+    return &element;
+  }
 
   // The member of an object by name.
   Json* Member(Json& object, std::string_view name) {
@@ -451,9 +510,18 @@ struct JsonObject::Document {
     // The path is read a step at a time as it is followed: a step that
     // names nothing ends the walk, and it was the last step only when the
     // path ends right after it.
-    value = &root;
     Step step;
-    for (size_t i = 0; i < path.size();) {
+    size_t i = 0;
+    if (kept && (parent || path.empty())) Tree();  // a change, or the root itself
+    value = &root;
+    if (kept) {
+      // The first step names an element of the kept array, or nothing.
+      if (!ReadStep(path, i, true, step)) return Reach::kBroken;
+      const std::optional<size_t> at = ArrayIndex(step.name);
+      if (!at || *at >= elements.size()) return i == path.size() ? Reach::kMissing : Reach::kBroken;
+      value = Element(*at);
+    }
+    while (i < path.size()) {
       if (!ReadStep(path, i, i == 0, step)) return Reach::kBroken;
       const bool final = i == path.size();
       const std::string_view name = step.name;
@@ -572,18 +640,19 @@ JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
 void JsonObject::Init() { Clear(); }
 
 bool JsonObject::Parse(std::string_view jsonText) {
+  return Guarded(false, [&] { return ParseTaken(std::string(jsonText)); });
+}
+
+bool JsonObject::ParseTaken(std::string&& jsonText) {
   return Guarded(false, [&] {
-    doc_->Changed();
-    doc_->root = nullptr;
-    std::optional<Json> value = ParseValue(jsonText);
-    if (!value) return false;
-    doc_->root = std::move(*value);
-    return !doc_->root.is_null();
+    const bool parsed = doc_->Parse(std::move(jsonText));
+    if (!parsed) doc_->Replace(nullptr);
+    return parsed;
   });
 }
 
 std::string JsonObject::ToJson() const {
-  return Guarded(std::string(), [&] { return JsonText(doc_->root); });
+  return Guarded(std::string(), [&] { return JsonText(doc_->Tree()); });
 }
 
 void JsonObject::SetText(std::string_view path, std::string_view value, const JsonValueArgs& args) {
@@ -628,6 +697,7 @@ JsonObject JsonObject::GetObject(std::string_view path) const {
 
 int JsonObject::GetCount(const JsonPathArgs& args) const {
   return Guarded(0, [&] {
+    if (doc_->kept && args.path.value_or("").empty()) return static_cast<int>(doc_->elements.size());
     const Json* v = doc_->Find(args.path.value_or(""));
     return v && (v->is_object() || v->is_array()) ? static_cast<int>(v->size()) : 0;
   });
@@ -655,14 +725,14 @@ std::string JsonObject::GetArrayItemText(int index, const JsonItemTextArgs& args
 
 void JsonObject::SetArrayItem(int index, std::string_view value, const JsonValueArgs& args) {
   Guarded([&] {
-    if (!doc_->root.is_array() || index < 0) return;
+    if (!doc_->Tree().is_array() || index < 0) return;
     doc_->Set(ItemPath("", index), ValueOf(value, args.raw.value_or(false)));
   });
 }
 
 void JsonObject::RemoveArrayItem(int index) {
   Guarded([&] {
-    Json& root = doc_->root;
+    Json& root = doc_->Tree();
     if (!root.is_array()) return;
     const long long size = static_cast<long long>(root.size());
     const long long at = index < 0 ? size + index : index;
@@ -690,11 +760,9 @@ void JsonObject::DeleteMember(std::string_view path) {
 void JsonObject::ResetAs(int typeCode) {
   Guarded([&] {
     if (typeCode == kJsonNull || typeCode == kJsonObject) {
-      doc_->Changed();
-      doc_->root = Json::object();
+      doc_->Replace(Json::object());
     } else if (typeCode == kJsonArray) {
-      doc_->Changed();
-      doc_->root = Json::array();
+      doc_->Replace(Json::array());
     }
   });
 }
@@ -703,8 +771,7 @@ void JsonObject::SetRoot(std::string_view value, const JsonValueArgs& args) {
   Guarded([&] {
     std::optional<Json> root = ValueOf(value, args.raw.value_or(false));
     if (!root) return;
-    doc_->Changed();
-    doc_->root = std::move(*root);
+    doc_->Replace(std::move(*root));
   });
 }
 
@@ -718,6 +785,11 @@ bool JsonObject::Exists(std::string_view path) const {
 int JsonObject::Keys(std::vector<std::string>& names, const JsonPathArgs& args) const {
   names.clear();
   return Guarded(0, [&] {
+    if (doc_->kept && args.path.value_or("").empty()) {
+      names.reserve(doc_->elements.size());
+      for (size_t k = 0; k < doc_->elements.size(); ++k) names.push_back(std::to_string(k));
+      return static_cast<int>(names.size());
+    }
     const Json* v = doc_->Find(args.path.value_or(""));
     if (v && v->is_object()) {
       names.reserve(v->size());
@@ -752,10 +824,7 @@ int JsonObject::TypeOf(const JsonPathArgs& args) const {
 }
 
 void JsonObject::Clear() {
-  Guarded([&] {
-    doc_->Changed();
-    doc_->root = Json::object();
-  });
+  Guarded([&] { doc_->Replace(Json::object()); });
 }
 
 }  // namespace vb

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::string exportFolder = folder + "/ours";
   CreateDirectoryW(vb::ToWide(exportFolder).c_str(), nullptr);
-  std::string body = vb::bench::ReadFileBytes(folder + "/datacentre.json");
-  const double bodyMiB = static_cast<double>(body.size()) / 1048576.0;
+  const std::string bodyFile = folder + "/datacentre.json";
+  const double bodyMiB = static_cast<double>(vb::bench::ReadFileBytes(bodyFile).size()) / 1048576.0;
 
   vb::Settings settings;
   vb::MemoryTable table;
@@ -48,8 +48,11 @@ int main(int argc, char** argv) {
     context.CostJson.Clear();
     table.Clear();
     display.firstRecord = 0;
+    // The body as the request hands it over: read anew every round, since
+    // the job takes it.
+    std::string body = vb::bench::ReadFileBytes(bodyFile);
     const double start = vb::bench::Seconds();
-    const vb::RunOutcome run = vb::CostRowsOfAnswer(context, body, true);
+    const vb::RunOutcome run = vb::CostRowsOfAnswer(context, std::move(body), true);
     const double filled = vb::bench::Seconds();
     const vb::ExportOutcome exported = vb::ExportResults(table, display);
     const double end = vb::bench::Seconds();
