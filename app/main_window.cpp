@@ -84,7 +84,7 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings)
-    : settings_(settings), controller_(settings, rows_, jobDisplay_) {}
+    : settings_(settings), connections_(settings.connections), controller_(settings_, rows_, jobDisplay_) {}
 
 MainWindow::~MainWindow() {
   Destroy();
@@ -140,7 +140,13 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 6. The tray icon, with the filter that drives it, the tray menu and the
   // close confirmation (chained into the window's own filter below).
-  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); }, .quitOnDestroy = args.quitOnDestroy});
+  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); },
+                              .quitOnDestroy = args.quitOnDestroy,
+                              .chooseConnections = [this](int connections) {
+                                connections_ = connections;
+                                connectionsChosen_ = true;
+                                RememberChoices();
+                              }});
 
   // 7. The progress controls, hidden until a run starts.
   runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 300, .height = 20, .position = 0, .minimum = 0,
@@ -193,7 +199,12 @@ bool MainWindow::Create(const MainWindowArgs& args) {
     SelectKind(remembered_.kind);
     SelectDataNumber(remembered_.dataNumber);
     if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
+    if (remembered_.connections > 0) {
+      connections_ = remembered_.connections;
+      connectionsChosen_ = true;
+    }
   }
+  trayAndClose.MarkConnections(connections_);
   // 16. Fade in; close with the growing fade.
   host.SetCloseAnimation(2);
   if (args.show) host.ShowAnimated(1, 200);
@@ -235,6 +246,7 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 void MainWindow::OnStartClicked() {
   if (closing_ || !window_ || Busy()) return;  // one run at a time, none under an export
   jobDisplay_.Resume();
+  settings_.connections = connections_;  // no job runs now: the choice of the menu goes in
   if (!job_.Start([this] { controller_.RunSelectedJob(); })) return;
   // The window goes on while the job runs; a close ends the wait at once
   // (the job stops at its next step, its last request left to end).
@@ -302,8 +314,11 @@ void MainWindow::ShowMainWindow() { trayAndClose.ShowMainWindow(); }
 
 void MainWindow::RememberChoices(bool exported) {
   if (choicesFile_.empty()) return;
+  // The connections only once chosen in the menu: until then the setting applies.
   const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
-                              .kind = SelectedKind(), .dataNumber = SelectedDataNumber()};
+                              .kind = SelectedKind(),
+                              .dataNumber = SelectedDataNumber(),
+                              .connections = connectionsChosen_ ? connections_ : 0};
   if (now == remembered_) return;
   remembered_ = now;
   SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop

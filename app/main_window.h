@@ -175,7 +175,11 @@ class MainWindow final : public RunDisplay {
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
 
-  const Settings& settings_;  // not owned
+  // A copy of the program's settings: the menu's choice of connections goes
+  // into it when a run starts.
+  Settings settings_;
+  int connections_ = 1;  // chosen in the menu (or the setting); applies from the next run
+  bool connectionsChosen_ = false;  // chosen in the menu, now or in an earlier session
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   RowBuffer rows_;            // what the jobs collect
   JobDisplay jobDisplay_;     // the jobs' display, on this window

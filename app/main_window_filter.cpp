@@ -58,8 +58,28 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   trayMenu_.SetWidth(115);
   trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
   trayMenu_.AddItem("", {.kind = kItemSeparator});
+  if (hooks_.chooseConnections) {
+    for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
+      const int connections = kMenuConnections[k];
+      trayMenu_.AddItem(kMenuConnectionTexts[k], {.routine =
+                                                      [this, connections] {
+                                                        MarkConnections(connections);
+                                                        hooks_.chooseConnections(connections);
+                                                      },
+                                                  .highlightColour = highlight});
+    }
+    trayMenu_.AddItem("", {.kind = kItemSeparator});
+  }
   trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { EndProgram(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+}
+
+void MainWindowFilter::MarkConnections(int connections) {
+  if (!hooks_.chooseConnections) return;
+  // The choices follow "显示窗口" and its separator.
+  for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
+    trayMenu_.ItemState(static_cast<int>(k) + 3, kMenuConnections[k] == connections ? kItemChecked : kItemNormal);
+  }
 }
 
 LRESULT MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -43,6 +43,9 @@ inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
+// The connection choices of the menu: pages fetched at once.
+inline constexpr int kMenuConnections[] = {1, 2, 4};
+inline constexpr const char* kMenuConnectionTexts[] = {"单连接采集", "2 个连接采集", "4 个连接采集"};
 
 enum class MainWindowAction {
   PassOn,              // nothing
@@ -94,6 +97,9 @@ struct MainWindowHooks {
   std::function<void()> endProgram;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
+  // Takes the connections chosen in the menu (one of kMenuConnections).
+  // Empty: the menu offers no such choice.
+  std::function<void(int)> chooseConnections;
 };
 
 class MainWindowFilter {
@@ -113,6 +119,9 @@ class MainWindowFilter {
   // The routines of the tray menu's items and of "确 定".
   void ShowMainWindow();
   void EndProgram();
+  // Marks the connection choice of the menu that is `connections`, and
+  // only that one (none for a number the menu does not offer).
+  void MarkConnections(int connections);
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }

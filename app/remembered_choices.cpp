@@ -14,6 +14,7 @@ namespace {
 constexpr char kFolderKey[] = "exportFolder";
 constexpr char kKindKey[] = "kind";
 constexpr char kDataNumberKey[] = "dataNumber";
+constexpr char kConnectionsKey[] = "connections";
 
 // The integer member `key` when it lies in [low, high], else `fallback`.
 int IntegerIn(const nlohmann::json& object, const char* key, int low, int high, int fallback) {
@@ -58,6 +59,7 @@ RememberedChoices LoadRememberedChoices(const std::string& path) {
     if (!document.is_object()) return choices;
     choices.kind = IntegerIn(document, kKindKey, 1, 4, choices.kind);
     choices.dataNumber = IntegerIn(document, kDataNumberKey, 1, 20, choices.dataNumber);
+    choices.connections = IntegerIn(document, kConnectionsKey, 1, kMaxConnections, choices.connections);
     const auto folder = document.find(kFolderKey);
     if (folder != document.end() && folder->is_string()) {
       const std::string& value = folder->get_ref<const std::string&>();
@@ -78,6 +80,9 @@ std::string ChoicesFileText(const RememberedChoices& choices) {
   document[kFolderKey] = choices.exportFolder;
   document[kKindKey] = KindOrDefault(choices.kind);
   document[kDataNumberKey] = DataNumberOrDefault(choices.dataNumber);
+  if (choices.connections >= 1 && choices.connections <= kMaxConnections) {
+    document[kConnectionsKey] = choices.connections;  // none chosen: nothing written
+  }
   // Invalid UTF-8 in the folder is replaced rather than thrown about.
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\r\n";
 }

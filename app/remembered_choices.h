@@ -1,5 +1,6 @@
 // RememberedChoices: what the window program keeps from one start to the
-// next: the folder of the last export, the data kind and the data number.
+// next: the folder of the last export, the data kind, the data number and
+// the number of connections chosen in the settings menu.
 //
 // They live in one small JSON file, "%APPDATA%\Vellbrook\choices.json"
 // (APPDATA as the environment names it, else the user's roaming
@@ -16,12 +17,15 @@
 
 #include <string>
 
+#include "collect/settings.h"
+
 namespace vb {
 
 struct RememberedChoices {
   std::string exportFolder;  // UTF-8; empty: none remembered (the program's folder is used)
   int kind = 1;              // CollectionKind, 1 to 4
   int dataNumber = 1;        // DataNumber, 1 to 20
+  int connections = 0;       // pages fetched at once, 1 to 8; 0: none chosen (the setting applies)
 
   bool operator==(const RememberedChoices&) const = default;
 };

@@ -51,7 +51,7 @@ TEST(RememberedChoices, RoundTripThroughTheFileCreatesItsFolder) {
   ASSERT_TRUE(CreateDirectoryW(ToWide(exportFolder).c_str(), nullptr));
   const std::string path = root.File("Vellbrook") + "\\choices.json";
 
-  const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12};
+  const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12, .connections = 4};
   ASSERT_TRUE(SaveRememberedChoices(path, saved));
   EXPECT_EQ(LoadRememberedChoices(path), saved);
 
@@ -103,6 +103,9 @@ TEST(RememberedChoices, BadFilesGiveTheDefaults) {
       {"an empty folder text", "{\"exportFolder\": \"\", \"kind\": 2, \"dataNumber\": 20}", {.kind = 2, .dataNumber = 20}},
       {"one bad value keeps the others", "{\"exportFolder\": " + JsonString(folder) + ", \"kind\": 3, \"dataNumber\": 99}",
        {.exportFolder = folder, .kind = 3}},
+      {"connections", "{\"kind\": 2, \"connections\": 4}", {.kind = 2, .connections = 4}},
+      {"connections out of range", "{\"kind\": 2, \"connections\": 9}", {.kind = 2}},
+      {"connections as a text", "{\"connections\": \"2\"}", defaults},
       {"unknown members", "{\"kind\": 3, \"colour\": [1, 2], \"dataNumber\": 4}", {.kind = 3, .dataNumber = 4}},
       {"oversized", "{\"kind\": 3, \"pad\": \"" + std::string(kChoicesFileLimit, 'x') + "\"}", defaults},
   };
@@ -206,6 +209,25 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 4);
     EXPECT_EQ(w.ExportStartFolder(), programFolder);
+  }
+  // A connection choice of the menu is kept and marked at the next start;
+  // until one is made, the file names none.
+  EXPECT_EQ(LoadRememberedChoices(path).connections, 0);
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    ASSERT_EQ(menu.ItemText(5), kMenuConnectionTexts[2]);
+    EXPECT_EQ(menu.ItemState(3), kItemChecked) << "the setting, 1, is marked";
+    menu.items[4].routine();  // 4 connections
+    EXPECT_EQ(menu.ItemState(3), kItemNormal);
+    EXPECT_EQ(menu.ItemState(5), kItemChecked);
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
+  }
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(5), kItemChecked);
   }
   // A corrupt file starts the window with the defaults.
   test::WriteFileBytes(path, "{\"kind\": 4, ");
