@@ -134,7 +134,7 @@ for pair in $(seq 1 "$rounds"); do
   peer page_path "$inputs" 5
   ours bench-kind4 "$winputs" 3
   peer kind4 "$inputs" 3
-  ours bench-http_overhead "$winputs/http_urls.txt" 3
+  ours bench-http_overhead "$winputs/http_urls.txt" 7
   peer http "$inputs/http_urls.txt" 3
 done
 

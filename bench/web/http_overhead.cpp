@@ -3,9 +3,11 @@
 // process.
 //
 // Our client runs `Fetch` with the URL and the time-out, as the jobs call
-// it. The two take turns request by request, so both meet the same load of
-// the machine; every round gives both figures and their difference, and
-// the difference's median over the rounds is what ours adds to WinHTTP.
+// it, one page after the other as a job does. The two loops take turns
+// round by round (every page once through each), so both meet the same
+// load of the machine; every round gives both figures and their
+// difference, and the difference's median over the rounds is what ours
+// adds to WinHTTP.
 // Usage: bench-http_overhead URL_FILE [ROUNDS] (one URL per line, all on one
 // host; bench-inputs writes such a file).
 #include <cstdio>
@@ -37,18 +39,17 @@ int main(int argc, char** argv) {
   std::string body;
   std::vector<double> ours, loop, difference;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms both up
-    double bareSeconds = 0, oursSeconds = 0;
+    const double start = vb::bench::Seconds();
     for (size_t i = 0; i < urls.size(); ++i) {
-      const double start = vb::bench::Seconds();
       if (bare.Get(requests[i], body) == 0) ++failures;
-      const double afterBare = vb::bench::Seconds();
-      bool answered = false;
-      if (vb::Fetch({.url = urls[i], .timeout = 15, .answered = &answered}).empty() || !answered) ++failures;
-      const double afterOurs = vb::bench::Seconds();
-      bareSeconds += afterBare - start;
-      oursSeconds += afterOurs - afterBare;
       bytes += body.size();
     }
+    const double afterBare = vb::bench::Seconds();
+    for (size_t i = 0; i < urls.size(); ++i) {
+      bool answered = false;
+      if (vb::Fetch({.url = urls[i], .timeout = 15, .answered = &answered}).empty() || !answered) ++failures;
+    }
+    const double bareSeconds = afterBare - start, oursSeconds = vb::bench::Seconds() - afterBare;
     if (round == 0) continue;
     const double n = static_cast<double>(urls.size());
     loop.push_back(bareSeconds * 1000 / n);
