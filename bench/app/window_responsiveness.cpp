@@ -10,7 +10,8 @@
 //      total time is printed next to the console twin's (the same
 //      controller and job with the console's display) on the same service.
 // Prints the number of probes, the maximum and the 99th percentile of the
-// answer times, and the run times with their ratio. The fast runs take
+// answer times, the run times with their ratio, and the process's GDI and
+// user objects after each round (they stay level when nothing leaks). The fast runs take
 // turns over R rounds (5 by default) and their medians are compared.
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
@@ -167,8 +168,10 @@ void FastService(int stocks, int rounds) {
   for (int round = 1; round <= rounds; ++round) {
     window.push_back(WindowRun(settings, stocks, round));
     twin.push_back(TwinRun(settings));
-    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f)\n", round, window.back(), twin.back(),
-                window.back() / twin.back());
+    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), GDI objects %lu, user objects %lu\n",
+                round, window.back(), twin.back(), window.back() / twin.back(),
+                GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
   }
   const double w = Median(window), t = Median(twin);
   std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n",
