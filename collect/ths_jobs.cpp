@@ -81,14 +81,10 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     const std::string text =
         plan.concepts ? ConceptPageText(context.PageRegex, page) : CompanyPageText(context.PageRegex, page);
 
-    const int row = table.AddRow();  // the current row
-    table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
-    table.SetCellText(row, kColumnCode, code);
-    table.SetCellText(row, kColumnDataNumber,
-                      plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
-                                           : DataNumberCell(context.dataNumber));
-    table.SetCellText(row, kColumnText, text);
-    table.SetCellText(row, kColumnValue, "0.000");
+    table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
+                                  plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
+                                                       : DataNumberCell(context.dataNumber),
+                                  text));
 
     UpdateProgress(display, context.ProcessedCount, scale, scaleText);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
@@ -96,9 +92,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       display.ProcessPendingMessages();
       if (cancelled()) return result;
     }
-    table.EnsureVisible(row);
   }
-  table.Redraw();
   return result;
 }
 
@@ -167,6 +161,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                 .doubledScale = true,
                                                 .lastRest = 8000});
   if (concepts.end == PassEnd::Cancelled) return CancelledRun();
+  // The company rows of the first pass stay (the run fails all the same).
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   return CloseRun(context, kKindMainConcept, 2 * std::trunc(concepts.total));
 }

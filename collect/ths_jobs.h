@@ -9,11 +9,15 @@
 //    and "3", counted on one scale of twice the total.
 //
 // Each walks the stock universe (stock_universe.h) one page after the
-// other, processing window messages before each stock and resting
-// `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
-// 8000). A page that fails (no usable answer, see FetchArgs::answered, or
-// an empty body) still gets its row with an empty text and is counted; a
-// run where more than a tenth of the pages failed is incomplete.
+// other on the thread that runs it, appending one whole row per stock to
+// the result table and handing its progress to the display after each
+// (collect/run_frame.h), and resting `Settings::restMs` at every
+// thousandth record (up to 5000, kind 1 up to 8000). A cancel ends it at
+// its next step. A page that fails (no usable answer, see
+// FetchArgs::answered, or an empty body) still gets its row with an empty
+// text and is counted; a run where more than a tenth of the pages failed
+// is incomplete. A stock list that fails ends the run with a message; kind
+// 1 keeps the rows of its first pass when the second list fails.
 #pragma once
 
 #include <string>

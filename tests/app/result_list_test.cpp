@@ -1,14 +1,12 @@
-// The window's result list: its geometry on the main window, the collection
-// and export cases run on it through ResultListTable, and a kind-2
-// collection into it as the window shows it.
+// The window's result list: its geometry on the main window, and a kind-2
+// collection shown in it as the window shows it, brought up to the table
+// between records and after a clear.
 #include "app/result_list.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
-#include "app/controller.h"
-#include "tests/collect/export_cases.h"
 #include "tests/collect/job_cases.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/scroll_bar.h"
@@ -31,12 +29,9 @@ struct ListHolder {
   HostFixture f{800, 455, {.skinColour = 0x808080, .flags = 0, .windowAlpha = 250, .draggable = 0}};
   HIMAGELIST icons;
   DuiListView list;
-  ResultListTable table{list};
+  ResultTable table;              // the rows
+  ResultListView view{list};      // the list shows them
 };
-
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, JobCases, ListHolder);
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ControllerCases, ListHolder);
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ExportCases, ListHolder);
 
 TEST(ResultList, MainWindowGeometry) {
   ListHolder w;
@@ -60,7 +55,7 @@ TEST(ResultList, MainWindowGeometry) {
   // The vertical bar comes with the first row that does not fit, and takes
   // 10 pixels of the body's width.
   int row = 0;
-  while (w.table.AddRow() * h <= 356) {
+  while (w.list.AddRow() * h <= 356) {
     ASSERT_LT(++row, 356) << "rows are not added";
     EXPECT_FALSE(list.VerticalBarShown()) << row;
     EXPECT_EQ(list.BodyInnerRect().Width, 776);
@@ -86,8 +81,17 @@ TEST(ResultList, MainWindowGeometry) {
 // user sees it: every cell, scrolled to the last row, which shows.
 TEST(ResultList, MainBusinessRunFillsTheList) {
   JobRun<ListHolder> run(Stocks(60));
-  run.display.onPendingMessages = [] { Pump(); };  // the window keeps painting between records
+  ResultListView& view = run.holder.view;
+  // The window brings its list up to the table and paints between records.
+  run.display.onPendingMessages = [&] {
+    view.Update(run.table);
+    Pump();
+  };
+  // Rows of an earlier run go with the clear at the start of this one.
+  run.table.AppendRow(MakeResultRow("1", "left over", "", ""));
+  view.Update(run.table);
   EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  view.Update(run.table);
   DuiListView& list = run.holder.list;
   ASSERT_EQ(list.RowCount(), 60);
   for (int i = 1; i <= 60; ++i) {
