@@ -245,6 +245,7 @@ void MainWindow::OnJobEnded() {
   if (!outcome) return;
   job_.Join();  // it has handed over its last word: it is returning
   host.frameShare = 1.0;
+  resultList.Redraw();  // once after the last record
   ++handlers_;
   controller_.EndRun(*outcome);  // shows the message
   --handlers_;

@@ -12,6 +12,11 @@
 #include "ui/controls/scroll_bar.h"
 
 namespace vb::test {
+// The job cases run on the shared table (tests/collect); here only their
+// fixture is used.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCases);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerCases);
+
 namespace {
 
 // The main window's host (layered 800 x 455) with its result list and the
@@ -91,8 +96,10 @@ TEST(ResultList, MainBusinessRunFillsTheList) {
   run.table.AppendRow(MakeResultRow("1", "left over", "", ""));
   view.Update(run.table);
   EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
-  view.Update(run.table);
   DuiListView& list = run.holder.list;
+  // The run's end: the last rows, and one repaint of the whole list.
+  view.Update(run.table);
+  list.Redraw();
   ASSERT_EQ(list.RowCount(), 60);
   for (int i = 1; i <= 60; ++i) {
     EXPECT_EQ(list.CellText(i, kColumnCode), run.universe().stock(i - 1).code);
