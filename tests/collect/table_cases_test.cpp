@@ -32,7 +32,7 @@ TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   ResultTable table;
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    for (int pass = 0; pass < 20; ++pass) {
+    for (int pass = 0; pass < 200 && !done; ++pass) {
       table.Clear();
       for (int i = 1; i <= 400; ++i) {
         table.AppendRow(MakeResultRow(i % 2 ? "1" : "0", std::to_string(600000 + i), "空值", "text " + std::to_string(i)));
@@ -45,22 +45,24 @@ TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   display.folder = folder.path();
   display.kind = 2;
   int exports = 0;
-  while (!done || exports == 0) {
+  std::vector<std::string> broken;  // lines that are no whole row
+  while ((!done || exports == 0) && broken.empty()) {
     ++exports;
     const ExportOutcome outcome = ExportResults(table, display);
     if (outcome.result == ExportResult::NoRows) continue;
-    ASSERT_EQ(outcome.result, ExportResult::Written);
+    EXPECT_EQ(outcome.result, ExportResult::Written);
     const std::string file = ReadFileBytes(outcome.path);
-    size_t start = 0;
-    while (start < file.size()) {
-      const size_t end = file.find("\r\n", start);
-      ASSERT_NE(end, std::string::npos);
+    for (size_t start = 0; start < file.size();) {
+      size_t end = file.find("\r\n", start);
+      if (end == std::string::npos) end = file.size();
       const std::string line = file.substr(start, end - start);
-      ASSERT_TRUE(line.size() > 18 && line.ends_with("|0.000") && line[1] == '|' && line[8] == '|') << line;
+      if (!(line.size() > 18 && line.ends_with("|0.000") && line[1] == '|' && line[8] == '|')) broken.push_back(line);
       start = end + 2;
     }
   }
+  done = true;
   writer.join();
+  EXPECT_EQ(broken, std::vector<std::string>{});
   EXPECT_GT(exports, 1);
 }
 
