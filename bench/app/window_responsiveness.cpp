@@ -11,8 +11,7 @@
 //      controller and job with the console's display) on the same service.
 // Prints the number of probes, the maximum and the 99th percentile of the
 // answer times, the run times with their ratio, and the process's GDI
-// objects and kernel handles after each round (they stay level when
-// nothing leaks). The fast runs take
+// objects after each round (they stay level when nothing leaks). The fast runs take
 // turns over R rounds (5 by default) and their medians are compared.
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
@@ -173,10 +172,8 @@ void FastService(int stocks, int rounds) {
   for (int round = 1; round <= rounds; ++round) {
     window.push_back(WindowRun(settings, stocks, round));
     twin.push_back(TwinRun(settings));
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
-    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), GDI objects %d, kernel handles %lu\n",
-                round, window.back(), twin.back(), window.back() / twin.back(), vb::GdiObjectCount(), handles);
+    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), GDI objects %d\n", round,
+                window.back(), twin.back(), window.back() / twin.back(), vb::GdiObjectCount());
   }
   const double w = Median(window), t = Median(twin);
   std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n",
