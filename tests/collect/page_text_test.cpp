@@ -1,5 +1,6 @@
-// What the THS jobs take from a page: the sixth plain span of a company
-// page, the concept names of a concept page.
+// What the THS jobs take from a page: the main business of a company page
+// (the span after its label, else the sixth plain span), the concept names
+// of a concept page.
 #include <gtest/gtest.h>
 
 #include "base/text.h"
@@ -31,12 +32,68 @@ TEST(PageText, SixthPlainSpanOfTheCompanyPage) {
   EXPECT_EQ(CompanyPageText(regex, cut), "");
 }
 
-TEST(PageText, ConceptNamesWithTrailingCommas) {
+// Company pages in small made-up layouts. Each field is a label in a
+// <strong> and its value in a span, as the site writes them.
+std::string Field(const std::string& label, const std::string& value, const std::string& spanTag = "<span>") {
+  return "<td><strong class=\"hltip fl\">" + label + "：</strong>" + spanTag + value + "</span></td>\n";
+}
+
+TEST(PageText, MainBusinessByItsLabelElseTheSixthSpan) {
+  // The older layout: the web address in a span with attributes, so the
+  // main business is both the labelled and the sixth plain span.
+  const std::string older = "<title>甲公司 公司资料</title>\n" + Field("公司名称", "甲公司") + Field("所属地域", "浙江") +
+                            Field("英文名称", "Jia Co.") + Field("所属行业", "食品") + Field("曾用名", "-") +
+                            Field("公司网址", "<a href=\"http://www.jia.example\">www.jia.example</a>",
+                                  "<span class=\"tip\">") +
+                            "<td colspan=\"3\">" + Field("主营业务", "食用菌的培育与销售。").substr(4);
+  // The newer layout: the web address is a plain span too, so the sixth
+  // plain span is the link and the labelled one the seventh.
+  const std::string newer = "<title>乙公司 公司资料</title>\n" + Field("公司名称", "乙公司") + Field("所属地域", "江苏") +
+                            Field("英文名称", "Yi Co.") + Field("所属行业", "化工") + Field("曾用名", "-") +
+                            Field("公司网址", "<a href=\"http://www.yi.example\" target=\"_blank\">www.yi.example</a>") +
+                            Field("主营业务", "聚氨酯产品的研发、生产和销售。");
+  std::string sixSpans;
+  for (int i = 1; i <= 6; ++i) sixSpans += "<span>第" + std::to_string(i) + "段</span>\n";
+  const struct {
+    const char* what;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"older layout", older, "食用菌的培育与销售。"},
+      {"newer layout: the labelled span, not the sixth", newer, "聚氨酯产品的研发、生产和销售。"},
+      {"label, its text over a line break: the sixth span",
+       sixSpans + "<strong>主营业务：</strong><span>电池\n研发</span>", "第6段"},
+      {"label, its span on the next line: the sixth span", sixSpans + "<b>主营业务：</b>\n<span>电池</span>", "第6段"},
+      {"label, a span with attributes: the sixth span",
+       sixSpans + "<b>主营业务：</b><span class=\"x\">电池</span>", "第6段"},
+      {"the word in the title only: the sixth span",
+       "<title>丙公司 主营业务 公司资料</title><meta content=\"主营业务,高管\">\n" + sixSpans, "第6段"},
+      {"spaces and tabs after the label, upper-case tag, used as found",
+       sixSpans + "<STRONG>主营业务：</STRONG> \t　<SPAN> 软件&amp;<b>服务</b> </Span>", " 软件&amp;<b>服务</b> "},
+      {"the first of two labels", "<b>主营业务：</b><span>一</span><b>主营业务：</b><span>二</span>", "一"},
+      {"an empty labelled span is the page's text", sixSpans + "<b>主营业务：</b><span></span>", ""},
+      {"neither label nor six spans", "<html><p>主营业务：电池</p><span>1</span></html>", ""},
+  };
   RegexObject regex;
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<li><a tag=\"X\">x</a></li><li><a tag=\"Y\">y</a></li>")), "X,Y,");
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<a tag=\"人工智能\">人工智能</a></li>\n<a tag=\"芯片\">c</a></li>")),
-            "人工智能,芯片,");
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<li>none</li>")), "");
+  for (const auto& c : cases) EXPECT_EQ(CompanyPageText(regex, ToGbk(c.page)), c.text) << c.what;
+}
+
+TEST(PageText, ConceptNamesWithTrailingCommas) {
+  const struct {
+    const char* what;
+    const char* page;
+    const char* text;
+  } cases[] = {
+      {"one line", "<li><a tag=\"X\">x</a></li><li><a tag=\"Y\">y</a></li>", "X,Y,"},
+      {"entries on two lines", "<a tag=\"人工智能\">人工智能</a></li>\n<a tag=\"芯片\">c</a></li>", "人工智能,芯片,"},
+      {"a line break before </li>", "<li><a href=\"/gn/1\" tag=\"高股息精选\">高股息精选</a>\n</li>\n"
+                                    "<li><a tag=\"芯片\">芯片</a>\r\n\t </li>", "高股息精选,芯片,"},
+      {"spaces before </li>", "<li><a tag=\"A\">a</a>   </li><li><a tag=\"B\">b</a>\t</li>", "A,B,"},
+      {"something else before </li> ends no entry", "<li><a tag=\"A\">a</a><i>x</i></li>", ""},
+      {"no entries", "<li>none</li>", ""},
+  };
+  RegexObject regex;
+  for (const auto& c : cases) EXPECT_EQ(ConceptPageText(regex, ToGbk(c.page)), c.text) << c.what;
 }
 
 }  // namespace
