@@ -1,5 +1,6 @@
 #include "collect/ths_jobs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,8 +19,11 @@ constexpr char kConceptPage[] = "concept.html";
 
 // The main business marked by its label: the attribute-less <span> right
 // after the label's closing tag (and spaces, tabs or full-width spaces on
-// the same line); group 1 is its content up to its </span> on that line.
-constexpr char kLabelledSpanPattern[] = "主营业务：</[a-z][a-z0-9]*>[ \\t　]*<span>(.*?)</span>";
+// the same line), its content up to its </span> on that line. The pattern
+// keeps to plain text and lazy groups, which are matched fast; the groups
+// then tell which match is the labelled span: group 1 a tag name, group 2
+// nothing but those spaces, group 3 the text.
+constexpr char kLabelPattern[] = "主营业务：</(.*?)>(.*?)<span>(.*?)</span>";
 // The text between a <span> without attributes and the next </span>, on
 // one line; without the label, the sixth is the main business.
 constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
@@ -49,6 +53,27 @@ struct FailedPage {
   std::string code;
   int row = 0;
 };
+
+bool IsTagName(std::string_view text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !letter(text.front())) return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+// Spaces, tabs and full-width spaces only (UTF-8), or nothing.
+bool IsLineSpace(std::string_view text) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  while (!text.empty()) {
+    if (text.front() == ' ' || text.front() == '\t') {
+      text.remove_prefix(1);
+    } else if (text.starts_with(kFullWidthSpace)) {
+      text.remove_prefix(kFullWidthSpace.size());
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Fetches the page of one stock. True when it got a usable answer; `text`
 // is then what the page gives (possibly empty), else empty.
@@ -176,7 +201,10 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
 }  // namespace
 
 std::string CompanyPageText(RegexObject& regex, std::string_view body) {
-  if (regex.SearchGbk(kLabelledSpanPattern, body) && regex.MatchCount() > 0) return regex.GetSubMatch(1, 1);
+  regex.SearchGbk(kLabelPattern, body);
+  for (int m = 1, count = regex.MatchCount(); m <= count; ++m) {
+    if (IsTagName(regex.GetSubMatch(m, 1)) && IsLineSpace(regex.GetSubMatch(m, 2))) return regex.GetSubMatch(m, 3);
+  }
   regex.SearchGbk(kSpanPattern, body);
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }
