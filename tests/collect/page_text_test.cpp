@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "collect/run_frame.h"
 #include "collect/ths_jobs.h"
 
 namespace vb {
@@ -98,6 +99,33 @@ TEST(PageText, ConceptNamesWithTrailingCommas) {
   };
   RegexObject regex;
   for (const auto& c : cases) EXPECT_EQ(ConceptPageText(regex, ToGbk(c.page)), c.text) << c.what;
+}
+
+// The layout warning counts the stocks of each page kind of which more
+// than half the answered pages gave no text.
+TEST(PageText, TextlessStocksOfKindsWhereMoreThanHalfGaveNoText) {
+  const struct {
+    const char* what;
+    int companyTexts, companyEmpty, conceptTexts, conceptEmpty;
+    int stocks;
+  } cases[] = {
+      {"exactly half: no warning", 2, 2, 4, 0, 0},
+      {"more than half of the company pages", 1, 2, 3, 0, 2},
+      {"concept pages only", 4, 1, 1, 3, 3},
+      // A stock counts once, whichever of its pages gave nothing.
+      {"both kinds, the same stocks", 0, 3, 0, 3, 3},
+      {"nothing answered", 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    JobContext context;
+    auto pages = [](PageTally& tally, int texts, int empty) {
+      for (int i = 0; i < texts; ++i) CountAnsweredPage(tally, "T" + std::to_string(i), "text");
+      for (int i = 0; i < empty; ++i) CountAnsweredPage(tally, "E" + std::to_string(i), "");
+    };
+    pages(context.companyPages, c.companyTexts, c.companyEmpty);
+    pages(context.conceptPages, c.conceptTexts, c.conceptEmpty);
+    EXPECT_EQ(TextlessStocks(context), c.stocks) << c.what;
+  }
 }
 
 }  // namespace
