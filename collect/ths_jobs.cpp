@@ -99,6 +99,7 @@ bool ReadPage(JobContext& context, const PassPlan& plan, const std::string& code
 bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
   RunDisplay& display = *context.display;
   for (int round = 0; round < context.settings->retries && !failed.empty(); ++round) {
+    if (context.cancelled) return false;
     display.Pause(context.settings->restMs);
     std::vector<FailedPage> still;
     for (FailedPage& page : failed) {

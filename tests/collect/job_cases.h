@@ -629,6 +629,22 @@ TYPED_TEST_P(ControllerCases, CancelStopsTheRunAtOnce) {
     EXPECT_EQ(run.Run(c.kind).result, RunResult::Completed);
     EXPECT_EQ(run.display.infos.size(), 1u);
   }
+  {
+    // During the retry pass: the retried request (the 9th, after 2 list
+    // requests and 6 pages) is abandoned and nothing follows.
+    const SampleUniverse universe(6, 1);
+    JobRun<TypeParam> run(
+        {.stockCount = 6, .failingPageCodes = {universe.stock(1).code}, .pageFailure = PageFailure::ServerError});
+    run.requests.onRequest = [&](int n) {
+      if (n != 9) return true;
+      run.controller.CancelRun();
+      return false;
+    };
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Cancelled);
+    EXPECT_TRUE(run.display.infos.empty());
+    EXPECT_EQ(run.requests.count, 9);
+    EXPECT_EQ(run.display.pauses, std::vector<int>{7});
+  }
   // No run: nothing to cancel, and the next run is not cancelled by it.
   JobRun<TypeParam> run(Stocks(2));
   run.controller.CancelRun();
