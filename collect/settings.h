@@ -40,7 +40,7 @@ struct SettingName {
   std::string_view option;       // "--quote-host"
   std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
   std::string_view help;         // one line for --help
-  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S"
+  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N"
 };
 
 // The eight settings in a fixed order (hosts, tokens, rest, time-out, retries).
