@@ -1,6 +1,5 @@
 #include "app/result_list.h"
 
-#include <vector>
 
 namespace vb {
 
@@ -28,11 +27,16 @@ int AppendListRow(DuiListView& list, const ResultRow& row) {
 }
 
 void ResultListView::Update(const ResultTable& table) {
-  std::vector<ResultRow> fresh;
-  if (table.ReadNew(cursor_, fresh)) list_.ClearRows();
-  if (fresh.empty()) return;
+  const TableNews news = table.ReadNew(cursor_);
+  if (news.cleared) list_.ClearRows();
+  for (const auto& [index, row] : news.changed) {
+    for (int column = 1; column <= kColumnCount; ++column) {
+      if (list_.CellText(index, column) != row[size_t(column - 1)]) list_.SetCellText(index, column, row[size_t(column - 1)]);
+    }
+  }
+  if (news.added.empty()) return;
   int last = 0;
-  for (const ResultRow& row : fresh) last = AppendListRow(list_, row);
+  for (const ResultRow& row : news.added) last = AppendListRow(list_, row);
   list_.EnsureVisible(last);
 }
 

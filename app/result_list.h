@@ -8,8 +8,9 @@
 // themselves live in the result table (collect/result_table.h), which the
 // jobs write and the export reads; the list shows a copy of them.
 // ResultListView::Update, on the window thread, adds the rows the list
-// lacks (all of them anew after the table was cleared) and scrolls the
-// newest into view; the list draws them at its next frame. Texts stay UTF-8.
+// lacks (all of them anew after the table was cleared), changes the cells
+// that changed (a page that answered on retry) and scrolls the newest row
+// into view; the list draws them at its next frame. Texts stay UTF-8.
 #pragma once
 
 #include "collect/result_table.h"

@@ -12,6 +12,7 @@ void ResultTable::Clear() {
   {
     std::lock_guard lock(mutex_);
     rows_.clear();
+    changedRows_.clear();
     ++clears_;
   }
   Changed();
@@ -26,6 +27,16 @@ int ResultTable::AppendRow(ResultRow row) {
   }
   Changed();
   return count;
+}
+
+void ResultTable::SetCellText(int row, int column, std::string_view text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (row < 1 || row > int(rows_.size()) || column < 1 || column > kColumnCount) return;
+    rows_[size_t(row - 1)][size_t(column - 1)] = text;
+    changedRows_.push_back(row);
+  }
+  Changed();
 }
 
 int ResultTable::RowCount() const {
@@ -44,13 +55,22 @@ std::vector<ResultRow> ResultTable::Rows() const {
   return rows_;
 }
 
-bool ResultTable::ReadNew(TableCursor& cursor, std::vector<ResultRow>& rows) const {
+TableNews ResultTable::ReadNew(TableCursor& cursor) const {
+  TableNews news;
   std::lock_guard lock(mutex_);
-  const bool cleared = cursor.clears != clears_;
-  if (cleared) cursor = {.clears = clears_, .rows = 0};
-  rows.insert(rows.end(), rows_.begin() + cursor.rows, rows_.end());
+  news.cleared = cursor.clears != clears_;
+  if (news.cleared) cursor = {.clears = clears_};
+  for (size_t i = cursor.changes; i < changedRows_.size(); ++i) {
+    const int row = changedRows_[i];
+    if (row > cursor.rows) continue;  // the reader gets it whole with the new rows
+    bool listed = false;
+    for (const auto& [index, cells] : news.changed) listed = listed || index == row;
+    if (!listed) news.changed.emplace_back(row, rows_[size_t(row - 1)]);
+  }
+  cursor.changes = changedRows_.size();
+  news.added.assign(rows_.begin() + cursor.rows, rows_.end());
   cursor.rows = int(rows_.size());
-  return cleared;
+  return news;
 }
 
 void ResultTable::SetChangedCallback(std::function<void()> changed) { changed_ = std::move(changed); }

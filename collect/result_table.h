@@ -3,14 +3,15 @@
 //
 // A row is six text cells (1 empty, 2 market flag, 3 stock code, 4
 // data-number cell, 5 collected text, 6 "0.000"); a job builds a whole row
-// and appends it in one step, so a reader never sees half a row. Rows are
-// only appended (or all cleared), never changed. Rows and columns count
-// from 1; texts are UTF-8.
+// and appends it in one step, so a reader never sees half a row. After
+// that only one cell of a row may change, in one step (the retry pass
+// fills the text of a row whose page failed), or all rows are cleared.
+// Rows and columns count from 1; texts are UTF-8.
 //
 // Any thread may use it: the window's job appends on its own thread while
 // the window thread exports (`Rows` takes a copy of every row at once) and
 // brings its list up to date (`ReadNew`, which hands each reader only what
-// it has not seen). `SetChangedCallback` names who to tell of a change (the
+// it has not seen: a clear, rows it has whose cells changed, new rows). `SetChangedCallback` names who to tell of a change (the
 // window's channel, app/job_channel.h); the console twin, the tests and the
 // benchmarks need none. Scrolling and repainting belong to the view (the
 // window's list, app/result_list.h), not to the table.
@@ -20,6 +21,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -44,21 +47,29 @@ ResultRow MakeResultRow(std::string market, std::string code, std::string dataNu
 struct TableCursor {
   unsigned clears = 0;  // the table's clear count when it last read
   int rows = 0;         // rows it has of those
+  size_t changes = 0;   // cell changes it has seen since the clear
+};
+
+// What a reader has not seen yet.
+struct TableNews {
+  bool cleared = false;  // the table was cleared: drop every row first
+  std::vector<std::pair<int, ResultRow>> changed;  // rows it had whose cells changed: (row, the row now)
+  std::vector<ResultRow> added;                    // the rows after those it had, in order
 };
 
 class ResultTable {
  public:
   void Clear();                   // removes all rows
   int AppendRow(ResultRow row);   // appends a whole row; returns its index (the new row count)
+  // Changes one cell of a row; rows or columns out of range are ignored.
+  void SetCellText(int row, int column, std::string_view text);
   int RowCount() const;
   // The text of one cell; empty out of range.
   std::string GetCellText(int row, int column) const;
   // Every row, copied at one moment.
   std::vector<ResultRow> Rows() const;
-  // The rows `cursor` has not seen appended to `rows`, and the cursor moved
-  // past them; true when the table was cleared since (the reader drops
-  // what it has first).
-  bool ReadNew(TableCursor& cursor, std::vector<ResultRow>& rows) const;
+  // What `cursor` has not seen; the cursor is moved past it.
+  TableNews ReadNew(TableCursor& cursor) const;
 
   // Runs after every change, on the changing thread, outside the lock.
   void SetChangedCallback(std::function<void()> changed);
@@ -69,6 +80,7 @@ class ResultTable {
   mutable std::mutex mutex_;
   std::vector<ResultRow> rows_;    // row i + 1 of the table; owned
   unsigned clears_ = 0;            // how often it was cleared
+  std::vector<int> changedRows_;   // the row of every cell change since the last clear, in order
   std::function<void()> changed_;  // set before the rows are used from two threads
 };
 

@@ -6,8 +6,10 @@
 // idle and hands back one message in its outcome, which the controller
 // shows once the run has ended (collect/controller.h): the kind's
 // completion message (with the number of stocks whose page failed, when
-// there were any), the failure to get the stock list or cost data, or why
-// the run did not complete: more than a tenth of its pages failed, or the
+// there were any; turned into the layout warning when more than half of
+// the answered pages of one kind gave no text, naming how many stocks'
+// pages did), the failure to get the stock list or cost data, or why the
+// run did not complete: more than a tenth of its pages failed, or the
 // processed and expected counts differ. Every run keeps the rows it
 // collected. A cancelled run ends without any of this: its job returns
 // `CancelledRun()` at the next step, and every request it still asks for
@@ -31,8 +33,17 @@ std::string_view CompletionMessage(int kind);
 // new run: the failed pages of the last one are forgotten.
 void BeginRun(JobContext& context, bool clearTable);
 
-// A page of the stock with this code gave no usable answer.
+// A page of the stock with this code gave no usable answer (after its
+// retries).
 void CountFailedPage(JobContext& context, const std::string& code);
+
+// A page of the stock with this code answered; `text` is what was read
+// from it. Counted for the layout warning.
+void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_view text);
+
+// The stocks whose answered pages gave no text, over each page kind of
+// which more than half the answered pages did; 0 when no kind did.
+int TextlessStocks(const JobContext& context);
 
 // Returns to idle (the message goes into the run's outcome).
 void FinishRun(JobContext& context);
@@ -43,7 +54,7 @@ bool CompletionCheck(int processed, double expected);
 // The ends of a run; each returns to idle and tells how the run ended.
 // After the last record: incomplete when more than a tenth of the run's
 // pages failed, or when the processed count is not `expected`; otherwise
-// the kind's completion message.
+// the kind's completion message, or the layout warning in its place.
 RunOutcome CloseRun(JobContext& context, int kind, double expected);
 RunOutcome FailRun(JobContext& context, std::string_view message);  // a source failed
 RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed

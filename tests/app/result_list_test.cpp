@@ -82,6 +82,34 @@ TEST(ResultList, MainWindowGeometry) {
   EXPECT_FALSE(list.HorizontalBar()->Visible());
 }
 
+// The list follows the table step by step: new rows, a cell filled later
+// (a page that answered on retry) in a row it has or in one it has not
+// taken yet, and a clear.
+TEST(ResultList, FollowsTheTableStepByStep) {
+  ListHolder w;
+  auto codes = [&] {
+    std::vector<std::string> cells;
+    for (int r = 1; r <= w.list.RowCount(); ++r) cells.push_back(w.list.CellText(r, kColumnCode) + "=" + w.list.CellText(r, kColumnText));
+    return cells;
+  };
+  for (const char* code : {"000001", "000002", "000003"}) w.table.AppendRow(MakeResultRow("0", code, "空值", ""));
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"000001=", "000002=", "000003="}));
+  w.table.SetCellText(2, kColumnText, "retried");
+  w.table.AppendRow(MakeResultRow("1", "600000", "空值", ""));
+  w.table.SetCellText(4, kColumnText, "new and retried");
+  w.table.SetCellText(2, kColumnText, "retried twice");
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(),
+            (std::vector<std::string>{"000001=", "000002=retried twice", "000003=", "600000=new and retried"}));
+  w.view.Update(w.table);  // nothing new
+  EXPECT_EQ(w.list.RowCount(), 4);
+  w.table.Clear();
+  w.table.AppendRow(MakeResultRow("1", "600001", "空值", "x"));
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(), std::vector<std::string>{"600001=x"});
+}
+
 // A kind-2 run against the sample service fills the window's list as the
 // user sees it: every cell, scrolled to the last row, which shows.
 TEST(ResultList, MainBusinessRunFillsTheList) {
