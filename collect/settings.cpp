@@ -20,6 +20,7 @@ enum class Field {
   DatacenterToken,
   RestMs,
   TimeoutSeconds,
+  Retries,
   Connections,
 };
 
@@ -28,7 +29,7 @@ struct SettingEntry {
   Field field;
 };
 
-constexpr std::array<SettingEntry, 8> kEntries{{
+constexpr std::array<SettingEntry, 9> kEntries{{
     {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
     {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
     {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
@@ -40,8 +41,10 @@ constexpr std::array<SettingEntry, 8> kEntries{{
     {{"--timeout-seconds", "VELLBROOK_TIMEOUT_SECONDS",
       "seconds for a request's answer headers, and for each KB of its body", "S"},
      Field::TimeoutSeconds},
+    {{"--retries", "VELLBROOK_RETRIES", "times a failed page is asked for again, 0 to 3, after a rest", "N"},
+     Field::Retries},
     {{"--connections", "VELLBROOK_CONNECTIONS",
-      "pages fetched at once, 1 to 8 (more load the sites more and may get a client refused)", "N"},
+      "pages fetched at once, 1 to 8 (more load the sites more and may get a client refused)", "C"},
      Field::Connections},
 }};
 
@@ -54,6 +57,7 @@ constexpr auto kNames = [] {
 
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
+constexpr int kMaxRetries = 3;
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -166,6 +170,12 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.timeoutSeconds = *seconds;
       return {};
     }
+    case Field::Retries: {
+      const std::optional<int> retries = WholeNumber(value, 0, kMaxRetries);
+      if (!retries) return std::string(option) + ": 0 to " + std::to_string(kMaxRetries) + ": " + quoted;
+      settings.retries = *retries;
+      return {};
+    }
     case Field::Connections: {
       const std::optional<int> connections = WholeNumber(value, 1, kMaxConnections);
       if (!connections) return std::string(option) + ": 1 to " + std::to_string(kMaxConnections) + ": " + quoted;
@@ -222,6 +232,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::DatacenterToken: return settings.datacenterToken;
     case Field::RestMs: return std::to_string(settings.restMs);
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
+    case Field::Retries: return std::to_string(settings.retries);
     case Field::Connections: return std::to_string(settings.connections);
   }
   return {};

@@ -1,6 +1,7 @@
 // Settings of a collection run: where the three services live, the two
 // access tokens, how long the jobs rest at their 1000-record steps, how
-// long a request may take, and how many pages are fetched at once.
+// long a request may take, how often a failed page is asked for again, and
+// how many pages are fetched at once.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -32,6 +33,9 @@ struct Settings {
   // Seconds within which a request's answer headers must be complete, and
   // within each of which its body must bring 1 KB (the Fetch time-out).
   int timeoutSeconds = 15;
+  // Rounds of the retry pass (0 to 3): after a pass over the stock list,
+  // its pages that got no usable answer are asked for once more per round.
+  int retries = 1;
   // Pages a THS job fetches at once, each over a kept-alive connection of
   // its own (1 to 8); 1 fetches one page after the other.
   int connections = 1;  // 1 to kMaxConnections
@@ -42,10 +46,11 @@ struct SettingName {
   std::string_view option;       // "--quote-host"
   std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
   std::string_view help;         // one line for --help
-  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S"
+  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N", "C"
 };
 
-// The settings in a fixed order (hosts, tokens, rest, time-out, connections).
+// The settings in a fixed order (hosts, tokens, rest, time-out, retries,
+// connections).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

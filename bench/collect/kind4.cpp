@@ -21,7 +21,7 @@
 #include "collect/cost_job.h"
 #include "collect/export.h"
 #include "collect/job_context.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   const double bodyMiB = static_cast<double>(vb::bench::ReadFileBytes(bodyFile).size()) / 1048576.0;
 
   vb::Settings settings;
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::bench::QuietDisplay display(vb::kKindMainForceCost);
   display.exportFolder = exportFolder;
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};

@@ -19,7 +19,8 @@ TEST(Settings, DefaultsAndNames) {
   EXPECT_FALSE(settings.quoteHost.empty());
   EXPECT_EQ(settings.timeoutSeconds, 15);
   EXPECT_EQ(settings.connections, 1);
-  ASSERT_EQ(SettingNames().size(), 8u);
+  EXPECT_EQ(settings.retries, 1);
+  ASSERT_EQ(SettingNames().size(), 9u);
   for (const SettingName& name : SettingNames()) {
     EXPECT_TRUE(name.environment.starts_with("VELLBROOK_")) << name.environment;
     EXPECT_FALSE(SettingValue(settings, name.option).empty()) << name.option;
@@ -37,6 +38,10 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(settings.timeoutSeconds, 2);
   EXPECT_EQ(ApplySetting(settings, "--connections", "8"), "");
   EXPECT_EQ(settings.connections, 8);
+  EXPECT_EQ(ApplySetting(settings, "--retries", "0"), "");
+  EXPECT_EQ(settings.retries, 0);
+  EXPECT_EQ(ApplySetting(settings, "--retries", "3"), "");
+  EXPECT_EQ(settings.retries, 3);
   EXPECT_EQ(settings.quoteHost, "127.0.0.1:8080");
   EXPECT_EQ(settings.pageHost, "[::1]:81");
   EXPECT_EQ(settings.datacenterHost, "data.example");
@@ -52,7 +57,8 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--page-host", "[::1"},       {"--quote-token", "a&b=c"},     {"--datacenter-token", ""},
              {"--datacenter-token", "a#"},  {"--rest-ms", "-1"},            {"--rest-ms", "5s"},
              {"--rest-ms", "600001"},       {"--no-such", "1"},             {"--timeout-seconds", "0"},
-             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"},   {"--connections", "0"},
+             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"},   {"--retries", "4"},
+             {"--retries", "-1"},           {"--retries", ""},              {"--connections", "0"},
              {"--connections", "9"},        {"--connections", "two"}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
@@ -60,18 +66,22 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(settings.restMs, before.restMs);
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
   EXPECT_EQ(settings.connections, before.connections);
+  EXPECT_EQ(settings.retries, before.retries);
 }
 
 TEST(Settings, EnvironmentReplacesDefaults) {
   SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", L"127.0.0.1:9");
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"25");
   SetEnvironmentVariableW(L"VELLBROOK_CONNECTIONS", L"4");
+  SetEnvironmentVariableW(L"VELLBROOK_RETRIES", L"2");
   Settings settings;
   EXPECT_EQ(ApplyEnvironment(settings), "");
   EXPECT_EQ(settings.pageHost, "127.0.0.1:9");
   EXPECT_EQ(settings.restMs, 25);
   EXPECT_EQ(settings.connections, 4);
   SetEnvironmentVariableW(L"VELLBROOK_CONNECTIONS", nullptr);
+  EXPECT_EQ(settings.retries, 2);
+  SetEnvironmentVariableW(L"VELLBROOK_RETRIES", nullptr);
   EXPECT_EQ(settings.quoteHost, Settings().quoteHost);
 
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"soon");
