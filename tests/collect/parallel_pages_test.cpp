@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
-#include "app/controller.h"
+#include "collect/controller.h"
 #include "collect/export.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/page_fetcher.h"
 #include "recording_display.h"
 #include "test_folder.h"
@@ -189,14 +189,14 @@ struct ParallelRun {
   // One run of `kind` with `connections`: its rows, display log and export.
   struct Result {
     RunOutcome outcome;
-    std::vector<MemoryTable::Row> rows;
+    std::vector<ResultRow> rows;
     std::vector<std::string> log;
     std::vector<int> requestsAtRests;  // requests asked for when each rest began
     std::string exported;
   };
   Result Run(int kind, int connections) {
     settings.connections = connections;
-    MemoryTable table;
+    ResultTable table;
     RecordingDisplay display;
     display.kind = kind;
     TestFolder folder;
@@ -295,6 +295,25 @@ TEST(ParallelPages, FailuresAndTimeOutsCountAsWithOneConnection) {
   }
 }
 
+// The retry pass over several connections: pages that fail once answer
+// when asked again at the end of the pass, fill their own rows, and the run
+// is what a one-connection run against a like service gives. (The service
+// counts each page's failures, so each run has a service of its own.)
+TEST(ParallelPages, RetriedPagesFillTheirRowsAsWithOneConnection) {
+  const SampleUniverse universe(50, 1);
+  const std::vector<std::string> codes = {universe.stock(2).code, universe.stock(17).code, universe.stock(40).code};
+  const SampleServiceOptions options{.stockCount = 50,
+                                     .failingPageCodes = codes,
+                                     .pageFailure = PageFailure::ServerError,
+                                     .failingPageTimes = 1};
+  ParallelRun first(options), second(options);
+  const ParallelRun::Result one = first.Run(kKindMainBusiness, 1);
+  EXPECT_EQ(one.outcome.result, RunResult::Completed);
+  EXPECT_EQ(one.outcome.message, "主营业务数据更新完毕！");
+  EXPECT_EQ(one.rows[2][kColumnText - 1], universe.MainBusiness(2));
+  ExpectSameRun(one, second.Run(kKindMainBusiness, 4));
+}
+
 // A cancel during a page request with four connections: the run ends
 // cancelled with no message, asks for nothing after the cancel (but for
 // requests of the other connections already on their way), keeps only rows
@@ -302,7 +321,7 @@ TEST(ParallelPages, FailuresAndTimeOutsCountAsWithOneConnection) {
 TEST(ParallelPages, CancelStopsTheRunAtOnce) {
   ParallelRun run({.stockCount = 200});
   run.settings.connections = 4;
-  MemoryTable table;
+  ResultTable table;
   RecordingDisplay display;
   display.kind = kKindMainBusiness;
   CountingWait requests;
