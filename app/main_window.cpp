@@ -81,7 +81,7 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings, RequestWait* requests)
-    : settings_(settings), connections_(settings.connections), controller_(settings_, rows_, *this, requests) {}
+    : settings_(settings), runSettings_(settings), controller_(runSettings_, rows_, *this, requests) {}
 
 MainWindow::~MainWindow() {
   Destroy();
@@ -141,7 +141,6 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                               .quitOnDestroy = args.quitOnDestroy,
                               .chooseConnections = [this](int connections) {
                                 connections_ = connections;
-                                connectionsChosen_ = true;
                                 RememberChoices();
                               }});
 
@@ -195,12 +194,9 @@ bool MainWindow::Create(const MainWindowArgs& args) {
     SelectKind(remembered_.kind);
     SelectDataNumber(remembered_.dataNumber);
     if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
-    if (remembered_.connections > 0) {
-      connections_ = remembered_.connections;
-      connectionsChosen_ = true;
-    }
+    connections_ = remembered_.connections;
   }
-  trayAndClose.MarkConnections(connections_);
+  trayAndClose.MarkConnections(connections_ > 0 ? connections_ : settings_.connections);
   // 16. Fade in; close with the growing fade.
   host.SetCloseAnimation(2);
   if (args.show) host.ShowAnimated(1, 200);
@@ -236,7 +232,9 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 void MainWindow::OnStartClicked() {
   if (closing_ || !window_ || job_.Running()) return;  // one run at a time
-  settings_.connections = connections_;  // no job runs now: the choice of the menu goes in
+  // No job runs now: the settings as they stand, and the menu's choice.
+  runSettings_ = settings_;
+  if (connections_ > 0) runSettings_.connections = connections_;
   const std::optional<RunRequest> request = controller_.StartRun();  // none during a run or an export
   if (!request) return;
   channel_.Open(window_, *request);
@@ -320,7 +318,7 @@ void MainWindow::RememberChoices(bool exported) {
   const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
                               .kind = SelectedKind(),
                               .dataNumber = SelectedDataNumber(),
-                              .connections = connectionsChosen_ ? connections_ : 0};
+                              .connections = connections_};
   if (now == remembered_) return;
   remembered_ = now;
   SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop

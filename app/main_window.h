@@ -186,11 +186,11 @@ class MainWindow final : public RunDisplay {
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
 
-  // A copy of the program's settings: the menu's choice of connections goes
-  // into it when a run starts.
-  Settings settings_;
-  int connections_ = 1;  // chosen in the menu (or the setting); applies from the next run
-  bool connectionsChosen_ = false;  // chosen in the menu, now or in an earlier session
+  const Settings& settings_;  // not owned: the program's settings
+  // What a run goes by: the program's settings as they stand when it
+  // starts, with the connections chosen in the menu.
+  Settings runSettings_;
+  int connections_ = 0;  // chosen in the menu, now or in an earlier session; 0: none (the setting applies)
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window
