@@ -433,6 +433,13 @@ struct JsonObject::Document {
   size_t elementIndex = SIZE_MAX;  // the element in `element`; SIZE_MAX: none
   Json element;
   JsonReader reader;  // parses the elements one after the other
+  // A read of one member of an element (the cost job's "['12'].Code")
+  // builds no tree of the element: its members are found where they lie,
+  // and only the value read is parsed.
+  size_t membersIndex = SIZE_MAX;  // the element in `members`; SIZE_MAX: none
+  bool membersFound = false;       // that element is an object whose names hold no escape
+  std::vector<JsonMemberSpan> members;  // offsets from the element's start
+  Json member;                          // the value read last through `members`
 
   void Changed() { index.clear(); }
 
@@ -444,6 +451,9 @@ struct JsonObject::Document {
     elements = std::vector<JsonSpan>();
     elementIndex = SIZE_MAX;
     element = Json();
+    membersIndex = SIZE_MAX;
+    members.clear();
+    member = Json();
     root = std::move(value);
   }
 
@@ -470,6 +480,34 @@ struct JsonObject::Document {
     if (!value) return false;
     root = std::move(*value);
     return !root.is_null();
+  }
+
+  // The member `name` of element k, read from the text when the element's
+  // members can be found there: `reach` is then kFound (`value` the member)
+  // or kMissing, and the answer true; false when the element must be built.
+  bool ElementMember(size_t k, std::string_view name, Json*& value, Reach& reach) {
+    const JsonSpan span = elements[k];
+    const std::string_view elementText = std::string_view(text).substr(span.offset, span.length);
+    if (membersIndex != k) {
+      membersFound = ScanJsonMembers(elementText, kMaxDepth - 1, members);
+      membersIndex = k;
+    }
+    if (!membersFound) return false;
+    // A repeated name takes the last value, as the tree does.
+    const JsonMemberSpan* found = nullptr;
+    for (const JsonMemberSpan& m : members) {
+      if (m.name == name) found = &m;
+    }
+    if (!found) {
+      reach = Reach::kMissing;
+      return true;
+    }
+    std::optional<Json> read = reader.Parse(elementText.substr(found->value.offset, found->value.length), kMaxDepth - 2);
+    if (!read) return false;
+    member = std::move(*read);
+    value = &member;
+    reach = Reach::kFound;
+    return true;
   }
 
   // Element k of the kept array, parsed.
@@ -519,6 +557,13 @@ struct JsonObject::Document {
       if (!ReadStep(path, i, true, step)) return Reach::kBroken;
       const std::optional<size_t> at = ArrayIndex(step.name);
       if (!at || *at >= elements.size()) return i == path.size() ? Reach::kMissing : Reach::kBroken;
+      // One member of the element, and nothing after it.
+      size_t j = i;
+      Reach reach = Reach::kFound;
+      if (i < path.size() && ReadStep(path, j, false, step) && j == path.size() &&
+          ElementMember(*at, step.name, value, reach)) {
+        return reach;
+      }
       value = Element(*at);
     }
     while (i < path.size()) {

@@ -58,6 +58,38 @@ class Parser {
     return spans;
   }
 
+  // The members of the object the text holds, as they lie in it (offsets
+  // from the text's start). False for anything but an object, and for a
+  // member name that holds an escape.
+  bool ScanMembers(std::vector<JsonMemberSpan>& members) {
+    const char* const base = p_;
+    members.clear();
+    SkipSpace();
+    if (p_ >= end_ || *p_ != '{') return false;
+    ++p_;
+    SkipSpace();
+    bool closed = p_ < end_ && *p_ == '}';
+    if (closed) ++p_;
+    while (!closed) {
+      if (p_ >= end_ || *p_ != '"') return false;
+      const char* name = ++p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      if (p_ >= end_ || *p_ != '"') return false;
+      const std::string_view nameText(name, static_cast<size_t>(p_ - name));
+      ++p_;
+      SkipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      SkipSpace();
+      const char* value = p_;
+      if (!Skip()) return false;
+      members.push_back({.name = nameText,
+                         .value = {.offset = static_cast<size_t>(value - base), .length = static_cast<size_t>(p_ - value)}});
+      if (!ListGoesOn('}', closed)) return false;
+    }
+    return true;
+  }
+
  private:
   // A leading UTF-8 byte order mark and white space are skipped.
   void Begin() {
@@ -438,6 +470,15 @@ std::optional<nlohmann::ordered_json> JsonReader::Parse(std::string_view text, i
 
 std::optional<nlohmann::ordered_json> ParseJson(std::string_view text, int maxDepth) {
   return JsonReader().Parse(text, maxDepth);
+}
+
+bool ScanJsonMembers(std::string_view text, int maxDepth, std::vector<JsonMemberSpan>& members) {
+  try {
+    Parser::Scratch unused;
+    return Parser(text, maxDepth, unused).ScanMembers(members);
+  } catch (...) {
+    return false;
+  }
 }
 
 std::optional<std::vector<JsonSpan>> ScanJsonArray(std::string_view text, int maxDepth) {

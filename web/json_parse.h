@@ -55,4 +55,17 @@ struct JsonSpan {
 // when the text is no JSON or no array.
 std::optional<std::vector<JsonSpan>> ScanJsonArray(std::string_view text, int maxDepth);
 
+// One member of an object as it lies in the text: its name (the bytes
+// between its quotes) and where its value lies.
+struct JsonMemberSpan {
+  std::string_view name;
+  JsonSpan value;
+};
+
+// The members of an object, in text order, from a text that ParseJson
+// accepts (an element that ScanJsonArray found, say), building nothing.
+// False when the text is no object, or a member name holds an escape (its
+// bytes are then not its name).
+bool ScanJsonMembers(std::string_view text, int maxDepth, std::vector<JsonMemberSpan>& members);
+
 }  // namespace vb
