@@ -21,6 +21,7 @@
 // reached by the jobs through ResultListTable (app/result_list.h).
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@
 namespace vb {
 
 class DuiScrollBar;
+class ListTextPainter;
 class DuiListView;
 
 // The list view's own events, sent to itself.
@@ -232,8 +234,19 @@ class DuiListView : public DuiControl {
   virtual void LayoutHook(const Gdiplus::RectF& outer, const Gdiplus::RectF& body, const Gdiplus::RectF& header) {}
 
  private:
-  struct DirtyState;
-  class TextPainter;
+  // What changed since the last frame.
+  struct DirtyState {
+    bool allRows = true;        // every visible row is drawn again
+    std::vector<int> rows;      // rows to draw again
+    bool composeAll = true;     // the whole control surface is composed again
+    int composeTop = INT_MAX;   // otherwise this band of control pixels
+    int composeBottom = INT_MIN;
+    bool bars = true;           // the scroll bars get their values and places
+    bool drawnValid = false;    // the rows surface shows the rows at drawnScrollY
+    int drawnScrollY = 0;
+    bool flushing = false;      // Flush is running
+  };
+  static constexpr int kCheckBox = 17;  // pixels: the side of a row's check box
 
   void CreateScrollBars();
   void BuildBackground();
@@ -305,7 +318,7 @@ class DuiListView : public DuiControl {
   DibSurface background_, headerSurface_, rowsSurface_;  // owned caches
   std::unique_ptr<DuiScrollBar> hbar_, vbar_;             // owned children
   std::unique_ptr<DirtyState> dirty_;                     // owned
-  std::unique_ptr<TextPainter> text_;                        // owned: the GDI text drawer
+  std::unique_ptr<ListTextPainter> text_;                    // owned: the GDI text drawer
   std::string tooltipText_;
 };
 

@@ -8,9 +8,12 @@
 // (colour or picture, rounded frame, border lines, shadow), the title bar
 // (icon, title label, system buttons), the list of top-level controls
 // (ui/controls/control.h), the repaint queue, the tooltip and the show and
-// close animations. Mouse, keyboard and focus routing live in
-// host_input.cpp. Detaching happens on WM_DESTROY; a host can be attached
-// again afterwards.
+// close animations. The implementation is split by part: attaching, the
+// title bar and the window procedure in host_window.cpp, the skin and its
+// fade in host_skin.cpp, repaints, presentation and frame pacing in
+// host_frames.cpp, the show and close animations in host_animation.cpp,
+// mouse, keyboard and focus routing in host_input.cpp. Detaching happens
+// on WM_DESTROY; a host can be attached again afterwards.
 #pragma once
 
 #include <deque>
@@ -249,7 +252,13 @@ class DuiHostWindow {
   friend class DuiControl;
   static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static void CALLBACK FadeTimerProc(HWND window, UINT, UINT_PTR, DWORD);
+  // Timers of the host itself; control timers use their handles, which
+  // are never this small.
+  static constexpr UINT_PTR kFadeTimerId = 1;   // steps a skin fade-in
+  static constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
   LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
+  // The kit messages (HostMessage); nullopt passes the message on.
+  std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
   void BuildTitleBar();
   void PaintSkin();
