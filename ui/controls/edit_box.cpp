@@ -253,7 +253,12 @@ bool DuiEditBox::RunCommand(int command) {
 }
 
 bool DuiEditBox::TypeCharacter(wchar_t c) {
-  if (c < 28 || c > 126 || inputMode == kEditReadOnly) return false;
+  // A character beyond the basic plane comes as two WM_CHARs: the first
+  // half waits for the second and both go in as one character.
+  const wchar_t high = pendingHighSurrogate;
+  pendingHighSurrogate = 0;
+  const bool highHalf = c >= 0xD800 && c <= 0xDBFF, lowHalf = c >= 0xDC00 && c <= 0xDFFF;
+  if (c < 32 || c == 127 || inputMode == kEditReadOnly) return false;  // control codes
   const bool digit = c >= L'0' && c <= L'9';
   if (inputMode == kEditInteger && !digit && c != L'-') return false;
   if (inputMode == kEditDecimal) {
@@ -266,6 +271,11 @@ bool DuiEditBox::TypeCharacter(wchar_t c) {
       if (all.find(L'.') < from || all.find(L'.', to) != std::wstring::npos) return false;
     }
   }
+  if (highHalf) {
+    pendingHighSurrogate = c;
+    return true;
+  }
+  if (lowHalf) return high && InsertText(std::wstring{high, c});  // half a pair alone is refused
   return InsertText(std::wstring(1, c));
 }
 

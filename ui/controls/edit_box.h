@@ -8,7 +8,9 @@
 // the input-method editor puts its composition window at the caret; text
 // the IME composes arrives as its result string (WM_IME_COMPOSITION) and is
 // inserted like typed text. The caret moves, deletes and selects by whole
-// characters: a surrogate pair is one character in every mode.
+// characters: a surrogate pair is one character in every mode. Typed
+// characters (WM_CHAR) go in unless they are control codes (below 32, and
+// 127); the two halves of a pair go in together.
 //
 // Keys (routed by the host to the focused control): Ctrl+A/C/V/X, Backspace,
 // Delete, Enter (multi-line), Home, End, the arrows, with Shift extending
@@ -149,6 +151,7 @@ class DuiEditBox : public DuiControl {
   void SelectWordAt(TextPosition p);
   void OnFocus(bool gained);
 
+  wchar_t pendingHighSurrogate = 0;  // first half of a pair typed as two WM_CHARs
   std::wstring imeEcho;            // result text the window will send again as WM_CHAR
   HIMC savedImeContext = nullptr;  // not owned: the window's context while detached
   bool imeDetached = false;
