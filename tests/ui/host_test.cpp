@@ -279,6 +279,43 @@ TEST(HostSkin, PictureSetsTheMeanColourAndControlsAreComposited) {
   EXPECT_EQ(f.host.skinColour, 0x00010203u);
 }
 
+// A centred picture (layout 2) with soft edges fades from the skin colour
+// at its border to its own colour 16 pixels inside; without them its edge
+// is hard.
+TEST(HostSkin, SoftEdgesFadeACentredPictureIntoTheSkinColour) {
+  Gdiplus::Bitmap red(60, 40, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&red);
+    g.Clear(Gdiplus::Color(255, 255, 0, 0));
+  }
+  const std::string bytes = test::PngBytes(red);
+  // The picture sits at (70, 40) to (130, 80) of the 200 x 120 window.
+  auto redAt = [](HostFixture& f, int x, int y) { return int(f.host.backBuffer.Pixel(x, y).GetR()); };
+  auto blueAt = [](HostFixture& f, int x, int y) { return int(f.host.backBuffer.Pixel(x, y).GetB()); };
+  HostFixture hard(200, 120, {.skinPicture = bytes, .skinColour = 0x00FF0000, .flags = 0, .windowAlpha = 255,
+                              .pictureLayout = 2, .draggable = 0, .softEdges = 0});
+  EXPECT_GE(redAt(hard, 70, 60), 250);
+  EXPECT_LE(blueAt(hard, 70, 60), 5);
+  EXPECT_GE(blueAt(hard, 69, 60), 250);
+  HostFixture soft(200, 120, {.skinPicture = bytes, .skinColour = 0x00FF0000, .flags = 0, .windowAlpha = 255,
+                              .pictureLayout = 2, .draggable = 0, .softEdges = 1});
+  EXPECT_LE(redAt(soft, 70, 60), 20);   // the border pixel is nearly the skin colour
+  EXPECT_GE(blueAt(soft, 70, 60), 235);
+  EXPECT_LE(redAt(soft, 100, 40), 20);  // on every side
+  EXPECT_LE(redAt(soft, 129, 60), 20);
+  EXPECT_LE(redAt(soft, 100, 79), 20);
+  int previous = -1;
+  for (int x = 70; x < 86; ++x) {  // rising steadily into the picture
+    const int r = redAt(soft, x, 60);
+    EXPECT_GT(r, previous) << x;
+    previous = r;
+  }
+  EXPECT_NEAR(redAt(soft, 78, 60), 135, 12);  // half way in, half the picture
+  EXPECT_GE(redAt(soft, 100, 60), 250);       // the middle is the picture's own
+  EXPECT_LE(blueAt(soft, 100, 60), 5);
+  EXPECT_GE(blueAt(soft, 60, 60), 250);       // the skin around it is untouched
+}
+
 TEST(HostSkin, ASkinSourceWindowLendsItsSkin) {
   HostFixture source(200, 100, {.skinColour = 0x00336699, .flags = 0, .draggable = 0});
   HWND w = test::MakeWindow(150, 80);

@@ -5,6 +5,7 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ui/drawing.h"
@@ -42,6 +43,35 @@ void ScaleAlpha(DibSurface& s, int alpha) {
   auto* p = reinterpret_cast<BYTE*>(s.Bits());
   const size_t n = size_t(s.Width()) * size_t(s.Height()) * 4;
   for (size_t i = 0; i < n; ++i) p[i] = BYTE((p[i] * alpha + 127) / 255);
+}
+
+// Pixels over which a centred skin picture with soft edges fades into the
+// skin colour around it.
+constexpr int kSoftEdge = 16;
+
+// Draws the picture at its own size at (x, y) with its edges faded out: a
+// pixel d pixels inside the picture's nearest edge keeps (d + 0.5) / band
+// of its alpha, so over the skin colour the picture's border melts into it.
+void DrawSoftEdged(DibSurface& target, Gdiplus::Bitmap* picture, float x, float y) {
+  const int pw = ImageWidth(picture), ph = ImageHeight(picture);
+  DibSurface faded;
+  if (pw <= 0 || ph <= 0 || !faded.Create(pw, ph)) return;
+  DrawImageRect(*faded.Graphics(), picture, Gdiplus::RectF(0, 0, float(pw), float(ph)));
+  GdiFlush();
+  const int band = std::max(1, std::min({kSoftEdge, pw / 2, ph / 2}));
+  auto* bytes = reinterpret_cast<BYTE*>(faded.Bits());
+  for (int row = 0; row < ph; ++row) {
+    const int dy = std::min(row, ph - 1 - row);
+    for (int col = 0; col < pw; ++col) {
+      const int d = std::min({dy, col, pw - 1 - col});
+      if (d >= band) continue;
+      BYTE* p = bytes + (size_t(row) * size_t(pw) + size_t(col)) * 4;
+      const int keep = (2 * d + 1) * 255 / (2 * band);  // premultiplied: every channel scales
+      for (int k = 0; k < 4; ++k) p[k] = BYTE((p[k] * keep + 127) / 255);
+    }
+  }
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(target.Dc(), int(std::lround(x)), int(std::lround(y)), pw, ph, faded.Dc(), 0, 0, pw, ph, blend);
 }
 
 UniqueRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
@@ -107,9 +137,19 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
       g.FillRectangle(&fill, all);
       const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
       if (pictureLayout == 1) DrawImageRect(g, pic, inner);
-      else if (pictureLayout == 2)
-        DrawImageRect(g, pic, Gdiplus::RectF(inner.X + (inner.Width - pw) / 2, inner.Y + (inner.Height - ph) / 2, pw, ph));
-      else DrawImageRect(g, pic, Gdiplus::RectF(5, 5, pw, ph));
+      else if (pictureLayout == 2) {
+        const float x = inner.X + (inner.Width - pw) / 2, y = inner.Y + (inner.Height - ph) / 2;
+        if (softEdges) {
+          // Drawn through GDI: keep it inside the frame as the clip above does.
+          g.Flush(Gdiplus::FlushIntentionSync);
+          const UniqueRegion frame = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+          SelectClipRgn(backBuffer.Dc(), frame.get());
+          DrawSoftEdged(backBuffer, pic, x, y);
+          SelectClipRgn(backBuffer.Dc(), nullptr);
+        } else {
+          DrawImageRect(g, pic, Gdiplus::RectF(x, y, pw, ph));
+        }
+      } else DrawImageRect(g, pic, Gdiplus::RectF(5, 5, pw, ph));
       if (Layered()) ScaleAlpha(backBuffer, windowAlpha);
     } else {
       Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, Layered() ? windowAlpha : 255)));

@@ -196,7 +196,7 @@ class DuiHostWindow {
   int pictureLayout = 0;
   int resizable = 0;
   int draggable = 1;
-  int softEdges = 1;
+  int softEdges = 1;                // picture layout 2: its edges fade into the skin colour
   int closeAnimation = 0;
   int width = 0, height = 0;        // window size in pixels
   UniqueRegion frameRegion;         // repaints are clipped to it
