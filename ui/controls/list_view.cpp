@@ -292,7 +292,9 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: OnButtonUp(false, lParam); break;
     case WM_RBUTTONUP: OnButtonUp(true, lParam); break;
     case kEventMouseLeave: LeaveHot(); break;
-    case WM_KEYDOWN: WantsKey(int(wParam)); break;
+    case WM_KEYDOWN:
+      if (GetKeyState(VK_CONTROL) >= 0 && OnKey(int(wParam))) return 0;
+      break;
     case kEventFocusGained:
     case kEventFocusLost: MarkRow(selectedRow_); break;
     case WM_MOUSEWHEEL: {
@@ -680,6 +682,68 @@ int DuiListView::WantsKey(int key) const {
   const SHORT ctrl = GetKeyState(VK_CONTROL);
   if (ctrl < 0) return ctrl;
   return key >= VK_LEFT && key <= VK_DOWN ? 1 : 0;
+}
+
+int DuiListView::RowsPerPage() const {
+  return rowHeight_ > 0 ? std::max(1, int(inner_.Height) / rowHeight_) : 1;
+}
+
+bool DuiListView::OnKey(int key) {
+  const int count = RowCount();
+  if (key == VK_RETURN) {
+    // The same as a click on the selected row.
+    if (!IsValidCell(selectedRow_, true, 0, false)) return false;
+    Fire(onRowClick_, selectedRow_);
+    return true;
+  }
+  const int across = viewMode_ == kListIcon ? std::max(1, perLine_) : 1;  // rows per line of tiles
+  const int page = RowsPerPage() * across;
+  const int from = IsValidCell(selectedRow_, true, 0, false) ? selectedRow_ : 0;
+  int to = 0;
+  switch (key) {
+    case VK_UP: to = from ? from - across : 1; break;
+    case VK_DOWN: to = from ? from + across : 1; break;
+    case VK_LEFT: to = viewMode_ == kListIcon ? (from ? from - 1 : 1) : 0; break;
+    case VK_RIGHT: to = viewMode_ == kListIcon ? (from ? from + 1 : 1) : 0; break;
+    case VK_HOME: to = 1; break;
+    case VK_END: to = count; break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The content moves by a page, the selection with it.
+      const int direction = key == VK_NEXT ? 1 : -1;
+      ScrollTo(-scrollY_ + direction * RowsPerPage() * rowHeight_);
+      to = from ? from + direction * page : 1;
+      break;
+    }
+    default: return false;
+  }
+  if (to == 0) return false;
+  if (count == 0) return true;  // taken, with nothing to select
+  to = std::clamp(to, 1, count);
+  if (to != from) SelectFromKeyboard(to);
+  ScrollRowIntoView(to);
+  return true;
+}
+
+void DuiListView::SelectFromKeyboard(int row) {
+  // As a press on the row: it becomes the one selected row.
+  Fire(onRowPressed_, row);
+  if (!IsValidCell(row, true, 0, false)) return;  // the handler removed it
+  for (int s : selection_) {
+    if (s != row) SetState(s, kRowNormal);
+  }
+  if (selectedRow_ != row) SetState(selectedRow_, kRowNormal);
+  if (singleSelect_) selection_.clear();
+  else selection_.assign(1, row);
+  SetState(row, kRowSelected);
+  selectedRow_ = row;
+}
+
+void DuiListView::ScrollRowIntoView(int row) {
+  const int line = viewMode_ == kListIcon ? (row - 1) / std::max(1, perLine_) : row - 1;
+  const int top = line * rowHeight_, bottom = top + rowHeight_;
+  if (top < -scrollY_) ScrollTo(top);
+  else if (bottom > -scrollY_ + int(inner_.Height)) ScrollTo(bottom - int(inner_.Height));
 }
 
 void DuiListView::Fire(const ListRowRoutine& routine, int row, int a, int b) {

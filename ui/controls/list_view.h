@@ -5,6 +5,10 @@
 // (a grid of tiles) or list mode (one cell per row), with hover highlight,
 // single or multiple selection, optional check boxes, per-cell tooltips,
 // wheel scrolling and two overlay DuiScrollBar children (scroll_bar.h).
+// With the focus it takes keyboard selection: the arrows move the one
+// selected row, Home and End go to the ends, Page Up and Page Down scroll by
+// a page and move the selection with it, Enter raises the row's click (the
+// combo box's drop-down is used this way without a mouse).
 //
 // Drawing is cached in three surfaces: the background (fill and border) and
 // the header are rebuilt only on resize and column changes; the rows surface
@@ -271,6 +275,14 @@ class DuiListView : public DuiControl {
   void OnButtonDown(bool right, WPARAM wParam, LPARAM lParam);
   void OnButtonUp(bool right, LPARAM lParam);
   void LeaveHot();
+  // Keyboard selection: arrows, Home/End, Page Up/Down (a page of rows,
+  // scrolling the content by a page) and Enter (a click on the selected
+  // row). True when the key was taken.
+  bool OnKey(int key);
+  void SelectFromKeyboard(int row);
+  // Scrolls as little as brings the whole row into the body.
+  void ScrollRowIntoView(int row);
+  int RowsPerPage() const;  // whole rows the body shows
   void Fire(const ListRowRoutine& routine, int row, int a = 0, int b = 0);
   void SetTooltipText(const std::string& text);
   void Reset();
