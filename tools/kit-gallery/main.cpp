@@ -63,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return saved ? 0 : 2;
   }
 
-  gallery->host.ShowAnimated(1);
+  gallery->host.ShowAnimated(vb::kShowFade);
   // The close button closes the window, and with it the program.
   MSG msg;
   while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {

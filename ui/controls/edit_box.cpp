@@ -102,8 +102,6 @@ ControlHandle DuiEditBox::Create(ControlParent parent, const EditBoxCreateArgs& 
   return result;
 }
 
-const Gdiplus::Font* DuiEditBox::Font() const { return ownFont ? ownFont.get() : Kit().DefaultFont.get(); }
-
 void DuiEditBox::ReleaseFont() { ownFont.reset(); }
 
 float DuiEditBox::CaretHeight() const { return model.LineHeight(); }

@@ -92,7 +92,7 @@ class DuiEditBox : public DuiControl {
   int InputMode(std::optional<int> value = {});
   void SetChangedHandler(EditChangedHandler routine) { onChanged = std::move(routine); }
   void ReleaseFont();
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont.Get(); }
 
   // Editing as the keys and the menu do it (each respects the input mode).
   // Inserts at the caret, replacing the selection; false when refused.
@@ -118,7 +118,7 @@ class DuiEditBox : public DuiControl {
 
   EditTextModel model;
   std::unique_ptr<Gdiplus::StringFormat> format;  // owned
-  std::unique_ptr<Gdiplus::Font> ownFont;         // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont;  // owned when the control has its own
   Argb textColour = 0;
   Argb background = 0;
   Argb border = 0;                // as drawn

@@ -93,8 +93,6 @@ void DuiListView::Reset() {
   *dirty_ = DirtyState{};
 }
 
-const Gdiplus::Font* DuiListView::Font() const { return ownFont_ ? ownFont_.get() : Kit().DefaultFont.get(); }
-
 void DuiListView::ReleaseFont() { ownFont_.reset(); }
 
 const Gdiplus::StringFormat* DuiListView::FormatFor(int alignment) const {

@@ -160,7 +160,7 @@ class DuiListView : public DuiControl {
   // --- look ---
   void SetImageLists(std::optional<HIMAGELIST> first, std::optional<HIMAGELIST> header,
                      std::optional<HIMAGELIST> rows);
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont_.Get(); }
   void ReleaseFont();
   Argb TextColour() const { return textColour_; }
   int ViewMode() const { return viewMode_; }
@@ -291,7 +291,7 @@ class DuiListView : public DuiControl {
   const Gdiplus::StringFormat* FormatFor(int alignment) const;
 
   // Look.
-  std::unique_ptr<Gdiplus::Font> ownFont_;            // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont_;  // owned when the control has its own
   std::unique_ptr<Gdiplus::StringFormat> formats_[3];  // owned: near, centre, far
   Argb textColour_ = 0, backgroundColour_ = 0, border_ = 0;
   Argb hotBackground_ = 0, selectedBackground_ = 0, hotText_ = 0, selectedText_ = 0, headerText_ = 0;

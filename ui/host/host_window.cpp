@@ -233,6 +233,8 @@ void DuiHostWindow::OnDestroy(HWND w) {
   if (KillTimer(window, kFadeTimerId)) fadeSnapshot.reset();
   if (frameTimer) KillTimer(window, kFrameTimerId);
   frameTimer = false;
+  if (animation) KillTimer(window, kAnimationTimerId);
+  animation.reset();
   framePainters.clear();
   frameCallbackWanted = false;
   pendingPresent.reset();
@@ -336,25 +338,15 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_CLOSE: {
-      // The close animation pumps messages: a close asked for again while
-      // it runs (a posted WM_CLOSE, Escape) does nothing more than the
-      // first, which goes on to the window's own close.
-      if (closing) return 0;
-      const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-      closing = true;
-      RunCloseAnimation();
-      closing = false;
-      if (!window) return 0;  // destroyed while it animated
+    case WM_CLOSE:
+      // The close animation runs from the timer and passes the close on at
+      // its end; a close asked for while it runs is that same close.
+      if (animation && animation->closing) return 0;
+      if (StartCloseAnimation(wParam, lParam)) return 0;
       ShowWindow(window, SW_HIDE);
-      // A window shown again later must not keep the animation's last,
-      // transparent image.
-      if (closeAnimation != 0) {
-        if (!wasLayered) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-        else Present();
-      }
+      if (!window) return 0;
+      if (closeAnimation != 0 && Layered()) Present();
       break;
-    }
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window) {
         ::SetCursor(hotControl && hotControl->cursor ? hotControl->cursor : hostCursor);
@@ -425,6 +417,10 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kFrameTimerId) {
         FlushFrame();
+        return 0;
+      }
+      if (wParam == kAnimationTimerId) {
+        AnimationStep();
         return 0;
       }
       if (DuiControl* c = DuiControl::FromHandle(ControlHandle(wParam))) {
@@ -531,10 +527,7 @@ void DuiHostWindow::OnSize(HWND w, WPARAM sizeType, LPARAM lParam) {
   if (newWidth != width || newHeight != height || backBuffer.Empty()) {
     // Fades and animations hold pictures of the old size: they end here.
     EndFade();
-    if (animating && !animationInterrupted) {
-      animationInterrupted = true;
-      ResumePainting();
-    }
+    InterruptAnimation();
     width = newWidth;
     height = newHeight;
     CreateBuffers();
