@@ -150,6 +150,15 @@ class DuiEditBox : public DuiControl {
   bool CopySelection();
   void SelectWordAt(TextPosition p);
   void OnFocus(bool gained);
+  // The steps of OnEvent.
+  Gdiplus::RectF BarRect(bool vertical) const;
+  void CreateScrollBars();
+  void PlaceScrollBars();
+  void OnDestroyed();
+  bool OnCharacter(wchar_t c);  // WM_CHAR; true when taken
+  void InsertImeResult();
+  void OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
+  bool ScrollByWheel(int delta);  // true when the box scrolled
 
   wchar_t pendingHighSurrogate = 0;  // first half of a pair typed as two WM_CHARs
   std::wstring imeEcho;            // result text the window will send again as WM_CHAR
