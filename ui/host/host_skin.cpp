@@ -145,6 +145,7 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
           const UniqueRegion frame = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
           SelectClipRgn(backBuffer.Dc(), frame.get());
           DrawSoftEdged(backBuffer, pic, x, y);
+          GdiFlush();
           SelectClipRgn(backBuffer.Dc(), nullptr);
         } else {
           DrawImageRect(g, pic, Gdiplus::RectF(x, y, pw, ph));
