@@ -425,6 +425,49 @@ TEST(PopupMenu, SubmenusOpenByHoverCloseOnLeavingAndAChoiceClosesTheChain) {
   }
 }
 
+// With the real pointer, as a user moves it: resting on 更多 opens its
+// submenu, passing over into the submenu keeps it, resting on another item
+// of the menu closes it, and a real click chooses.
+TEST(PopupMenu, SubmenusFollowTheRealPointer) {
+  TwoLevelMenu m;
+  MenuScript script;
+  RECT root{};
+  auto pointTo = [](int x, int y) {
+    SetCursorPos(x, y);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;  // a zero move: the window under the pointer hears of it
+    SendInput(1, &move, sizeof(move));
+  };
+  script.steps = {
+      {"rest on 更多", nullptr,
+       [&] {
+         GetWindowRect(m.root.OpenWindow(), &root);
+         pointTo(root.left + 40, root.top + 8 + 22 + 11);
+       }},
+      {"the submenu opens", [&] { return m.Sub() != nullptr; },
+       [&] {
+         RECT sub{};
+         GetWindowRect(m.Sub(), &sub);
+         pointTo(sub.left + 30, sub.top + 8 + 11);  // into its first item
+       }},
+      {"inside, its item lights", [&] { return m.Lit(m.Sub()) != nullptr; },
+       [&] { pointTo(root.left + 40, root.top + 8 + 11); }},  // back onto 第一
+      {"resting elsewhere closes it", [&] { return !GetPropW(m.root.OpenWindow(), kMenuSubProperty); },
+       [&] {
+         pointTo(root.left + 40, root.top + 8 + 44 + 11);  // 最后
+         INPUT click[2] = {};
+         click[0].type = click[1].type = INPUT_MOUSE;
+         click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+         click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+         SendInput(2, click, sizeof(INPUT));
+       }},
+  };
+  m.Run(script, 300, 200);
+  EXPECT_EQ(m.chosen, std::vector<std::string>{"最后"});
+  SetCursorPos(2, 2);
+}
+
 // Without a mouse: Down lights the items, Right opens the lit submenu with
 // its first item lit, Left and Escape close only the submenu, Enter opens it
 // again or chooses a command item, which closes the chain.
