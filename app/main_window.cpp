@@ -198,8 +198,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   }
   trayAndClose.MarkConnections(connections_ > 0 ? connections_ : settings_.connections);
   // 16. Fade in; close with the growing fade.
-  host.SetCloseAnimation(2);
-  if (args.show) host.ShowAnimated(1, 200);
+  host.SetCloseAnimation(kCloseSwell);
+  if (args.show) host.ShowAnimated(kShowFade, {.duration = 200});
   return true;
 }
 
