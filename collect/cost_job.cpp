@@ -40,7 +40,7 @@ void AppendCostText(std::string& text, const CostMembers& members) {
 
 RunOutcome MainForceCostJob(JobContext& context) {
   context.ProcessedCount = 0;
-  BeginRun(context, true);
+  BeginRun(context, true, kFetchingCostData);
 
   // The previous run's document is released on a helper thread while the
   // request is out: freeing a hundred thousand records takes tens of
@@ -113,7 +113,7 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool ans
     table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
 
-    UpdateProgress(display, context.ProcessedCount, count, countText);
+    UpdateProgress(display, context.ProcessedCount, count, countText, &context.clock);
     table.EnsureVisible(row);
   }
   table.Redraw();

@@ -90,9 +90,9 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
 
-    UpdateProgress(display, context.ProcessedCount, scale, scaleText);
+    UpdateProgress(display, context.ProcessedCount, scale, scaleText, &context.clock);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
-      display.Pause(settings.restMs);
+      RestWithCountdown(context, settings.restMs);
       display.ProcessPendingMessages();
       if (cancelled()) return result;
     }
