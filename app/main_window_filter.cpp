@@ -30,12 +30,20 @@ UniqueIcon IconFromPng(std::string_view png) {
 
 }  // namespace
 
+UINT ShowRunningWindowMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Vellbrook.ShowRunningWindow");
+  return message;
+}
+
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
   for (const MainWindowRule& rule : kMainWindowRules) {
     if (Matches(rule, message, wParam, lParam)) return rule;
   }
   if (message != 0 && message == TaskbarCreatedMessage()) {
     return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, -1};
+  }
+  if (message != 0 && message == ShowRunningWindowMessage()) {
+    return {message, RuleDetail::None, 0, MainWindowAction::RestoreFromTray, 0};
   }
   return {message, RuleDetail::None, 0, MainWindowAction::PassOn, -1};
 }

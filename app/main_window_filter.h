@@ -86,9 +86,14 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
+// Sent by a second start of the program (a registered number): the running
+// window comes to the front.
+UINT ShowRunningWindowMessage();
+
 // The rule for a message; PassOn with -1 when none applies. The shell's
 // "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
-// no table row) gets AddIconsAgain, -1.
+// no table row) gets AddIconsAgain, -1; ShowRunningWindowMessage() gets
+// RestoreFromTray, 0.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the rest of the program supplies.

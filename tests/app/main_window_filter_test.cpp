@@ -45,6 +45,7 @@ TEST(MainWindowRules, EachMessageGetsItsActionAndAnswer) {
       {"minimised icon press", kMinimisedIconMessage, 2, WM_LBUTTONDOWN, MainWindowAction::PassOn, -1},
       {"end program", kEndProgramMessage, 0, 0, MainWindowAction::EndProgram, 0},
       {"notification area made anew", TaskbarCreatedMessage(), 0, 0, MainWindowAction::AddIconsAgain, -1},
+      {"a second start", ShowRunningWindowMessage(), 0, 0, MainWindowAction::RestoreFromTray, 0},
       {"paint", WM_PAINT, 0, 0, MainWindowAction::PassOn, -1},
       {"click", WM_LBUTTONUP, 0, MAKELPARAM(10, 10), MainWindowAction::PassOn, -1},
       {"key", WM_KEYDOWN, VK_F4, 0, MainWindowAction::PassOn, -1},

@@ -297,6 +297,26 @@ TEST(MainWindow, EveryTextStaysReadableUnderEverySkinItCanHave) {
   ShowWindow(w.Window(), SW_HIDE);
 }
 
+// Tab's first stop, the result list, shows that it has the focus: a light
+// line inside its border, gone when the focus moves on.
+TEST(MainWindow, TheFocusedListShowsAFocusMark) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  const int x = int(w.resultList.rect.X) + 1, y = int(w.resultList.rect.Y + w.resultList.rect.Height / 2);
+  auto green = [&] {
+    Pump(100);
+    return int(w.host.backBuffer.Pixel(x, y).GetGreen());
+  };
+  const int before = green();
+  w.host.SetFocusControl(&w.resultList, true);  // as Tab focuses it
+  ASSERT_EQ(w.host.focusedControl, &w.resultList);
+  EXPECT_GT(green(), before + 40);
+  w.host.SetFocusControl(&w.startButton, true);
+  EXPECT_LE(std::abs(green() - before), 4);
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
 // The skin-colour button draws readable skins and remembers them;
 // "恢复默认皮肤" brings the grey back.
 TEST(MainWindow, SkinsAreReadableRememberedAndResettable) {

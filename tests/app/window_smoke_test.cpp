@@ -146,6 +146,45 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   EXPECT_EQ(service.Stats().requests, 1);
 }
 
+// A second start while the program runs (here hidden in the tray) brings
+// the running window back to the front and ends with status 0 without a
+// window of its own; help and a bad option still show their message.
+TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
+  PROCESS_INFORMATION first{};
+  const HWND window = StartProgram(L"", first);
+  ASSERT_NE(window, nullptr);
+  Sleep(600);  // the fade-in
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(window); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindowVisible(window)) << "minimising hides the window to the tray";
+
+  STARTUPINFOW startup{.cb = sizeof(startup)};
+  PROCESS_INFORMATION second{};
+  std::wstring command = L"\"" + SiblingPath(L"vellbrook.exe") + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
+  const DWORD secondId = second.dwProcessId;
+  EXPECT_EQ(WaitForExit(second, 10000), 0u) << "the second start did not end with status 0";
+  EXPECT_TRUE(vb::test::WindowsOfProcess(secondId).empty());
+  for (int i = 0; i < 100 && !(IsWindowVisible(window) && !IsIconic(window)); ++i) Sleep(20);
+  EXPECT_TRUE(IsWindowVisible(window) && !IsIconic(window)) << "the running window did not come back";
+
+  const struct {
+    const wchar_t* arguments;
+    DWORD exitCode;
+  } messages[] = {{L"--help", 0}, {L"--rest-ms soon", 2}};
+  for (const auto& m : messages) {
+    SCOPED_TRACE(testing::Message() << m.arguments);
+    PROCESS_INFORMATION process{};
+    HWND box = StartProgram(m.arguments, process);
+    ASSERT_NE(box, nullptr) << "no message appeared";
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(process, 10000), m.exitCode);
+  }
+
+  EXPECT_TRUE(CloseAndConfirm(window));
+  EXPECT_EQ(WaitForExit(first, 15000), 0u);
+}
+
 // A bad option and a request for help each show one message (the options
 // and variables) and no main window; the program ends with the message, with
 // status 2 for the bad option and 0 for help.

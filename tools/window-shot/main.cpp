@@ -2,6 +2,7 @@
 // looking at the window without a screen.
 //
 //   window-shot.exe --out DIR [--stocks N] [--kind K]
+//   window-shot.exe --out DIR --run-shots
 //
 // Starts the sample service in-process with N stocks (default 300), opens
 // the main window against it, and saves three PNG files into DIR:
@@ -9,12 +10,20 @@
 // (default 2) started through the window's own start handler, and
 // done.png after the run, once its completion message was dismissed.
 // Exit status 0 when all three were written.
+//
+// --run-shots takes pictures of the screen around the window during a
+// run of 1,100 stocks with its rest of 5 s at the thousandth: run-start.png
+// (the stock list still coming), run-rest.png, run-late.png (the time
+// left), confirm-run.png (the quit confirmation during the run, then
+// cancelled) and, after the run, skin-1.png to skin-3.png (three random
+// skins of the skin-colour button).
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "app/main_window.h"
+#include "ui/controls/system_button.h"
 #include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
@@ -28,6 +37,8 @@ std::string g_folder;
 int g_halfway = 0;
 bool g_runningShot = false;
 bool g_failed = false;
+int g_runStep = 0;  // --run-shots: the next picture to take
+void Pump(DWORD ms);
 
 bool Save(const char* name) {
   const std::string bytes = vb::BackBufferPng(g_window->host.backBuffer);
@@ -46,6 +57,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     g_runningShot = true;
     Save("running.png");
   }
+  if (g_runStep == 3) return;  // the confirmation is up for its picture
   const std::vector<HWND> owned = vb::OwnedWindows(g_window->Window());
   if (owned.empty()) return;
   if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
@@ -54,6 +66,106 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageW(owned.front(), WM_CLOSE, 0, 0);
     closed = owned.front();
   }
+}
+
+// The screen around the main window as a PNG file in the folder.
+bool SaveScreen(const char* name) {
+  RECT r{};
+  GetWindowRect(g_window->Window(), &r);
+  InflateRect(&r, 30, 30);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  std::string bytes;
+  {
+    Gdiplus::Bitmap picture(bitmap, nullptr);
+    bytes = vb::EncodePng(picture);
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  const bool saved = !bytes.empty() && vb::ReplaceFileWhole(g_folder + "\\" + name, bytes);
+  if (!saved) g_failed = true;
+  return saved;
+}
+
+// The steps of --run-shots, taken by a timer on the window thread.
+ULONGLONG g_confirmAt = 0;
+void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
+  const vb::CollectionController& controller = g_window->Controller();
+  if (!controller.IsRunning()) return;
+  const int done = controller.ProcessedCount();
+  const std::string percent = g_window->percentLabel.Text();
+  switch (g_runStep) {
+    case 0:
+      if (done == 0 && g_window->runProgressBar.visible) {
+        SaveScreen("run-start.png");
+        g_runStep = 1;
+      }
+      break;
+    case 1:
+      if (percent.rfind("休息", 0) == 0 && percent.find('3') != std::string::npos) {
+        SaveScreen("run-rest.png");
+        g_runStep = 2;
+      }
+      break;
+    case 2:
+      if (done >= 1040) {
+        PostMessageW(g_window->Window(), WM_CLOSE, 0, 0);
+        g_confirmAt = GetTickCount64();
+        g_runStep = 3;
+      }
+      break;
+    case 3:
+      if (GetTickCount64() - g_confirmAt >= 500) {
+        SaveScreen("confirm-run.png");
+        g_window->trayAndClose.Confirmation().Close();
+        g_runStep = 4;
+      }
+      break;
+    case 4:
+      if (done >= 1080) {
+        SaveScreen("run-late.png");
+        g_runStep = 5;
+      }
+      break;
+  }
+}
+
+int RunShots() {
+  vb::SampleService service({.stockCount = 1100, .latencyMs = 8});
+  if (!service.Start()) return 1;
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = 5000;
+  vb::MainWindow window(settings);
+  g_window = &window;
+  if (!window.Create({.quitOnDestroy = false})) return 1;
+  Pump(600);
+  window.SelectKind(2);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, WatchRun);
+  const UINT_PTR closer = SetTimer(nullptr, 0, 40, Watch);
+  g_runningShot = true;  // Watch only closes the completion message
+  window.OnStartClicked();
+  KillTimer(nullptr, timer);
+  KillTimer(nullptr, closer);
+  Pump(400);
+  vb::DuiControl* skinButton = nullptr;
+  for (vb::DuiControl* c = vb::FindControl(window.Window(), nullptr, vb::kTypeSystemButton); c;
+       c = vb::FindControl(window.Window(), c, vb::kTypeSystemButton)) {
+    if (static_cast<vb::DuiSystemButton*>(c)->kind == vb::kFlagSkinButton) skinButton = c;
+  }
+  for (const char* name : {"skin-1.png", "skin-2.png", "skin-3.png"}) {
+    window.OnTitleButtonClicked(skinButton);
+    Pump(700);  // the fade
+    SaveScreen(name);
+  }
+  window.Destroy();
+  return g_failed || g_runStep != 5 ? 1 : 0;
 }
 
 void Pump(DWORD ms) {
@@ -67,13 +179,17 @@ void Pump(DWORD ms) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int stocks = 300, kind = 2;
-  for (int i = 1; i + 1 < __argc; i += 2) {
+  bool runShots = false;
+  for (int i = 1; i < __argc; ++i) {
     const std::wstring option = __wargv[i];
-    if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
-    else if (option == L"--stocks") stocks = _wtoi(__wargv[i + 1]);
-    else if (option == L"--kind") kind = _wtoi(__wargv[i + 1]);
+    if (option == L"--run-shots") runShots = true;
+    else if (i + 1 >= __argc) break;
+    else if (option == L"--out") g_folder = vb::ToAnsi(__wargv[++i]);
+    else if (option == L"--stocks") stocks = _wtoi(__wargv[++i]);
+    else if (option == L"--kind") kind = _wtoi(__wargv[++i]);
   }
   if (g_folder.empty() || stocks < 2 || kind < 1 || kind > 4) return 2;
+  if (runShots) return RunShots();
 
   vb::SampleService service({.stockCount = stocks, .latencyMs = 3});
   if (!service.Start()) return 1;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kBarThickness = 10;
 constexpr Argb kLineColour = 0x33000000;  // ToArgb(black, 51)
+constexpr Argb kFocusMarkColour = 0xB4FFFFFF;  // ToArgb(white, 180): the keyboard focus
 constexpr int kCheckBox = 17;
 
 // Row pixels touched since the last frame, beyond which every visible row
@@ -658,10 +659,21 @@ void DuiListView::Compose(int top, int bottom) {
   const RECT clip{LONG(inner_.X), std::max<LONG>(top, LONG(inner_.Y)), LONG(inner_.X + inner_.Width),
                   std::min<LONG>(bottom, LONG(inner_.Y + inner_.Height))};
   BlendClipped(dc, rowsSurface_, int(body_.X) + scrollX_, int(body_.Y), clip);
+  DrawFocusMark(top, bottom);
   GdiFlush();
   if (visible && autoRedraw && host && IsWindow(window)) {
     host->Invalidate(Gdiplus::RectF(rect.X, rect.Y + float(top), rect.Width, float(bottom - top)));
   }
+}
+
+// While the list has the keyboard focus, a light line runs just inside its
+// border, over the rows, so Tab's stop on the list shows.
+void DuiListView::DrawFocusMark(int top, int bottom) {
+  if (!host || host->focusedControl != this || !surface->Graphics()) return;
+  Gdiplus::Graphics& g = *surface->Graphics();
+  g.SetClip(Gdiplus::RectF(0, float(top), float(surface->Width()), float(bottom - top)));
+  OutlineRect(g, Gdiplus::RectF(1, 1, float(surface->Width() - 3), float(surface->Height() - 3)), kFocusMarkColour);
+  g.ResetClip();
 }
 
 void DuiListView::Flush() {
@@ -781,7 +793,10 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     case kEventMouseLeave: LeaveHot(); break;
     case WM_KEYDOWN: WantsKey(int(wParam)); break;
     case kEventFocusGained:
-    case kEventFocusLost: MarkRow(selectedRow_); break;
+    case kEventFocusLost:
+      MarkRow(selectedRow_);
+      MarkComposite();  // the focus mark
+      break;
     case WM_MOUSEWHEEL: {
       if (!vShown_) break;
       const int step = (viewMode_ == kListReport ? 3 : 1) * rowHeight_;
