@@ -37,9 +37,16 @@ ConfirmWindow::~ConfirmWindow() {
   if (IsOpen()) DestroyWindow(window_);
 }
 
+std::string QuestionLines(std::string_view question) {
+  std::string text(question);
+  const size_t stop = text.find("。");
+  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, "\n");
+  return text;
+}
+
 HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
   if (IsOpen()) {
-    question_.Text(std::string(question));
+    question_.Text(QuestionLines(question));
     SetWindowTextW(window_, ToWide(question).c_str());
     // A second close attempt of the main window: show the open one, do not
     // stack another.
@@ -67,7 +74,7 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
                             .textColour = ToArgb(0xFFFFFF, 250), .fontStyle = Gdiplus::FontStyleBold,
                             .textEffect = kEffectHalo});
   // Beside the badge, centred on its middle; a long question takes two lines.
-  question_.Create(window_, {.x = 78, .y = 50, .width = 265, .height = 46, .text = std::string(question),
+  question_.Create(window_, {.x = 78, .y = 50, .width = 265, .height = 46, .text = QuestionLines(question),
                              .textColour = ToArgb(0x3A3A3A), .wordWrap = 1, .fontSize = 13});
   const Argb text = ToArgb(kCaption);
   const RECT ok = kConfirmOkPlace, cancel = kConfirmCancelPlace;

@@ -44,6 +44,10 @@ inline constexpr RECT kConfirmCancelPlace{202, 125, 202 + 70, 125 + 25};
 inline constexpr char kConfirmOk[] = "确 定";
 inline constexpr char kConfirmCancel[] = "取 消";
 
+// The question as the window shows it: a second sentence on a line of its
+// own ("…采集。\n确定要退出吗？").
+std::string QuestionLines(std::string_view question);
+
 class ConfirmWindow {
  public:
   ConfirmWindow() = default;

@@ -6,8 +6,9 @@
 // with the window as built (the title-bar buttons are placed by the host,
 // right to left; the table says where an 800-pixel window gets them).
 // During a run the count label ends just before the bar, right-aligned,
-// so every count up to "[99999/199998]" fits, and the percentage is drawn
-// over the middle of the bar.
+// so every count up to "[99999/199998]" and the waiting texts fit (the bar
+// starts 30 pixels later for it and still ends at 780), and the percentage
+// is drawn over the middle of the bar.
 #pragma once
 
 #include <windows.h>
@@ -27,9 +28,9 @@ struct MainWindowLayout {
 
   LayoutPlace kindSelector{20, 406, 135, 24};
   LayoutPlace dataNumberSelector{160, 406, 42, 24};
-  LayoutPlace runProgressBar{480, 407, 300, 20};
-  LayoutPlace countLabel{366, 411, 108, 16};    // right-aligned against the bar
-  LayoutPlace percentLabel{480, 407, 300, 20};  // centred over the bar
+  LayoutPlace runProgressBar{510, 407, 270, 20};
+  LayoutPlace countLabel{362, 411, 144, 16};    // right-aligned against the bar
+  LayoutPlace percentLabel{510, 407, 270, 20};  // centred over the bar
   LayoutPlace resultList{10, 30, 780, 360};
   LayoutPlace exportPathField{170, 408, 150, 20};  // never shown
   LayoutPlace startButton{220, 406, 60, 25};

@@ -23,7 +23,7 @@ inline constexpr char kStockListFailed[] = "获取股票列表失败，请检查
 inline constexpr char kCostDataFailed[] = "获取主控成本数据失败，请检查网络后重试！";
 // The count label of a new run until its first record is counted.
 inline constexpr char kFetchingStockList[] = "正在获取股票列表…";
-inline constexpr char kFetchingCostData[] = "正在获取主控成本数据…";
+inline constexpr char kFetchingCostData[] = "正在获取成本数据…";
 
 // The completion message of a kind; empty for any other value.
 std::string_view CompletionMessage(int kind);

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,28 +62,21 @@ inline RECT CaptionBand(float x, float y, float width, float height) {
 
 // The contrast of a text drawn in `area` of `surface` (seen over black, as
 // on an empty screen): its lightest (`lightText`) or darkest pixel against
-// the area's most common colour, the ground it is drawn on.
+// the ground it is drawn on, the area's pixel of middle luminance (the
+// text covers far less than half of it; the ground may be a gradient).
 inline double DrawnTextContrast(const DibSurface& surface, RECT area, bool lightText) {
-  std::map<Colour, int> counts;
-  std::vector<Colour> pixels;
+  std::vector<std::pair<double, Colour>> pixels;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
       const uint32_t p = surface.PremultipliedPixel(x, y);
       const Colour c = RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-      ++counts[c];
-      pixels.push_back(c);
+      pixels.emplace_back(RelativeLuminance(c), c);
     }
   }
   if (pixels.empty()) return 0;
-  Colour ground = 0;
-  int most = 0;
-  for (const auto& [c, n] : counts) {
-    if (n > most) most = n, ground = c;
-  }
-  Colour text = ground;
-  for (Colour c : pixels) {
-    if (lightText ? RelativeLuminance(c) > RelativeLuminance(text) : RelativeLuminance(c) < RelativeLuminance(text)) text = c;
-  }
+  std::sort(pixels.begin(), pixels.end());
+  const Colour ground = pixels[pixels.size() / 2].second;
+  const Colour text = lightText ? pixels.back().second : pixels.front().second;
   return ContrastRatio(text, ground);
 }
 

@@ -417,7 +417,7 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   PumpUntil([&] { return !c.IsOpen(); }, 3000);
   f.filter.Install(f.host, {.endProgram = [&] { ++f.ended; }, .runActive = [] { return true; }});
   ASSERT_NE(f.OpenConfirmation(), nullptr);
-  EXPECT_EQ(c.Question().Text(), kConfirmRunQuestion);
+  EXPECT_EQ(c.Question().Text(), "正在采集数据，退出将放弃本次采集。\n确定要退出吗？");
   GetWindowTextW(c.Window(), title, 64);
   EXPECT_EQ(ToAnsi(title), kConfirmRunQuestion);
 }

@@ -23,6 +23,7 @@
 #include "tests/app/app_test_support.h"
 #include "ui/controls/system_button.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/image.h"
 
 namespace vb {
 namespace {
@@ -288,12 +289,21 @@ TEST(MainWindow, EveryTextStaysReadableUnderEverySkinItCanHave) {
       EXPECT_GE(test::DrawnTextContrast(s, area(w.percentLabel, 3), false), kMinContrast) << "percent at " << fill;
     }
   }
-  // The widest count fits its label, which ends before the bar.
-  w.countLabel.Measure();
-  EXPECT_LE(w.countLabel.measuredWidth, int(w.countLabel.rect.Width));
+  // The widest count and the waiting texts fit their label, which ends
+  // before the bar.
+  // (A label draws its text 2 pixels in from each side.)
+  auto textWidth = [&](DuiLabel& label, const std::string& text) {
+    const std::wstring wide = ToWide(text);
+    Gdiplus::RectF box;
+    w.host.backBuffer.Graphics()->MeasureString(wide.c_str(), int(wide.size()), label.Font(), Gdiplus::PointF(0, 0),
+                                                label.StringFormat(), &box);
+    return box.Width;
+  };
+  for (const char* text : {"[99999/199998]", kFetchingStockList, kFetchingCostData}) {
+    EXPECT_LE(textWidth(w.countLabel, text), w.countLabel.rect.Width - 4) << text;
+  }
   EXPECT_LE(w.countLabel.rect.X + w.countLabel.rect.Width, w.runProgressBar.rect.X);
-  w.percentLabel.Measure();
-  EXPECT_LE(w.percentLabel.measuredWidth, int(w.percentLabel.rect.Width));
+  EXPECT_LE(textWidth(w.percentLabel, "已完成：100% 剩余约59分50秒"), w.percentLabel.rect.Width - 4);
   ShowWindow(w.Window(), SW_HIDE);
 }
 
@@ -362,8 +372,8 @@ TEST(MainWindow, ANewRunStartsFromZero) {
   bool seen = false, stale = false;
   {
     TimerHook hook([&] {
-      if (!w.JobRunning() || w.Table().RowCount() > 0 || run.Idle()) return;
-      // Running, no stock counted yet.
+      // Running with the progress on show, no stock counted yet.
+      if (!w.JobRunning() || w.Table().RowCount() > 0 || !w.runProgressBar.visible) return;
       seen = true;
       if (w.runProgressBar.position != 0 || w.countLabel.Text() != kFetchingStockList ||
           !w.percentLabel.Text().empty()) {
@@ -401,7 +411,19 @@ TEST(MainWindow, ConfirmationAndMessagesOpenOverTheMovedWindow) {
   EXPECT_EQ(NoticeIcon(kStockListFailed), kIconWarning);
   EXPECT_EQ(NoticeIcon("数据导出完成！"), kIconInformation);
 
-  // Idle: the plain question, centred over the window.
+  // What the screen shows of the title bar, away from the confirmation.
+  auto titleBarGrey = [&] {
+    RECT main{};
+    GetWindowRect(w.Window(), &main);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, main.left + 300, main.top + 16);
+    ReleaseDC(nullptr, screen);
+    return int(GetGValue(c));
+  };
+  Pump(300);
+  const int undimmed = titleBarGrey();
+
+  // Idle: the plain question, centred over the window, the window dimmed.
   ConfirmWindow& confirm = w.trayAndClose.Confirmation();
   SendMessageW(w.Window(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(confirm.IsOpen());
@@ -409,25 +431,37 @@ TEST(MainWindow, ConfirmationAndMessagesOpenOverTheMovedWindow) {
   GetWindowRect(confirm.Window(), &r);
   EXPECT_TRUE(centredOverWindow(r)) << r.left << "," << r.top;
   EXPECT_EQ(confirm.Question().Text(), kConfirmQuestion);
+  Pump(300);
+  EXPECT_LT(titleBarGrey(), undimmed - 30) << "not dimmed";
   confirm.CancelButton().SendEvent(kEventClicked);
   Pump(400);
 
   // During a run: the question about the run.
   std::string asked;
+  int dimmedDuringRun = 0;
+  ULONGLONG openedAt = 0;
   {
-    OwnedWindowCloser closer(w.Window());
+    // Slow to close the completion message: the confirmation and its
+    // dimming are looked at first.
+    OwnedWindowCloser closer(w.Window(), 1500);
     TimerHook hook([&] {
       if (!asked.empty() || w.Table().RowCount() < 3) return;
-      SendMessageW(w.Window(), WM_CLOSE, 0, 0);
-      if (confirm.IsOpen()) {
+      if (!openedAt) {
+        openedAt = GetTickCount64();
+        SendMessageW(w.Window(), WM_CLOSE, 0, 0);
+        return;
+      }
+      if (confirm.IsOpen() && GetTickCount64() - openedAt >= 300) {
         asked = confirm.Question().Text();
+        dimmedDuringRun = titleBarGrey();
         confirm.CancelButton().SendEvent(kEventClicked);
       }
     });
     w.SelectKind(kKindMainBusiness);
     w.OnStartClicked();
   }
-  EXPECT_EQ(asked, kConfirmRunQuestion);
+  EXPECT_EQ(asked, QuestionLines(kConfirmRunQuestion));
+  EXPECT_LT(dimmedDuringRun, undimmed - 30) << "not dimmed during the run";
   EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed) << "取 消 lets the run go on";
   ShowWindow(w.Window(), SW_HIDE);
 }

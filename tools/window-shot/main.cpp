@@ -114,7 +114,7 @@ void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
       }
       break;
     case 2:
-      if (done >= 1040) {
+      if (done >= 1010) {
         PostMessageW(g_window->Window(), WM_CLOSE, 0, 0);
         g_confirmAt = GetTickCount64();
         g_runStep = 3;
@@ -128,7 +128,7 @@ void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
       }
       break;
     case 4:
-      if (done >= 1080) {
+      if (done >= 1090 && !g_window->trayAndClose.Confirmation().IsOpen()) {
         SaveScreen("run-late.png");
         g_runStep = 5;
       }
