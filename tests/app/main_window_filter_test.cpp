@@ -101,7 +101,10 @@ struct MainWindowFixture {
                              800, 455, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     host.Attach(window, {.skinColour = 0x808080, .flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings,
                          .windowAlpha = 250, .resizable = 0, .softEdges = 0, .blur = 0});
-    filter.Install(host, {.endProgram = [this] { ++ended; }});
+    filter.Install(host, {.endProgram = [this] {
+                            ++ended;
+                            return false;  // the fixture keeps its window
+                          }});
     ShowWindow(window, SW_SHOWNORMAL);
     Pump(20);
   }
@@ -266,22 +269,20 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   EXPECT_EQ(menu.owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(f.window));
 
-  SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_LBUTTONUP);
-  Pump(20);
-  EXPECT_TRUE(IsWindowVisible(f.window));
-  EXPECT_FALSE(IsIconic(f.window));
-  EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
-  EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
-
-  // A left click on the permanent icon does the same.
-  ShowWindow(f.window, SW_MINIMIZE);
-  Pump(20);
-  ASSERT_FALSE(IsWindowVisible(f.window));
-  SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_LBUTTONUP);
-  Pump(20);
-  EXPECT_TRUE(IsWindowVisible(f.window));
-  EXPECT_FALSE(IsIconic(f.window));
-  EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
+  // A left click on the minimised icon, or on the permanent one, brings
+  // the window back and takes the minimised icon away.
+  for (const UINT message : {kMinimisedIconMessage, kTrayIconMessage}) {
+    SCOPED_TRACE(message);
+    if (IsWindowVisible(f.window)) ShowWindow(f.window, SW_MINIMIZE);
+    Pump(20);
+    ASSERT_FALSE(IsWindowVisible(f.window));
+    SendMessageW(f.window, message, message == kTrayIconMessage ? kTrayIconId : kMinimisedIconId, WM_LBUTTONUP);
+    Pump(20);
+    EXPECT_TRUE(IsWindowVisible(f.window));
+    EXPECT_FALSE(IsIconic(f.window));
+    EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
+    EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
+  }
 
   // "显示窗口" does the same from the tray menu.
   ShowWindow(f.window, SW_MINIMIZE);
@@ -415,7 +416,11 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   // During a run the question says what quitting gives up.
   c.Close();
   PumpUntil([&] { return !c.IsOpen(); }, 3000);
-  f.filter.Install(f.host, {.endProgram = [&] { ++f.ended; }, .runActive = [] { return true; }});
+  f.filter.Install(f.host, {.endProgram = [&] {
+                              ++f.ended;
+                              return false;
+                            },
+                            .runActive = [] { return true; }});
   ASSERT_NE(f.OpenConfirmation(), nullptr);
   EXPECT_EQ(c.Question().Text(), "正在采集数据，退出将放弃本次采集。\n确定要退出吗？");
   GetWindowTextW(c.Window(), title, 64);

@@ -97,6 +97,21 @@ DWORD WaitForExit(PROCESS_INFORMATION& process, DWORD ms) {
   return exitCode;
 }
 
+// Starts the program with `arguments`: one message must be its only
+// window, and closing it ends the program with `exitCode`.
+void ExpectOneMessageThenExit(const wchar_t* arguments, DWORD exitCode) {
+  SCOPED_TRACE(testing::Message() << arguments);
+  PROCESS_INFORMATION process{};
+  HWND box = StartProgram(arguments, process);
+  ASSERT_NE(box, nullptr) << "no message appeared";
+  Sleep(500);
+  Search another{.processId = process.dwProcessId};
+  EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
+  EXPECT_EQ(another.found, box);
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process, 10000), exitCode);
+}
+
 TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
   PROCESS_INFORMATION process{};
   Search search;
@@ -172,14 +187,7 @@ TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
     const wchar_t* arguments;
     DWORD exitCode;
   } messages[] = {{L"--help", 0}, {L"--rest-ms soon", 2}};
-  for (const auto& m : messages) {
-    SCOPED_TRACE(testing::Message() << m.arguments);
-    PROCESS_INFORMATION process{};
-    HWND box = StartProgram(m.arguments, process);
-    ASSERT_NE(box, nullptr) << "no message appeared";
-    PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(process, 10000), m.exitCode);
-  }
+  for (const auto& m : messages) ExpectOneMessageThenExit(m.arguments, m.exitCode);
 
   EXPECT_TRUE(CloseAndConfirm(window));
   EXPECT_EQ(WaitForExit(first, 15000), 0u);
@@ -189,23 +197,8 @@ TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
 // and variables) and no main window; the program ends with the message, with
 // status 2 for the bad option and 0 for help.
 TEST(WindowProgram, ABadOptionOrHelpShowsOneMessageAndEndsWithIt) {
-  const struct {
-    const wchar_t* arguments;
-    DWORD exitCode;
-  } cases[] = {{L"--quote-host \"not a host\"", 2}, {L"--help", 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.arguments);
-    PROCESS_INFORMATION process{};
-    HWND box = StartProgram(c.arguments, process);
-    ASSERT_NE(box, nullptr) << "no message appeared";
-    // The message is the program's only window; it ends with it.
-    Sleep(500);
-    Search another{.processId = process.dwProcessId};
-    EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
-    EXPECT_EQ(another.found, box);
-    PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(process, 10000), c.exitCode);
-  }
+  ExpectOneMessageThenExit(L"--quote-host \"not a host\"", 2);
+  ExpectOneMessageThenExit(L"--help", 0);
 }
 
 }  // namespace

@@ -1,22 +1,24 @@
 // window-shot: pictures of the real main window, for the README and for
 // looking at the window without a screen.
 //
-//   window-shot.exe --out DIR [--stocks N] [--kind K]
+//   window-shot.exe --out DIR [--stocks N] [--kind K] [--page-layout design|current|empty]
+//
+// Starts the sample service in-process with N stocks (default 300, pages
+// in the given layout, default design), opens the main window against it,
+// and saves four PNG files into DIR: idle.png after start-up, running.png
+// half-way through a run of kind K (default 2) started through the
+// window's own start handler, message.png of the run's closing message,
+// and done.png after the run, once that message was dismissed.
+// Exit status 0 when all four were written.
+//
 //   window-shot.exe --out DIR --run-shots
 //
-// Starts the sample service in-process with N stocks (default 300), opens
-// the main window against it, and saves three PNG files into DIR:
-// idle.png after start-up, running.png half-way through a run of kind K
-// (default 2) started through the window's own start handler, and
-// done.png after the run, once its completion message was dismissed.
-// Exit status 0 when all three were written.
-//
-// --run-shots takes pictures of the screen around the window during a
-// run of 1,100 stocks with its rest of 5 s at the thousandth: run-start.png
-// (the stock list still coming), run-rest.png, run-late.png (the time
-// left), confirm-run.png (the quit confirmation during the run, then
-// cancelled) and, after the run, skin-1.png to skin-3.png (three random
-// skins of the skin-colour button).
+// takes pictures of the screen around the window during a run of 1,100
+// stocks with its rest of 5 s at the thousandth: run-start.png (the stock
+// list still coming), run-rest.png, confirm-run.png (the quit confirmation
+// during the run, then cancelled), run-late.png (the time left) and, after
+// the run, skin-1.png to skin-3.png (three random skins of the skin-colour
+// button).
 #include <windows.h>
 
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "base/text.h"
 #include "tools/sample-service/sample_service.h"
 #include "ui/image.h"
+#include "ui/kit.h"
 
 namespace {
 
@@ -36,24 +39,24 @@ vb::MainWindow* g_window = nullptr;
 std::string g_folder;
 int g_halfway = 0;
 bool g_runningShot = false;
+bool g_messageShot = false;
 bool g_failed = false;
 int g_runStep = 0;  // --run-shots: the next picture to take
-void Pump(DWORD ms);
 
-bool Save(const char* name) {
-  const std::string bytes = vb::BackBufferPng(g_window->host.backBuffer);
+bool Save(const char* name, const vb::DuiHostWindow& host) {
+  const std::string bytes = vb::BackBufferPng(host.backBuffer);
   const bool saved = !bytes.empty() && vb::ReplaceFileWhole(g_folder + "\\" + name, bytes);
   if (!saved) g_failed = true;
   return saved;
 }
+bool Save(const char* name) { return Save(name, g_window->host); }
 
-// Runs on the window thread, also inside the run's waits and the message
-// box's loop: takes the running shot half-way and closes the completion
-// message a moment after it appeared.
+// Runs on the window thread, also inside the message box's loop: takes the
+// running shot half-way (by the rows the window shows) and closes the
+// completion message a moment after it appeared.
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
   static ULONGLONG boxSeenAt = 0;
-  const vb::CollectionController& controller = g_window->Controller();
-  if (!g_runningShot && controller.IsRunning() && controller.ProcessedCount() >= g_halfway) {
+  if (!g_runningShot && g_window->Running() && g_window->resultList.RowCount() >= g_halfway) {
     g_runningShot = true;
     Save("running.png");
   }
@@ -63,9 +66,27 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
   if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
   static HWND closed = nullptr;  // once: the box stays visible while it closes
   if (GetTickCount64() - boxSeenAt >= 300 && owned.front() != closed) {
+    if (const auto* box = static_cast<const vb::DuiHostWindow*>(GetPropW(owned.front(), vb::kHostProperty))) {
+      g_messageShot = Save("message.png", *box);
+    }
     PostMessageW(owned.front(), WM_CLOSE, 0, 0);
     closed = owned.front();
   }
+}
+
+void Pump(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end) {
+    vb::WaitDispatching(nullptr, static_cast<DWORD>(end - GetTickCount64()));
+  }
+}
+
+// The settings of a window against the sample service.
+vb::Settings SettingsFor(const vb::SampleService& service, int restMs) {
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = restMs;
+  return settings;
 }
 
 // The screen around the main window as a PNG file in the folder.
@@ -93,12 +114,12 @@ bool SaveScreen(const char* name) {
   return saved;
 }
 
-// The steps of --run-shots, taken by a timer on the window thread.
+// The steps of --run-shots, taken by a timer on the window thread, by the
+// rows and texts the window shows.
 ULONGLONG g_confirmAt = 0;
 void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
-  const vb::CollectionController& controller = g_window->Controller();
-  if (!controller.IsRunning()) return;
-  const int done = controller.ProcessedCount();
+  if (!g_window->Running()) return;
+  const int done = g_window->resultList.RowCount();
   const std::string percent = g_window->percentLabel.Text();
   switch (g_runStep) {
     case 0:
@@ -139,9 +160,7 @@ void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
 int RunShots() {
   vb::SampleService service({.stockCount = 1100, .latencyMs = 8});
   if (!service.Start()) return 1;
-  vb::Settings settings;
-  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
-  settings.restMs = 5000;
+  const vb::Settings settings = SettingsFor(service, 5000);
   vb::MainWindow window(settings);
   g_window = &window;
   if (!window.Create({.quitOnDestroy = false})) return 1;
@@ -151,6 +170,7 @@ int RunShots() {
   const UINT_PTR closer = SetTimer(nullptr, 0, 40, Watch);
   g_runningShot = true;  // Watch only closes the completion message
   window.OnStartClicked();
+  while (window.Running()) vb::WaitDispatching(nullptr, 50);
   KillTimer(nullptr, timer);
   KillTimer(nullptr, closer);
   Pump(400);
@@ -168,34 +188,30 @@ int RunShots() {
   return g_failed || g_runStep != 5 ? 1 : 0;
 }
 
-void Pump(DWORD ms) {
-  const ULONGLONG end = GetTickCount64() + ms;
-  while (GetTickCount64() < end) {
-    vb::WaitDispatching(nullptr, static_cast<DWORD>(end - GetTickCount64()));
-  }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int stocks = 300, kind = 2;
+  vb::PageLayout layout = vb::PageLayout::Design;
   bool runShots = false;
   for (int i = 1; i < __argc; ++i) {
+    if (std::wstring(__wargv[i]) == L"--run-shots") runShots = true;
+  }
+  for (int i = 1; i + 1 < __argc; i += 2) {
     const std::wstring option = __wargv[i];
-    if (option == L"--run-shots") runShots = true;
-    else if (i + 1 >= __argc) break;
-    else if (option == L"--out") g_folder = vb::ToAnsi(__wargv[++i]);
-    else if (option == L"--stocks") stocks = _wtoi(__wargv[++i]);
-    else if (option == L"--kind") kind = _wtoi(__wargv[++i]);
+    if (option == L"--run-shots") --i;  // takes no value
+    else if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
+    else if (option == L"--stocks") stocks = _wtoi(__wargv[i + 1]);
+    else if (option == L"--kind") kind = _wtoi(__wargv[i + 1]);
+    else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"current")) layout = vb::PageLayout::Current;
+    else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"empty")) layout = vb::PageLayout::Empty;
   }
   if (g_folder.empty() || stocks < 2 || kind < 1 || kind > 4) return 2;
   if (runShots) return RunShots();
 
-  vb::SampleService service({.stockCount = stocks, .latencyMs = 3});
+  vb::SampleService service({.stockCount = stocks, .latencyMs = 3, .pageLayout = layout});
   if (!service.Start()) return 1;
-  vb::Settings settings;
-  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
-  settings.restMs = 0;
+  const vb::Settings settings = SettingsFor(service, 0);
 
   vb::MainWindow window(settings);
   g_window = &window;
@@ -206,10 +222,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   window.SelectKind(kind);
   const UINT_PTR timer = SetTimer(nullptr, 0, 40, Watch);
-  window.OnStartClicked();  // returns when the run has ended and its message was closed
+  window.OnStartClicked();  // returns at once; the run goes on beside the window's loop
+  while (window.Running()) vb::WaitDispatching(nullptr, 50);  // until its message was closed
   KillTimer(nullptr, timer);
   Pump(400);
   Save("done.png");
   window.Destroy();
-  return g_failed || !g_runningShot ? 1 : 0;
+  return g_failed || !g_runningShot || !g_messageShot ? 1 : 0;
 }
