@@ -158,7 +158,7 @@ void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 int RunShots() {
-  vb::SampleService service({.stockCount = 1100, .latencyMs = 8});
+  vb::SampleService service({.stockCount = 1100, .latencyMs = 15});
   if (!service.Start()) return 1;
   const vb::Settings settings = SettingsFor(service, 5000);
   vb::MainWindow window(settings);
