@@ -94,14 +94,25 @@ DWORD WaitForExit(PROCESS_INFORMATION& process, DWORD ms) {
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  process = {};
   return exitCode;
 }
+
+// Ends a started program that a failed check left running, so that no
+// instance stays behind to answer the next test's start in its place.
+struct EndedAtScopeExit {
+  PROCESS_INFORMATION& process;
+  ~EndedAtScopeExit() {
+    if (process.hProcess) WaitForExit(process, 0);
+  }
+};
 
 // Starts the program with `arguments`: one message must be its only
 // window, and closing it ends the program with `exitCode`.
 void ExpectOneMessageThenExit(const wchar_t* arguments, DWORD exitCode) {
   SCOPED_TRACE(testing::Message() << arguments);
   PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
   HWND box = StartProgram(arguments, process);
   ASSERT_NE(box, nullptr) << "no message appeared";
   Sleep(500);
@@ -114,6 +125,7 @@ void ExpectOneMessageThenExit(const wchar_t* arguments, DWORD exitCode) {
 
 TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
   PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
   Search search;
   search.found = StartProgram(L"", process);
   ASSERT_NE(search.found, nullptr) << "no visible window appeared";
@@ -133,6 +145,7 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   ASSERT_TRUE(service.Start());
   const std::wstring host(service.Host().begin(), service.Host().end());
   PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
   HWND window = StartProgram(L"--quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
                              process);
   ASSERT_NE(window, nullptr);
@@ -166,6 +179,7 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
 // window of its own; help and a bad option still show their message.
 TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
   PROCESS_INFORMATION first{};
+  const EndedAtScopeExit firstEnded{first};
   const HWND window = StartProgram(L"", first);
   ASSERT_NE(window, nullptr);
   Sleep(600);  // the fade-in
@@ -175,6 +189,7 @@ TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
 
   STARTUPINFOW startup{.cb = sizeof(startup)};
   PROCESS_INFORMATION second{};
+  const EndedAtScopeExit secondEnded{second};
   std::wstring command = L"\"" + SiblingPath(L"vellbrook.exe") + L"\"";
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
   const DWORD secondId = second.dwProcessId;
