@@ -32,18 +32,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
 
 namespace vb {
-
-// A kernel handle (event, thread), closed with its owner.
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle) CloseHandle(handle);
-  }
-};
-using UniqueKernelHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 // Messages of the window that `JobDisplay` and `RowBuffer` send and post.
 inline constexpr UINT kMsgJobChanged = WM_APP + 2;  // posted: rows or progress wait to be taken

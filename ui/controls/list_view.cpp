@@ -159,7 +159,7 @@ class DuiListView::TextPainter {
   }
 
  private:
-  std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> font_;  // owned
+  UniqueFont font_;  // owned
   DibSurface measure_;  // selects the font for measuring
   DibSurface scratch_;  // white-on-black glyphs; grows, never shrinks
   float padding_ = 2;   // pixels before and after the line
