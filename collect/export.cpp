@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t kWriteBytes = 1024 * 1024;
 
-// Writes every row into `path` through a temporary file beside it.
-bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path) {
+// Writes the rows into `path` through a temporary file beside it.
+bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, const std::string& path) {
   const std::wstring target = ToWide(path);
   const std::wstring partial = target + L".partial";
   bool written = false;
@@ -28,12 +28,11 @@ bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::s
     std::string buffer;
     buffer.reserve(kWriteBytes + 64 * 1024);
     std::string line;  // one line of UTF-8, reused for every row
-    const int rows = table.RowCount();
     written = true;
-    for (int row = 1; row <= rows && written; ++row) {
+    for (size_t row = 0; row < rows.size() && written; ++row) {
       // The format follows the selectors as they stand at each line.
       line.clear();
-      AppendExportLine(line, table, row, display.SelectedKind(), display.SelectedDataNumber());
+      AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
       AppendGbk(buffer, line);
       buffer += "\r\n";
       if (buffer.size() >= kWriteBytes) {
@@ -63,25 +62,25 @@ std::string_view ExportFileName(int kind) {
   }
 }
 
-std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber) {
+std::string ExportLine(const ResultRow& row, int kind, int dataNumber) {
   std::string line;
-  AppendExportLine(line, table, row, kind, dataNumber);
+  AppendExportLine(line, row, kind, dataNumber);
   return line;
 }
 
-void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber) {
+void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
-  table.AppendCellText(line, row, kColumnMarket);
+  line += row[kColumnMarket - 1];
   line += '|';
-  table.AppendCellText(line, row, kColumnCode);
+  line += row[kColumnCode - 1];
   line += '|';
   if (withDataNumber) {
-    table.AppendCellText(line, row, kColumnDataNumber);
+    line += row[kColumnDataNumber - 1];
     line += '|';
   }
-  table.AppendCellText(line, row, kColumnText);
+  line += row[kColumnText - 1];
   line += '|';
-  table.AppendCellText(line, row, kColumnValue);
+  line += row[kColumnValue - 1];
 }
 
 ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
@@ -100,7 +99,9 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
   // which Windows accepts.
   outcome.path = folder + "\\" + std::string(name);
   display.SetExportPath(outcome.path);
-  if (WriteExportFile(table, display, outcome.path)) {
+  // The rows as they stand once the folder is chosen (a run may have added
+  // some while the picker was open).
+  if (WriteExportFile(table.Rows(), display, outcome.path)) {
     outcome.result = ExportResult::Written;
     outcome.message = kExportDone;
   } else {

@@ -1,11 +1,13 @@
 // JobContext: what the four collection jobs share during and between runs.
 //
 // The controller owns one and hands it to the job of the selected kind. It
-// points at the settings, the result table and the display (none owned),
+// points at the settings, the result table and the job's display (none
+// owned; the display is the one of the thread that runs the job),
 // and holds the objects the jobs keep from one step to the next: the
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
-// its record names, and the pages that failed. Its requests go through
+// its record names, the pages that failed and the answered pages that gave
+// no text (for the layout warning). Its requests go through
 // `requests` (request_wait.h); `cancelled` stops a run at its next step,
 // without any further request, row or message.
 #pragma once
@@ -32,18 +34,27 @@ enum CollectionKind : int {
   kKindMainForceCost = 4,  // "东  财 - 主控成本"
 };
 
+// The answered pages of one page kind (company or concept) in a run, and
+// those of them from which nothing could be read (no labelled or sixth
+// span, no concept link).
+struct PageTally {
+  int answered = 0;
+  int textless = 0;
+  std::set<std::string> textlessStocks;  // codes of the stocks of the textless pages
+};
+
 struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
   // Set (by any thread) to end the current run at its next step; cleared
-  // when the next run starts.
+  // by the controller when the next run is started, before its job runs.
   std::atomic<bool> cancelled{false};
 
-  int ProcessedCount = 0;  // records processed by the current run
-  // The data number (1 to 20) as the selector stood when the run started;
-  // a change of the selector during a run does not change the run.
+  int ProcessedCount = 0;  // records processed by the current run (the job's thread only)
+  // The data number (1 to 20) as the selector stood when the run was
+  // started; a change of the selector during a run does not change the run.
   int dataNumber = 1;
   RegexObject TotalRegex;  // the total of the quote list
   RegexObject QuoteRegex;  // the rows of the quote list; the stock universe of a pass
@@ -53,22 +64,31 @@ struct JobContext {
   std::string quoteListText;             // text of the last quote-list answer (UTF-8)
 
   // The pages of this run that gave no usable answer (no response, an
-  // error status, an empty or encoded body), and the codes of their stocks.
+  // error status, an empty or encoded body) even when asked for again, and
+  // the codes of their stocks.
   int failedPages = 0;
   std::set<std::string> failedPageStocks;
+  PageTally companyPages;  // the answered pages of this run, by kind
+  PageTally conceptPages;
 };
 
 // How a run ended.
 enum class RunResult {
-  Completed,     // the completion check passed; the completion message was shown
+  Completed,     // the completion check passed
   SourceFailed,  // the stock list or the cost data could not be had
   Incomplete,    // the completion check failed, or too many pages failed
+  Failed,        // the job stopped on an error of its own (an exception)
   Cancelled,     // stopped on request: no message, the display left as it was
 };
 
+// The end of a run as the job hands it over: the controller shows the
+// message (none for a cancelled run) once the run has ended.
 struct RunOutcome {
   RunResult result = RunResult::Completed;
   std::string message;  // the message shown at the end (UTF-8)
+  // Completed, but more than half of the answered pages of one kind gave
+  // no text: the site's layout may have changed (the message says so).
+  bool layoutWarning = false;
 };
 
 }  // namespace vb

@@ -46,6 +46,13 @@ constexpr const char* kUsage =
     "                               bad-chunk          chunked, the first chunk size no hex number\n"
     "                               surplus            the page, then the next stock's page unasked\n"
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
+    "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
+    "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
+    "                               design (default)  the main business in the sixth plain span\n"
+    "                               current           the web address a plain span before it (the\n"
+    "                                                 main business the seventh, after its label),\n"
+    "                                                 a line break before each concept's </li>\n"
+    "                               empty             no label, no plain span, no concept entry\n"
     "  --list-change N            the list holds N rows more (or fewer) than the total\n"
     "  --list-change-between-passes N\n"
     "                             the list grows (N > 0) or shrinks after the first pass\n"
@@ -133,6 +140,12 @@ bool ApplyPageFailure(const std::string& value, vb::SampleServiceOptions& option
   return true;
 }
 
+bool ApplyPageLayout(const std::string& value, vb::SampleServiceOptions& options) {
+  static const std::pair<const char*, vb::PageLayout> kLayouts[] = {
+      {"design", vb::PageLayout::Design}, {"current", vb::PageLayout::Current}, {"empty", vb::PageLayout::Empty}};
+  return Lookup(value, kLayouts, options.pageLayout);
+}
+
 bool ApplyQuoteFailure(const std::string& value, vb::SampleServiceOptions& options) {
   static const std::pair<const char*, vb::QuoteFailure> kFailures[] = {
       {"none", vb::QuoteFailure::None},
@@ -169,6 +182,7 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
   if (name == "--seed") return number(0, 4294967295LL, options.seed);
   if (name == "--latency-ms") return number(0, 600000, options.latencyMs);
   if (name == "--trickle-ms") return number(1, 600000, options.trickleMs);
+  if (name == "--fail-times") return number(0, 1000000, options.failingPageTimes);
   if (name == "--list-change") return number(-300000, 300000, options.listChange);
   if (name == "--list-change-between-passes") return number(-300000, 300000, options.listChangeBetweenPasses);
   if (name == "--quote-failure-from-pass") return number(0, 1000, options.quoteFailureFromPass);
@@ -185,6 +199,9 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
     return {};
   }
   if (name == "--page-failure") return ApplyPageFailure(value, options) ? "" : badValue;
+  if (name == "--page-layout") {
+    return ApplyPageLayout(value, options) ? "" : badValue + " (design, current or empty)";
+  }
   if (name == "--quote-failure") return ApplyQuoteFailure(value, options) ? "" : badValue;
   if (name == "--datacenter-failure") return ApplyDataCentreFailure(value, options) ? "" : badValue;
   if (name == "--total-text") {

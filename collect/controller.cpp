@@ -1,0 +1,95 @@
+#include "collect/controller.h"
+
+#include <exception>
+
+#include "collect/cost_job.h"
+#include "collect/run_frame.h"
+#include "collect/ths_jobs.h"
+
+namespace vb {
+namespace {
+
+using Job = RunOutcome (*)(JobContext&);
+
+Job JobOfKind(int kind) {
+  switch (kind) {
+    case kKindMainConcept: return MainConceptJob;
+    case kKindMainBusiness: return MainBusinessJob;
+    case kKindConceptTheme: return ConceptThemeJob;
+    case kKindMainForceCost: return MainForceCostJob;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+CollectionController::CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display,
+                                           RequestWait* requests)
+    : display_(display) {
+  context_.settings = &settings;
+  context_.table = &table;
+  context_.display = &display;
+  context_.requests = requests;
+}
+
+std::optional<RunRequest> CollectionController::StartRun() {
+  if (running_ || exporting_) return std::nullopt;
+  const RunRequest request{.kind = display_.SelectedKind(), .dataNumber = display_.SelectedDataNumber()};
+  if (!JobOfKind(request.kind)) return std::nullopt;
+  context_.cancelled = false;
+  running_ = true;
+  return request;
+}
+
+RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
+  context_.display = &jobDisplay;
+  context_.dataNumber = request.dataNumber;
+  // Nothing thrown leaves the job's thread: the run fails with what was
+  // thrown, and the display returns to idle.
+  std::string what;
+  try {
+    return JobOfKind(request.kind)(context_);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "未知错误";
+  }
+  try {
+    FinishRun(context_);
+  } catch (...) {
+    // The display could not be reached; the outcome still says what happened.
+  }
+  return ThrownRun(what);
+}
+
+void CollectionController::EndRun(const RunOutcome& outcome) {
+  lastRun_ = outcome;
+  // The run lasts until its message is closed: a start meanwhile is ignored.
+  if (outcome.result != RunResult::Cancelled && !outcome.message.empty()) display_.ShowInfo(outcome.message);
+  running_ = false;
+}
+
+void CollectionController::RunSelectedJob() {
+  if (const std::optional<RunRequest> request = StartRun()) EndRun(RunJob(*request, display_));
+}
+
+void CollectionController::OnKindChanged(int kind) {
+  if (kind == kKindMainConcept) {
+    display_.EnableDataNumber(false);
+  } else if (kind >= kKindMainBusiness && kind <= kKindMainForceCost) {
+    display_.EnableDataNumber(true);
+  }
+}
+
+void CollectionController::CancelRun() {
+  if (running_) context_.cancelled = true;
+}
+
+void CollectionController::ExportResults() {
+  if (exporting_) return;
+  exporting_ = true;
+  lastExport_ = vb::ExportResults(*context_.table, display_);
+  exporting_ = false;
+}
+
+}  // namespace vb
