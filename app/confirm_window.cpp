@@ -61,8 +61,8 @@ HWND ConfirmWindow::Open(HWND owner) {
   cancel_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { Close(); });
 
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  host_.ShowAnimated(7);
-  host_.SetCloseAnimation(2);
+  host_.ShowAnimated(kShowGrow);
+  host_.SetCloseAnimation(kCloseSwell);
   if (IsOpen()) SetForegroundWindow(window_);
   return Window();
 }

@@ -191,8 +191,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
     if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
   }
   // 16. Fade in; close with the growing fade.
-  host.SetCloseAnimation(2);
-  if (args.show) host.ShowAnimated(1, 200);
+  host.SetCloseAnimation(kCloseSwell);
+  if (args.show) host.ShowAnimated(kShowFade, {.duration = 200});
   return true;
 }
 

@@ -114,9 +114,12 @@ struct MainWindowFixture {
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
   }
-  // The open confirmation, after it was asked for.
+  // The open confirmation, after it was asked for, once it has grown to its
+  // full look (a window takes no input while it animates, as a user's click
+  // during the animation would find).
   HWND OpenConfirmation() {
     EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !filter.Confirmation().Host().Animating(); }));
     return filter.Confirmation().Window();
   }
 

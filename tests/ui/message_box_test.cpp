@@ -346,13 +346,38 @@ TEST(DuiMessageBoxTest, InputToOtherWindowsIsDroppedWhileOtherMessagesRun) {
   EXPECT_GT(timerTicks, 1);
 }
 
-TEST(DuiMessageBoxTest, AQuitMessageEndsTheBoxAndGoesNoFurther) {
-  Seen s;
-  const int result = RunBox("退出", {.kind = 1}, &s, [](HWND) { PostQuitMessage(7); });
+// A program that quits while a box is up (from a timer, a posted message)
+// leaves its own message loop with the quit's code once the box has gone.
+TEST(DuiMessageBoxTest, AQuitDuringABoxEndsTheProgramsLoopWithItsCode) {
+  static Seen s;
+  static int result = -1;
+  s = {};
+  result = -1;
+  // The program's handler opens the box from inside the program's loop.
+  const UINT_PTR opener = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    result = RunBox("退出", {.kind = 1}, &s, [](HWND) { PostQuitMessage(7); });
+  });
+  ASSERT_NE(opener, 0u);
+  MSG msg{};
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  BOOL got = 1;
+  while (GetTickCount64() < deadline) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      got = 0;
+      break;
+    }
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(got, 0) << "the program's loop never saw the quit";
+  EXPECT_EQ(msg.wParam, 7u);
   EXPECT_EQ(result, kResultCancel);
+  EXPECT_NE(s.window, nullptr);
   EXPECT_FALSE(IsWindow(s.window));
-  MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace

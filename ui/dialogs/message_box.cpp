@@ -140,12 +140,18 @@ std::vector<MessageBoxButton> MessageBoxButtons(int kind) {
   }
 }
 
-int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) {
-  const int icon = a.icon.value_or(kIconNone);
-  const int flags = a.flags.value_or(kFlagTitle | kFlagClose);
-  const bool glowButtons = a.messageBoxButtons.value_or(false);
+namespace {
 
-  // Placement: over the owner, or on the work area.
+// The box's size and its text rectangle, and the room kept around the text.
+struct BoxLayout {
+  int width = kBoxWidth, height = kBoxHeight;
+  int across = 60;            // box width minus text width: margins, and the icon when there is one
+  static constexpr int down = 100;  // box height minus text height: title bar above, button bar below
+  Gdiplus::RectF text;
+};
+
+// Where the box is centred: over the owner, or on the work area.
+WorkArea PlacementOf(HWND owner, const MessageBoxArgs& a) {
   WorkArea place;
   RECT ownerRect{};
   if (a.centreOnOwner.value_or(false) && owner && IsWindow(owner) && GetWindowRect(owner, &ownerRect)) {
@@ -153,27 +159,39 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
   } else {
     GetWorkArea(place);
   }
-  int boxWidth = kBoxWidth, boxHeight = kBoxHeight;
-  const int across = icon ? 120 : 60;  // room around the text: icon and margins
-  constexpr int down = 100;            // title bar above, button bar below
-  Gdiplus::RectF textRect(icon ? 85.0f : 30.0f, kTextTop, float(boxWidth - across), float(boxHeight - down));
+  return place;
+}
 
-  Box box;
+BoxLayout StartingLayout(int icon) {
+  BoxLayout l;
+  l.across = icon ? 120 : 60;
+  l.text = Gdiplus::RectF(icon ? 85.0f : 30.0f, kTextTop, float(l.width - l.across), float(l.height - l.down));
+  return l;
+}
+
+// Creates the box window with its properties and host; false when it could
+// not be made (nothing is left behind).
+bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
   box.window = CreateKitWindow(owner, a.title.value_or("提示："),
-                               {.x = CentredIn(place.left, place.width, boxWidth),
-                                .y = CentredIn(place.top, place.height, boxHeight),
-                                .width = boxWidth,
-                                .height = boxHeight});
-  if (!box.window) return kResultCancel;
+                               {.x = CentredIn(place.left, place.width, l.width),
+                                .y = CentredIn(place.top, place.height, l.height),
+                                .width = l.width,
+                                .height = l.height});
+  if (!box.window) return false;
   HWND w = box.window;
   SetPropW(w, kPopupKindProperty, reinterpret_cast<HANDLE>(intptr_t(kPopupMessageBox)));
   SetPropW(w, kMessageBoxIconProperty, reinterpret_cast<HANDLE>(intptr_t(icon)));
   box.host.SetBackgroundPainter(PaintBox);
-  if (!box.host.Attach(w, SkinArgs(owner, flags, a))) {
+  if (!box.host.Attach(w, SkinArgs(owner, a.flags.value_or(kFlagTitle | kFlagClose), a))) {
     DestroyWindow(w);
-    return kResultCancel;
+    return false;
   }
+  return true;
+}
 
+// The box's filter, and its resize and click routines (the buttons' tags
+// name the box's result).
+void WireBox(Box& box) {
   box.host.SetMessageFilter(PopupPrefilter);
   Box* self = &box;
   box.host.SetResizedCallback([self](HWND, int width, int height) {
@@ -193,31 +211,39 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
     if (fields.size() == 3 && fields[0] == reference) self->result = std::atoi(fields[1].c_str());
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
+}
 
-  // Size the box to its text: the text's own line breaks wrap it.
+// Sizes the box to its text (the text's own line breaks wrap it) and
+// centres it again when it grew.
+void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
     g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), &measured);
   }
   bool grown = false;
-  if (measured.Width > textRect.Width) {
-    boxWidth = int(std::ceil(measured.Width)) + across;
-    textRect.Width = measured.Width + 10;
+  if (measured.Width > l.text.Width) {
+    l.width = int(std::ceil(measured.Width)) + l.across;
+    l.text.Width = measured.Width + 10;
     grown = true;
   }
-  if (measured.Height > textRect.Height) {
-    boxHeight = int(std::ceil(measured.Height)) + down;
-    textRect.Height = measured.Height + 5;
+  if (measured.Height > l.text.Height) {
+    l.height = int(std::ceil(measured.Height)) + l.down;
+    l.text.Height = measured.Height + 5;
     grown = true;
   }
   if (grown) {
-    SetWindowPos(w, nullptr, CentredIn(place.left, place.width, boxWidth), CentredIn(place.top, place.height, boxHeight),
-                 boxWidth, boxHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, l.width),
+                 CentredIn(place.top, place.height, l.height), l.width, l.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (measured.Height < 30 - 1e-7) textRect.Y += 4;  // one line sits level with the icon's middle
+  if (measured.Height < 30 - 1e-7) l.text.Y += 4;  // one line sits level with the icon's middle
+}
 
-  // Buttons from the right, each tagged "result reference|code|position".
+// The buttons from the right, each tagged "result reference|code|position",
+// and the focus on the default one.
+void AddButtons(Box& box, const MessageBoxArgs& a, const BoxLayout& l) {
+  const bool glowButtons = a.messageBoxButtons.value_or(false);
+  const std::string reference = ResultReference(box);
   std::vector<MessageBoxButton> set = MessageBoxButtons(a.kind.value_or(0));
   const std::vector<std::string> texts = a.buttonTexts.value_or(std::vector<std::string>{});
   for (size_t i = 0; i < set.size(); ++i) {
@@ -225,8 +251,8 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
     const std::string caption = i < texts.size() ? texts[i] : set[i].text;
     std::unique_ptr<DuiButton> b =
         glowButtons ? std::unique_ptr<DuiButton>(std::make_unique<DuiGlowButton>()) : std::make_unique<DuiButton>();
-    b->Create(w, {.x = float(boxWidth - 75 * position - 8), .y = float(boxHeight - 35), .width = 70,
-                  .height = glowButtons ? 26.0f : 24.0f, .caption = caption});
+    b->Create(box.window, {.x = float(l.width - 75 * position - 8), .y = float(l.height - 35), .width = 70,
+                           .height = glowButtons ? 26.0f : 24.0f, .caption = caption});
     b->Tag(reference + "|" + std::to_string(set[i].code) + "|" + std::to_string(position));
     if (!glowButtons) b->OffsetY(-1);
     b->Visible(1);
@@ -236,22 +262,39 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
   if (defaultButton >= 1 && defaultButton <= int(box.buttons.size())) {
     box.host.SetFocusControl(box.buttons[size_t(defaultButton - 1)].get(), false);
   }
+}
 
-  box.label.Create(w, {.x = textRect.X, .y = textRect.Y, .width = textRect.Width, .height = textRect.Height,
-                       .text = text, .wordWrap = 1, .alignment = 0});
-
-  if (a.afterCreation) a.afterCreation(w, boxWidth, boxHeight);
+// Beeps, shows the box with its animation and runs the modal loop until the
+// box is gone.
+void ShowAndWait(Box& box, const MessageBoxArgs& a, int icon) {
+  HWND w = box.window;
   if (IsWindow(w) && icon != kIconNone && a.beep.value_or(true)) MessageBeep(BeepFor(icon));
   if (IsWindow(w) && a.closeAnimation) box.host.SetCloseAnimation(*a.closeAnimation);
-  if (IsWindow(w)) box.host.ShowAnimated(a.openAnimation.value_or(0));
+  if (IsWindow(w)) box.host.ShowAnimated(a.openAnimation.value_or(kShowAtOnce));
   if (IsWindow(w)) {
     SetForegroundWindow(w);
     SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RunModalLoop(w);
   }
-  // A quit message ends the loop with the box still up: it goes now, before
-  // the objects it uses.
+  // Whatever ended the loop, the box goes now, before the objects it uses.
   if (IsWindow(w)) DestroyWindow(w);
+}
+
+}  // namespace
+
+int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) {
+  const int icon = a.icon.value_or(kIconNone);
+  const WorkArea place = PlacementOf(owner, a);
+  BoxLayout layout = StartingLayout(icon);
+  Box box;
+  if (!OpenBox(box, owner, a, place, layout, icon)) return kResultCancel;
+  WireBox(box);
+  FitToText(box, text, place, layout);
+  AddButtons(box, a, layout);
+  box.label.Create(box.window, {.x = layout.text.X, .y = layout.text.Y, .width = layout.text.Width,
+                                .height = layout.text.Height, .text = text, .wordWrap = 1, .alignment = 0});
+  if (a.afterCreation) a.afterCreation(box.window, layout.width, layout.height);
+  ShowAndWait(box, a, icon);
   return box.result;
 }
 
@@ -262,8 +305,8 @@ MessageBoxArgs NoticeStyle() {
           .skinColour = 2,
           .windowAlpha = 230,
           .frameStyle = 2,
-          .openAnimation = 7,
-          .closeAnimation = 2,
+          .openAnimation = kShowGrow,
+          .closeAnimation = kCloseSwell,
           .messageBoxButtons = true};
 }
 
