@@ -19,8 +19,8 @@ struct ProgramState {
   std::unique_ptr<MainWindow> mainWindow;  // owned
 };
 
-ProgramState*& State() {
-  static ProgramState* state = nullptr;
+std::unique_ptr<ProgramState>& State() {
+  static std::unique_ptr<ProgramState> state;  // owned; set from start to shutdown
   return state;
 }
 
@@ -47,7 +47,7 @@ std::string UsageMessage(const std::string& problem) { return "命令行参数�
 
 int ProgramStart(std::span<const std::string> args) {
   if (State()) return 1;  // once per process
-  State() = new ProgramState;
+  State() = std::make_unique<ProgramState>();
   ProgramState& state = *State();
   if (AsksForHelp(args)) {
     ShowStartMessage(OptionsText(), kIconInformation);
@@ -79,18 +79,19 @@ int ProgramStart(std::span<const std::string> args) {
 }
 
 void ProgramShutdown() {
-  ProgramState* state = State();
+  std::unique_ptr<ProgramState> state = std::move(State());
   if (!state) return;
-  State() = nullptr;
   if (state->mainWindow) {
     state->mainWindow->Destroy();  // the window and its controls
     // A job still inside its last request (the program was closed during
     // a run) keeps what it uses until the process ends, which ends its
     // thread: the program does not wait for the request.
-    if (state->mainWindow->JobRunning()) return;
-    state->mainWindow.reset();  // then the controller with the jobs' objects
+    if (state->mainWindow->JobRunning()) {
+      state.release();  // deliberately never freed
+      return;
+    }
   }
-  delete state;
+  // The controller with the jobs' objects goes with the window.
 }
 
 }  // namespace vb
