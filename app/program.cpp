@@ -49,8 +49,8 @@ void ShowRunningWindow() {
   PostMessageW(window, ShowRunningWindowMessage(), 0, 0);
 }
 
-ProgramState*& State() {
-  static ProgramState* state = nullptr;
+std::unique_ptr<ProgramState>& State() {
+  static std::unique_ptr<ProgramState> state;  // owned; set from start to shutdown
   return state;
 }
 
@@ -77,7 +77,7 @@ std::string UsageMessage(const std::string& problem) { return "命令行参数�
 
 int ProgramStart(std::span<const std::string> args) {
   if (State()) return 1;  // once per process
-  State() = new ProgramState;
+  State() = std::make_unique<ProgramState>();
   ProgramState& state = *State();
   if (AsksForHelp(args)) {
     ShowStartMessage(OptionsText(), kIconInformation);
@@ -117,19 +117,20 @@ int ProgramStart(std::span<const std::string> args) {
 }
 
 void ProgramShutdown() {
-  ProgramState* state = State();
+  std::unique_ptr<ProgramState> state = std::move(State());
   if (!state) return;
-  State() = nullptr;
   if (state->mainWindow) {
     if (HWND window = state->mainWindow->Window()) RemovePropW(window, kRunningWindowProperty);
     state->mainWindow->Destroy();  // the window and its controls
     // A job still inside its last request (the program was closed during
     // a run) keeps what it uses until the process ends, which ends its
     // thread: the program does not wait for the request.
-    if (state->mainWindow->JobRunning()) return;
-    state->mainWindow.reset();  // then the controller with the jobs' objects
+    if (state->mainWindow->JobRunning()) {
+      state.release();  // deliberately never freed
+      return;
+    }
   }
-  delete state;
+  // The controller with the jobs' objects goes with the window.
 }
 
 }  // namespace vb
