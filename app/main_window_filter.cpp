@@ -30,12 +30,20 @@ UniqueIcon IconFromPng(std::string_view png) {
 
 }  // namespace
 
+UINT ShowRunningWindowMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Vellbrook.ShowRunningWindow");
+  return message;
+}
+
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
   for (const MainWindowRule& rule : kMainWindowRules) {
     if (Matches(rule, message, wParam, lParam)) return rule;
   }
   if (message != 0 && message == TaskbarCreatedMessage()) {
     return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, -1};
+  }
+  if (message != 0 && message == ShowRunningWindowMessage()) {
+    return {message, RuleDetail::None, 0, MainWindowAction::RestoreFromTray, 0};
   }
   return {message, RuleDetail::None, 0, MainWindowAction::PassOn, -1};
 }
@@ -57,8 +65,13 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   trayMenu_.SetStripColour(highlight);
   trayMenu_.SetWidth(115);
   trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
+  trayMenu_.AddItem(kTrayMenuDefaultSkin, {.routine = [this] {
+                                             if (hooks_.restoreDefaultSkin) hooks_.restoreDefaultSkin();
+                                           },
+                                           .highlightColour = highlight});
   trayMenu_.AddItem("", {.kind = kItemSeparator});
   if (hooks_.chooseConnections) {
+    firstConnectionItem_ = static_cast<int>(trayMenu_.items.size()) + 1;
     for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
       const int connections = kMenuConnections[k];
       trayMenu_.AddItem(kMenuConnectionTexts[k], {.routine =
@@ -70,15 +83,15 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
     }
     trayMenu_.AddItem("", {.kind = kItemSeparator});
   }
-  trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { EndProgram(); }, .highlightColour = highlight});
+  trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { AskToEnd(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
 }
 
 void MainWindowFilter::MarkConnections(int connections) {
   if (!hooks_.chooseConnections) return;
-  // The choices follow "显示窗口" and its separator.
   for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
-    trayMenu_.ItemState(static_cast<int>(k) + 3, kMenuConnections[k] == connections ? kItemChecked : kItemNormal);
+    trayMenu_.ItemState(firstConnectionItem_ + static_cast<int>(k),
+                        kMenuConnections[k] == connections ? kItemChecked : kItemNormal);
   }
 }
 
@@ -125,13 +138,22 @@ void MainWindowFilter::Run(MainWindowAction action) {
 }
 
 void MainWindowFilter::ConfirmClose() {
+  const char* question = hooks_.runActive && hooks_.runActive() ? kConfirmRunQuestion : kConfirmQuestion;
   if (confirm_.IsOpen()) {
-    confirm_.Open(main_);  // brings it to the front; the window is dimmed already
+    confirm_.Open(main_, question);  // brings it to the front; the window is dimmed already
     return;
   }
   mask_ = DimWindow(main_, {.colour = 0, .alpha = 150});
   // Without a confirmation the dimming would only lock the window.
-  if (!confirm_.Open(main_)) Undim();
+  if (!confirm_.Open(main_, question)) Undim();
+}
+
+void MainWindowFilter::AskToEnd() {
+  if (!main_ || !IsWindow(main_)) return;
+  // The confirmation opens over the window, so the window shows first
+  // (also from the tray).
+  ShowMainWindow();
+  ConfirmClose();
 }
 
 void MainWindowFilter::Undim() {

@@ -2,23 +2,25 @@
 // area and towards closing.
 //
 // It owns what lives beside the main window: the kit tray icon that is
-// there from the window's creation to its destruction (tip
-// "Vellbrookv2.3", callback message 2258), the second, plain tray icon
-// that stands in for the window while it is minimised (tip "Vellbrook"),
-// the tray menu ("显示窗口", "退出(&X)"; also the settings button's menu)
-// and the quit confirmation (app/confirm_window.h) over the window dimmed
-// with the blur mask (ui/dialogs/blur_mask.h). The main window installs
+// there from the window's creation to its destruction (callback message
+// 2258), the second, plain tray icon that stands in for the window while
+// it is minimised (both with the tip "Vellbrook"; a left click on either
+// shows the window), the tray menu ("显示窗口", "恢复默认皮肤", "退出(&X)";
+// also the settings button's menu) and the quit confirmation
+// (app/confirm_window.h) over the window dimmed with the blur mask
+// (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
 // kMainWindowRules below, so tests can check the table and the effects
 // separately.
 //
-// Closing the main window (close button, Alt+F4) never closes it: the
-// window is dimmed and the confirmation opens; a second close attempt
-// brings the open confirmation to the front. Ending the program is always
-// posted to the main window first (kEndProgramMessage, app/window_messages.h),
-// so it never runs inside a handler of a window it destroys; its handling
-// asks the program's end hook and destroys the main window, the one place
-// where that happens.
+// Closing the main window (close button, Alt+F4, the tray menu's
+// "退出(&X)") never closes it: the window is shown, dimmed, and the
+// confirmation opens over it, asking about the run when one is going; a
+// second close attempt brings the open confirmation to the front. Ending
+// the program is always posted to the main window first (kEndProgramMessage,
+// app/window_messages.h), so it never runs inside a handler of a window it
+// destroys; its handling asks the program's end hook and destroys the main
+// window, the one place where that happens.
 #pragma once
 
 #include <windows.h>
@@ -36,9 +38,11 @@
 namespace vb {
 
 inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId (1)
-inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
+// One tip for both icons: side by side they name the same program.
+inline constexpr char kTrayIconTip[] = "Vellbrook";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
+inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 // The connection choices of the menu: pages fetched at once.
 inline constexpr int kMenuConnections[] = {1, 2, 4};
@@ -75,15 +79,21 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
     {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, -1},  // the host still detaches
     {WM_CLOSE, RuleDetail::None, 0, MainWindowAction::ConfirmClose, 0},           // the window stays
     {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
     {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, -1},
     {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
     {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, -1},
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
+// Sent by a second start of the program (a registered number): the running
+// window comes to the front.
+UINT ShowRunningWindowMessage();
+
 // The rule for a message; PassOn with -1 when none applies. The shell's
 // "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
-// no table row) gets AddIconsAgain, -1.
+// no table row) gets AddIconsAgain, -1; ShowRunningWindowMessage() gets
+// RestoreFromTray, 0.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the rest of the program supplies.
@@ -94,6 +104,10 @@ struct MainWindowHooks {
   // again when it is over. Empty: the window is destroyed at once. Its
   // WM_DESTROY posts the quit message.
   std::function<bool()> endProgram;
+  // "恢复默认皮肤" of the tray menu.
+  std::function<void()> restoreDefaultSkin;
+  // Whether a run (or an export) is going: the confirmation says so.
+  std::function<bool()> runActive;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
   // Takes the connections chosen in the menu (one of kMenuConnections).
@@ -122,6 +136,8 @@ class MainWindowFilter {
   // Marks the connection choice of the menu that is `connections`, and
   // only that one (none for a number the menu does not offer).
   void MarkConnections(int connections);
+  // "退出(&X)": the window comes to the front and asks first.
+  void AskToEnd();
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
@@ -142,6 +158,7 @@ class MainWindowFilter {
   void HideMinimisedIcon();
 
   HWND main_ = nullptr;  // not owned
+  int firstConnectionItem_ = 0;  // the tray menu item of the first connection choice (1-based)
   MainWindowHooks hooks_;
   ConfirmWindow confirm_;
   DuiPopupMenu trayMenu_;

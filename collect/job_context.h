@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
@@ -53,6 +54,7 @@ struct JobContext {
   std::atomic<bool> cancelled{false};
 
   int ProcessedCount = 0;  // records processed by the current run (the job's thread only)
+  RunClock clock;          // when the current run's records were done: its time left
   // The data number (1 to 20) as the selector stood when the run was
   // started; a change of the selector during a run does not change the run.
   int dataNumber = 1;

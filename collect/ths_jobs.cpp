@@ -108,7 +108,7 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
     if (context.cancelled) return false;
-    display.Pause(settings.restMs);
+    RestWithCountdown(context, settings.restMs);
     std::vector<FailedPage> still;
     {
       OrderedPageFetcher pages(context, {.count = static_cast<int>(failed.size()),
@@ -190,9 +190,9 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       failed.push_back({.code = code, .row = row});
     }
 
-    UpdateProgress(display, context.ProcessedCount, scale, scaleText);
+    UpdateProgress(display, context.ProcessedCount, scale, scaleText, &context.clock);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
-      display.Pause(settings.restMs);
+      RestWithCountdown(context, settings.restMs);
       display.ProcessPendingMessages();
       if (cancelled()) return result;
       pages.HoldFrom(FirstPageAfterNextRest(i, context.ProcessedCount, plan.lastRest));

@@ -31,7 +31,7 @@ class BareWinHttp {
   explicit BareWinHttp(const RequestUrl& url)
       : session_(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                              WINHTTP_NO_PROXY_BYPASS, 0)),
-        connection_(session_ ? WinHttpConnect(session_.Get(), ToWide(url.host).c_str(),
+        connection_(session_ ? WinHttpConnect(session_.get(), ToWide(url.host).c_str(),
                                               static_cast<INTERNET_PORT>(url.port), 0)
                              : nullptr) {}
 
@@ -57,38 +57,38 @@ class BareWinHttp {
 
   // The body length of a 200 answer, or 0 on any failure.
   size_t Get(const Request& request, std::string& body, DWORD timeoutMs = 15000) {
-    WinHttpHandle r(WinHttpOpenRequest(connection_.Get(), L"GET", request.target.c_str(), nullptr,
+    WinHttpHandle r(WinHttpOpenRequest(connection_.get(), L"GET", request.target.c_str(), nullptr,
                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                        WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
     if (!r) return 0;
     DWORD features = WINHTTP_DISABLE_COOKIES;
-    WinHttpSetOption(r.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof(features));
+    WinHttpSetOption(r.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof(features));
     const int ms = static_cast<int>(timeoutMs);
-    WinHttpSetTimeouts(r.Get(), ms, ms, ms, ms);
-    WinHttpSetOption(r.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
+    WinHttpSetTimeouts(r.get(), ms, ms, ms, ms);
+    WinHttpSetOption(r.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeoutMs, sizeof(timeoutMs));
     constexpr DWORD kFlags = WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE;
-    WinHttpAddRequestHeaders(r.Get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), kFlags);
-    if (!WinHttpSendRequest(r.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(r.Get(), nullptr)) {
+    WinHttpAddRequestHeaders(r.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), kFlags);
+    if (!WinHttpSendRequest(r.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(r.get(), nullptr)) {
       return 0;
     }
     DWORD status = 0, size = sizeof(status);
-    WinHttpQueryHeaders(r.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+    WinHttpQueryHeaders(r.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX);
     wchar_t length[32];
     DWORD lengthBytes = sizeof(length);
     body.clear();
-    if (WinHttpQueryHeaders(r.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length,
+    if (WinHttpQueryHeaders(r.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length,
                             &lengthBytes, WINHTTP_NO_HEADER_INDEX)) {
       body.reserve(static_cast<size_t>(std::wcstoull(length, nullptr, 10)));
     }
     for (;;) {
       DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(r.Get(), &available) || available == 0) break;
+      if (!WinHttpQueryDataAvailable(r.get(), &available) || available == 0) break;
       const size_t used = body.size();
       body.resize(used + available);
       DWORD read = 0;
-      if (!WinHttpReadData(r.Get(), body.data() + used, available, &read)) return 0;
+      if (!WinHttpReadData(r.get(), body.data() + used, available, &read)) return 0;
       body.resize(used + read);
       if (read == 0) break;
     }

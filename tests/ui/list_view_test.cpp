@@ -431,7 +431,7 @@ TEST(ListViewMouse, TooltipShowsTheHoveredCell) {
     tool.cbSize = sizeof(tool);
     wchar_t text[128] = {};
     tool.lpszText = text;
-    if (!SendMessageW(l.f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
+    if (!SendMessageW(l.f.host.tooltipWindow.get(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
       return std::wstring();
     }
     return std::wstring(text);

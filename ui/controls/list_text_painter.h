@@ -6,9 +6,7 @@
 // list_view_paint.cpp).
 #pragma once
 
-#include <memory>
 #include <string_view>
-#include <type_traits>
 
 #include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
@@ -38,7 +36,7 @@ class ListTextPainter {
             const RECT& clip);
 
  private:
-  std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> font_;  // owned
+  UniqueFont font_;  // owned
   DibSurface measure_;  // selects the font for measuring
   DibSurface scratch_;  // white-on-black glyphs; grows, never shrinks
   float padding_ = 2;   // pixels before and after the line

@@ -294,7 +294,10 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       if (GetKeyState(VK_CONTROL) >= 0 && OnKey(int(wParam))) return 0;
       break;
     case kEventFocusGained:
-    case kEventFocusLost: MarkRow(selectedRow_); break;
+    case kEventFocusLost:
+      MarkRow(selectedRow_);
+      MarkComposite();  // the focus mark
+      break;
     case WM_MOUSEWHEEL: {
       if (!vShown_) break;
       const int step = (viewMode_ == kListReport ? 3 : 1) * rowHeight_;

@@ -269,6 +269,7 @@ class DuiListView : public DuiControl {
   void ShiftRows(int delta);
   void DrawRowPixels(int row);
   void Compose(int top, int bottom);
+  void DrawFocusMark(int top, int bottom);
   void SyncBars();
   void SetState(int row, int state);
   void OnMouseMove(LPARAM lParam);

@@ -21,6 +21,7 @@ namespace vb {
 namespace {
 
 constexpr Argb kLineColour = 0x33000000;  // ToArgb(black, 51)
+constexpr Argb kFocusMarkColour = 0xB4FFFFFF;  // ToArgb(white, 180): the keyboard focus
 
 // Row pixels touched since the last frame, beyond which every visible row
 // is simply drawn again.
@@ -288,6 +289,16 @@ void DuiListView::DrawRowPixels(int r) {
   g.ResetClip();
 }
 
+// While the list has the keyboard focus, a light line runs just inside its
+// border, over the rows, so the focus shows.
+void DuiListView::DrawFocusMark(int top, int bottom) {
+  if (!host || host->focusedControl != this || !surface->Graphics()) return;
+  Gdiplus::Graphics& g = *surface->Graphics();
+  g.SetClip(Gdiplus::RectF(0, float(top), float(surface->Width()), float(bottom - top)));
+  OutlineRect(g, Gdiplus::RectF(1, 1, float(surface->Width() - 3), float(surface->Height() - 3)), kFocusMarkColour);
+  g.ResetClip();
+}
+
 // Composes control pixels top .. bottom from the cached surfaces and asks
 // the host to show them.
 void DuiListView::Compose(int top, int bottom) {
@@ -308,6 +319,7 @@ void DuiListView::Compose(int top, int bottom) {
   const RECT clip{LONG(inner_.X), std::max<LONG>(top, LONG(inner_.Y)), LONG(inner_.X + inner_.Width),
                   std::min<LONG>(bottom, LONG(inner_.Y + inner_.Height))};
   BlendClipped(dc, rowsSurface_, int(body_.X) + scrollX_, int(body_.Y), clip);
+  DrawFocusMark(top, bottom);
   GdiFlush();
   if (visible && autoRedraw && host && IsWindow(window)) {
     host->Invalidate(Gdiplus::RectF(rect.X, rect.Y + float(top), rect.Width, float(bottom - top)));

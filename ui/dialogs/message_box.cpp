@@ -1,5 +1,6 @@
 #include "ui/dialogs/message_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/glow_button.h"
 #include "ui/controls/label.h"
+#include "ui/drawing.h"
 #include "ui/host/host_window.h"
 #include "ui/host/popup.h"
 #include "ui/image.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr int kBoxWidth = 320, kBoxHeight = 150;
 constexpr int kTextTop = 43;
 constexpr int kIconSize = 40;
+constexpr Colour kLightFaceTitle = 0x333333;
 
 // Everything one box owns while it is up.
 struct Box {
@@ -57,7 +60,31 @@ int IconCell(intptr_t icon) {
   }
 }
 
-// The box's face: the strip in three stretched slices, then the icon.
+// A box larger than its skin picture (drawn at its own size from (5, 5))
+// goes on with the picture's last column and row, at the window's
+// opacity, so the face is one piece at any size rather than the picture
+// with a band of skin colour beside it.
+void ContinueSkinPicture(HWND window, Gdiplus::Graphics& g, float W, float H) {
+  DuiHostWindow* host = HostOf(window);
+  Gdiplus::Bitmap* picture = host ? host->SkinPicture() : nullptr;
+  if (!picture || host->pictureLayout != 0) return;
+  const float pw = float(picture->GetWidth()), ph = float(picture->GetHeight());
+  const float right = W - 5 - (5 + pw), below = H - 5 - (5 + ph);
+  if (right <= 0 && below <= 0) return;
+  Gdiplus::ColorMatrix fade = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+  if (host->Layered()) fade.m[3][3] = float(host->windowAlpha) / 255.0f;
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetColorMatrix(&fade);
+  const float across = std::min(pw, W - 10), down = std::min(ph, H - 10);
+  if (right > 0) DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5, right, down), Gdiplus::RectF(pw - 1, 0, 1, down), &attributes);
+  if (below > 0) DrawImageRect(g, picture, Gdiplus::RectF(5, 5 + ph, across, below), Gdiplus::RectF(0, ph - 1, across, 1), &attributes);
+  if (right > 0 && below > 0) {
+    DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5 + ph, right, below), Gdiplus::RectF(pw - 1, ph - 1, 1, 1), &attributes);
+  }
+}
+
+// The box's face: the skin picture continued to the box's size, the strip
+// in three stretched slices, then the icon.
 void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   const float W = float(width), H = float(height);
   const auto oldInterpolation = g.GetInterpolationMode();
@@ -66,6 +93,7 @@ void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   // transparent outside of the strip.
   g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
   g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  ContinueSkinPicture(window, g, W, H);
   if (std::unique_ptr<Gdiplus::Bitmap> strip = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_STRIP))) {
     DrawImageRect(g, strip.get(), Gdiplus::RectF(7, 7, W - 14, 96), Gdiplus::RectF(0, 0, 1, 96));
     // The 21 rows above row 97, mirrored top to bottom.
@@ -169,6 +197,17 @@ BoxLayout StartingLayout(int icon) {
   return l;
 }
 
+// On a light face the title is dark and plain: the host's white title with
+// its dark halo is made for dark skins.
+void PlainTitleOnALightFace(DuiHostWindow& host) {
+  if (!host.titleLabel || !host.SkinPicture()) return;
+  Gdiplus::Color under;
+  if (host.SkinPicture()->GetPixel(20, 10, &under) == Gdiplus::Ok && !IsDarkArgb(under.GetValue())) {
+    host.titleLabel->TextEffect(0);
+    host.titleLabel->TextColour(ToArgb(kLightFaceTitle));
+  }
+}
+
 // Creates the box window with its properties and host; false when it could
 // not be made (nothing is left behind).
 bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
@@ -186,6 +225,7 @@ bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& plac
     DestroyWindow(w);
     return false;
   }
+  PlainTitleOnALightFace(box.host);
   return true;
 }
 
@@ -300,6 +340,7 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
 
 MessageBoxArgs NoticeStyle() {
   return {.icon = kIconInformation,
+          .centreOnOwner = true,
           .explicitSkin = true,
           .skinPicture = std::string(NoticeSkin()),
           .skinColour = 2,

@@ -175,11 +175,11 @@ void DuiHostWindow::LayoutTitleBar() {
 }
 
 void DuiHostWindow::CreateTooltip() {
-  tooltipWindow = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                  window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  tooltipWindow.reset(CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                      window, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!tooltipWindow) return;
-  SetWindowPos(tooltipWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SendMessageW(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
+  SetWindowPos(tooltipWindow.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
 }
 
 void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
@@ -189,15 +189,15 @@ void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
   tool.uFlags = TTF_SUBCLASS;
   tool.hwnd = window;
   tool.uId = 0;
-  if (tooltipAdded) SendMessageW(tooltipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (tooltipAdded) SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   tooltipAdded = false;
   if (text.empty()) return;
   std::wstring wide = ToWide(text);
   tool.rect = ToRect(control->rect);
   tool.lpszText = wide.data();
-  tooltipAdded = SendMessageW(tooltipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
-  SendMessageW(tooltipWindow, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tooltipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltipAdded = SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+  SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void DuiHostWindow::ForgetControl(DuiControl* c) {
@@ -218,8 +218,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
   // subclassed the window after us and goes first; then our procedure is
   // taken out when it is the window's current one. Otherwise a later
   // subclass still calls it, and it forwards to the kept previous one.
-  if (tooltipWindow) DestroyWindow(tooltipWindow);
-  tooltipWindow = nullptr;
+  tooltipWindow.reset();
   tooltipAdded = false;
   if (previousProc && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(HostProc)) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));

@@ -224,7 +224,7 @@ class DuiHostWindow {
   DuiControl* firstControl = nullptr;  // not owned: list ends
   DuiControl* lastControl = nullptr;
   int flags = 0;                    // HostFlag bits
-  HWND tooltipWindow = nullptr;     // owned
+  UniqueWindow tooltipWindow;       // owned
   bool tooltipAdded = false;
   int frameStyle = 7;
   int windowAlpha = -1;
