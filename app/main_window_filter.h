@@ -46,7 +46,7 @@ inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 // The connection choices of the menu: pages fetched at once.
 inline constexpr int kMenuConnections[] = {1, 2, 4};
-inline constexpr const char* kMenuConnectionTexts[] = {"单连接采集", "2 个连接采集", "4 个连接采集"};
+inline constexpr const char* kMenuConnectionTexts[] = {"单连接采集", "双连接采集", "四连接采集"};
 
 enum class MainWindowAction {
   PassOn,              // nothing
