@@ -82,7 +82,7 @@ int NoticeIcon(std::string_view message) {
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings, RequestWait* requests)
-    : settings_(settings), controller_(settings, rows_, *this, requests) {}
+    : settings_(settings), runSettings_(settings), controller_(runSettings_, rows_, *this, requests) {}
 
 MainWindow::~MainWindow() {
   Destroy();
@@ -101,7 +101,11 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   trayAndClose.Install(host, {.endProgram = [this] { return PrepareEnd(); },
                               .restoreDefaultSkin = [this] { RestoreDefaultSkin(); },
                               .runActive = [this] { return Running(); },
-                              .quitOnDestroy = args.quitOnDestroy});
+                              .quitOnDestroy = args.quitOnDestroy,
+                              .chooseConnections = [this](int connections) {
+                                connections_ = connections;
+                                RememberChoices();
+                              }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -232,15 +236,18 @@ void MainWindow::StackControls() {
   exportPathField.ZOrder();
 }
 
-// The choices of the last session: kind, data number, export folder, skin
-// (the place was taken when the window was made).
+// The choices of the last session: kind, data number, export folder, skin,
+// connections (the place was taken when the window was made).
 void MainWindow::ApplyRememberedChoices() {
-  if (choicesFile_.empty()) return;
-  SelectKind(remembered_.kind);
-  SelectDataNumber(remembered_.dataNumber);
-  if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
-  const Colour skin = ReadableSkin(remembered_.skinColour) ? remembered_.skinColour : kDefaultSkin;
-  if (skin != host.skinColour) ApplySkin(skin, 0);
+  if (!choicesFile_.empty()) {
+    SelectKind(remembered_.kind);
+    SelectDataNumber(remembered_.dataNumber);
+    if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
+    const Colour skin = ReadableSkin(remembered_.skinColour) ? remembered_.skinColour : kDefaultSkin;
+    if (skin != host.skinColour) ApplySkin(skin, 0);
+    connections_ = remembered_.connections;
+  }
+  trayAndClose.MarkConnections(connections_ > 0 ? connections_ : settings_.connections);
 }
 
 void MainWindow::Destroy() {
@@ -276,6 +283,9 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 void MainWindow::OnStartClicked() {
   if (closing_ || !window_ || job_.Running()) return;  // one run at a time
+  // No job runs now: the settings as they stand, and the menu's choice.
+  runSettings_ = settings_;
+  if (connections_ > 0) runSettings_.connections = connections_;
   const std::optional<RunRequest> request = controller_.StartRun();  // none during a run or an export
   if (!request) return;
   channel_.Open(window_, *request);
@@ -382,11 +392,13 @@ void MainWindow::RememberPlace() {
 
 void MainWindow::RememberChoices(bool exported) {
   if (choicesFile_.empty()) return;
+  // The connections only once chosen in the menu: until then the setting applies.
   const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
                               .kind = SelectedKind(),
                               .dataNumber = SelectedDataNumber(),
                               .skinColour = host.skinColour,
-                              .windowPosition = windowPosition_ ? windowPosition_ : remembered_.windowPosition};
+                              .windowPosition = windowPosition_ ? windowPosition_ : remembered_.windowPosition,
+                              .connections = connections_};
   if (now == remembered_) return;
   remembered_ = now;
   SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop

@@ -212,7 +212,11 @@ class MainWindow final : public RunDisplay {
   // Keeps the window's place (after a move, and when it goes).
   void RememberPlace();
 
-  const Settings& settings_;  // not owned
+  const Settings& settings_;  // not owned: the program's settings
+  // What a run goes by: the program's settings as they stand when it
+  // starts, with the connections chosen in the menu.
+  Settings runSettings_;
+  int connections_ = 0;  // chosen in the menu, now or in an earlier session; 0: none (the setting applies)
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window

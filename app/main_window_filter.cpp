@@ -70,8 +70,29 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
                                            },
                                            .highlightColour = highlight});
   trayMenu_.AddItem("", {.kind = kItemSeparator});
+  if (hooks_.chooseConnections) {
+    firstConnectionItem_ = static_cast<int>(trayMenu_.items.size()) + 1;
+    for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
+      const int connections = kMenuConnections[k];
+      trayMenu_.AddItem(kMenuConnectionTexts[k], {.routine =
+                                                      [this, connections] {
+                                                        MarkConnections(connections);
+                                                        hooks_.chooseConnections(connections);
+                                                      },
+                                                  .highlightColour = highlight});
+    }
+    trayMenu_.AddItem("", {.kind = kItemSeparator});
+  }
   trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { AskToEnd(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+}
+
+void MainWindowFilter::MarkConnections(int connections) {
+  if (!hooks_.chooseConnections) return;
+  for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
+    trayMenu_.ItemState(firstConnectionItem_ + static_cast<int>(k),
+                        kMenuConnections[k] == connections ? kItemChecked : kItemNormal);
+  }
 }
 
 LRESULT MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -44,6 +44,9 @@ inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
+// The connection choices of the menu: pages fetched at once.
+inline constexpr int kMenuConnections[] = {1, 2, 4};
+inline constexpr const char* kMenuConnectionTexts[] = {"单连接采集", "双连接采集", "四连接采集"};
 
 enum class MainWindowAction {
   PassOn,              // nothing
@@ -107,6 +110,9 @@ struct MainWindowHooks {
   std::function<bool()> runActive;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
+  // Takes the connections chosen in the menu (one of kMenuConnections).
+  // Empty: the menu offers no such choice.
+  std::function<void(int)> chooseConnections;
 };
 
 class MainWindowFilter {
@@ -127,6 +133,9 @@ class MainWindowFilter {
   // kEndProgramMessage.
   void ShowMainWindow();
   void EndProgram();
+  // Marks the connection choice of the menu that is `connections`, and
+  // only that one (none for a number the menu does not offer).
+  void MarkConnections(int connections);
   // "退出(&X)": the window comes to the front and asks first.
   void AskToEnd();
 
@@ -149,6 +158,7 @@ class MainWindowFilter {
   void HideMinimisedIcon();
 
   HWND main_ = nullptr;  // not owned
+  int firstConnectionItem_ = 0;  // the tray menu item of the first connection choice (1-based)
   MainWindowHooks hooks_;
   ConfirmWindow confirm_;
   DuiPopupMenu trayMenu_;

@@ -16,6 +16,7 @@ namespace {
 constexpr char kFolderKey[] = "exportFolder";
 constexpr char kKindKey[] = "kind";
 constexpr char kDataNumberKey[] = "dataNumber";
+constexpr char kConnectionsKey[] = "connections";
 constexpr char kSkinKey[] = "skin";
 constexpr char kLeftKey[] = "windowLeft";
 constexpr char kTopKey[] = "windowTop";
@@ -84,6 +85,7 @@ RememberedChoices LoadRememberedChoices(const std::string& path) {
     if (!document.is_object()) return choices;
     choices.kind = IntegerIn(document, kKindKey, 1, 4, choices.kind);
     choices.dataNumber = IntegerIn(document, kDataNumberKey, 1, 20, choices.dataNumber);
+    choices.connections = IntegerIn(document, kConnectionsKey, 1, kMaxConnections, choices.connections);
     const auto skin = document.find(kSkinKey);
     if (skin != document.end() && skin->is_string()) {
       choices.skinColour = SkinOfText(skin->get_ref<const std::string&>()).value_or(choices.skinColour);
@@ -117,6 +119,9 @@ std::string ChoicesFileText(const RememberedChoices& choices) {
   if (choices.windowPosition) {
     document[kLeftKey] = choices.windowPosition->left;
     document[kTopKey] = choices.windowPosition->top;
+  }
+  if (choices.connections >= 1 && choices.connections <= kMaxConnections) {
+    document[kConnectionsKey] = choices.connections;  // none chosen: nothing written
   }
   // Invalid UTF-8 in the folder is replaced rather than thrown about.
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\r\n";

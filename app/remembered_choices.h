@@ -1,6 +1,7 @@
 // RememberedChoices: what the window program keeps from one start to the
 // next: the folder of the last export, the data kind, the data number, the
-// skin colour and the window's place.
+// skin colour, the window's place and the number of connections chosen in
+// the settings menu.
 //
 // They live in one small JSON file, "%APPDATA%\Vellbrook\choices.json"
 // (APPDATA as the environment names it, else the user's roaming
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "collect/settings.h"
+
 namespace vb {
 
 // The top-left corner of the main window.
@@ -34,6 +37,7 @@ struct RememberedChoices {
   int dataNumber = 1;        // DataNumber, 1 to 20
   uint32_t skinColour = 0x808080;               // COLORREF; the file writes it "#RRGGBB"
   std::optional<WindowPosition> windowPosition;  // none: the window opens at (50, 50)
+  int connections = 0;  // pages fetched at once, 1 to 8; 0: none chosen (the setting applies)
 
   bool operator==(const RememberedChoices&) const = default;
 };

@@ -60,13 +60,13 @@ RunOutcome MainForceCostJob(JobContext& context) {
                               .answered = &answered});
   }
   if (context.cancelled) return CancelledRun();
-  return CostRowsOfAnswer(context, body, answered);
+  return CostRowsOfAnswer(context, std::move(body), answered);
 }
 
-RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool answered) {
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answered) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
-  if (!answered || !context.CostJson.Parse(Utf8ToGbk(body))) {
+  if (!answered || !context.CostJson.ParseTaken(Utf8ToGbkTaken(std::move(body)))) {
     context.CostJson.Clear();
     context.JsonKeyList.clear();
     return FailRun(context, kCostDataFailed);

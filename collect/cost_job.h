@@ -23,8 +23,9 @@ RunOutcome MainForceCostJob(JobContext& context);
 // The part of the job after the request: the answer's body made into the
 // rows (`answered` as FetchArgs::answered tells), and the run closed. The
 // previous document must already be released (the job does that while the
-// request is out).
-RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool answered);
+// request is out). The body is taken: its bytes become the document's
+// text, decoded where they lie, so the answer is held once.
+RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answered);
 
 std::string CostUrl(const Settings& settings);
 

@@ -12,9 +12,13 @@ namespace vb {
 namespace {
 
 constexpr size_t kWriteBytes = 1024 * 1024;
+// Rows copied out of the table at a time: a hundred thousand rows are not
+// held twice while they are written.
+constexpr int kRowsAtATime = 2048;
 
-// Writes the rows into `path` through a temporary file beside it.
-bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, const std::string& path) {
+// Writes the first `count` rows of the table into `path` through a
+// temporary file beside it.
+bool WriteExportFile(const ResultTable& table, int count, RunDisplay& display, const std::string& path) {
   const std::wstring target = ToWide(path);
   const std::wstring partial = target + L".partial";
   bool written = false;
@@ -29,17 +33,20 @@ bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, co
     buffer.reserve(kWriteBytes + 64 * 1024);
     std::string line;  // one line of UTF-8, reused for every row
     written = true;
-    for (size_t row = 0; row < rows.size() && written; ++row) {
-      // The format follows the selectors as they stand at each line.
-      line.clear();
-      AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
-      AppendGbk(buffer, line);
-      buffer += "\r\n";
-      if (buffer.size() >= kWriteBytes) {
-        written = WriteAll(file.get(), buffer);
-        buffer.clear();
+    for (int first = 1; first <= count && written; first += kRowsAtATime) {
+      const std::vector<ResultRow> rows = table.RowsFrom(first, std::min(kRowsAtATime, count - first + 1));
+      for (size_t row = 0; row < rows.size() && written; ++row) {
+        // The format follows the selectors as they stand at each line.
+        line.clear();
+        AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
+        AppendGbk(buffer, line);
+        buffer += "\r\n";
+        if (buffer.size() >= kWriteBytes) {
+          written = WriteAll(file.get(), buffer);
+          buffer.clear();
+        }
+        display.ProcessPendingMessages();
       }
-      display.ProcessPendingMessages();
     }
     written = written && WriteAll(file.get(), buffer) && file.close();
   }
@@ -99,9 +106,9 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
   // which Windows accepts.
   outcome.path = folder + "\\" + std::string(name);
   display.SetExportPath(outcome.path);
-  // The rows as they stand once the folder is chosen (a run may have added
-  // some while the picker was open).
-  if (WriteExportFile(table.Rows(), display, outcome.path)) {
+  // The rows there are once the folder is chosen (a run may have added
+  // some while the picker was open), each as it stands when it is written.
+  if (WriteExportFile(table, table.RowCount(), display, outcome.path)) {
     outcome.result = ExportResult::Written;
     outcome.message = kExportDone;
   } else {

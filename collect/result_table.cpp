@@ -1,5 +1,6 @@
 #include "collect/result_table.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vb {
@@ -53,6 +54,14 @@ std::string ResultTable::GetCellText(int row, int column) const {
 std::vector<ResultRow> ResultTable::Rows() const {
   std::lock_guard lock(mutex_);
   return rows_;
+}
+
+std::vector<ResultRow> ResultTable::RowsFrom(int first, int count) const {
+  std::lock_guard lock(mutex_);
+  const int size = int(rows_.size());
+  if (first < 1 || first > size || count <= 0) return {};
+  const int end = first - 1 + std::min(count, size - first + 1);
+  return std::vector<ResultRow>(rows_.begin() + (first - 1), rows_.begin() + end);
 }
 
 TableNews ResultTable::ReadNew(TableCursor& cursor) const {

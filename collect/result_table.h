@@ -68,6 +68,9 @@ class ResultTable {
   std::string GetCellText(int row, int column) const;
   // Every row, copied at one moment.
   std::vector<ResultRow> Rows() const;
+  // Up to `count` rows from row `first` on, copied at one moment (fewer
+  // past the end), so a reader of many rows holds a few of them at a time.
+  std::vector<ResultRow> RowsFrom(int first, int count) const;
   // What `cursor` has not seen; the cursor is moved past it.
   TableNews ReadNew(TableCursor& cursor) const;
 

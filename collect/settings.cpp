@@ -12,14 +12,24 @@
 namespace vb {
 namespace {
 
-enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs, TimeoutSeconds, Retries };
+enum class Field {
+  QuoteHost,
+  QuoteToken,
+  PageHost,
+  DatacenterHost,
+  DatacenterToken,
+  RestMs,
+  TimeoutSeconds,
+  Retries,
+  Connections,
+};
 
 struct SettingEntry {
   SettingName name;
   Field field;
 };
 
-constexpr std::array<SettingEntry, 8> kEntries{{
+constexpr std::array<SettingEntry, 9> kEntries{{
     {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
     {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
     {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
@@ -33,12 +43,17 @@ constexpr std::array<SettingEntry, 8> kEntries{{
      Field::TimeoutSeconds},
     {{"--retries", "VELLBROOK_RETRIES", "times a failed page is asked for again, 0 to 3, after a rest", "N"},
      Field::Retries},
+    {{"--connections", "VELLBROOK_CONNECTIONS",
+      "pages fetched at once, 1 to 8 (more load the sites more and may get a client refused)", "C"},
+     Field::Connections},
 }};
 
-constexpr std::array<SettingName, 8> kNames{
-    kEntries[0].name, kEntries[1].name, kEntries[2].name, kEntries[3].name,
-    kEntries[4].name, kEntries[5].name, kEntries[6].name, kEntries[7].name,
-};
+// The names alone, in the same order.
+constexpr auto kNames = [] {
+  std::array<SettingName, kEntries.size()> names{};
+  for (size_t i = 0; i < kEntries.size(); ++i) names[i] = kEntries[i].name;
+  return names;
+}();
 
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
@@ -161,6 +176,12 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.retries = *retries;
       return {};
     }
+    case Field::Connections: {
+      const std::optional<int> connections = WholeNumber(value, 1, kMaxConnections);
+      if (!connections) return std::string(option) + ": 1 to " + std::to_string(kMaxConnections) + ": " + quoted;
+      settings.connections = *connections;
+      return {};
+    }
   }
   return {};
 }
@@ -212,6 +233,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::RestMs: return std::to_string(settings.restMs);
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
     case Field::Retries: return std::to_string(settings.retries);
+    case Field::Connections: return std::to_string(settings.connections);
   }
   return {};
 }

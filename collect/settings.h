@@ -1,6 +1,7 @@
 // Settings of a collection run: where the three services live, the two
 // access tokens, how long the jobs rest at their 1000-record steps, how
-// long a request may take, and how often a failed page is asked for again.
+// long a request may take, how often a failed page is asked for again, and
+// how many pages are fetched at once.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -20,6 +21,8 @@
 
 namespace vb {
 
+inline constexpr int kMaxConnections = 8;  // the most pages fetched at once
+
 struct Settings {
   std::string quoteHost = "nufm.dfcfw.com";                   // quote-list service
   std::string quoteToken = "e1a94f3b8d27c06e5b9a1f48d3c72e0b";
@@ -33,6 +36,9 @@ struct Settings {
   // Rounds of the retry pass (0 to 3): after a pass over the stock list,
   // its pages that got no usable answer are asked for once more per round.
   int retries = 1;
+  // Pages a THS job fetches at once, each over a kept-alive connection of
+  // its own (1 to 8); 1 fetches one page after the other.
+  int connections = 1;  // 1 to kMaxConnections
 };
 
 // One setting as the outside world names it.
@@ -40,10 +46,11 @@ struct SettingName {
   std::string_view option;       // "--quote-host"
   std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
   std::string_view help;         // one line for --help
-  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N"
+  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N", "C"
 };
 
-// The eight settings in a fixed order (hosts, tokens, rest, time-out, retries).
+// The settings in a fixed order (hosts, tokens, rest, time-out, retries,
+// connections).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

@@ -1,11 +1,13 @@
 #include "collect/ths_jobs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "base/text.h"
 #include "collect/number_text.h"
+#include "collect/page_fetcher.h"
 #include "collect/progress.h"
 #include "collect/run_frame.h"
 #include "collect/stock_universe.h"
@@ -48,6 +50,14 @@ struct PassResult {
   double total = 0;  // the quote-list total read as a number
 };
 
+// The first page of a pass that waits for the run's next rest, when `done`
+// records of the pass are processed and the run has processed `processed`:
+// the rest comes after the record that makes the count the next thousand.
+int FirstPageAfterNextRest(int done, int processed, int lastRest) {
+  const int next = (processed / 1000 + 1) * 1000;
+  return next <= lastRest ? done + (next - processed) : INT_MAX;
+}
+
 // A page of the pass that got no usable answer, and the row waiting for it.
 struct FailedPage {
   std::string code;
@@ -75,45 +85,51 @@ bool IsLineSpace(std::string_view text) {
   return true;
 }
 
-// Fetches the page of one stock. True when it got a usable answer; `text`
-// is then what the page gives (possibly empty), else empty.
-bool ReadPage(JobContext& context, const PassPlan& plan, const std::string& code, std::string& text) {
-  const Settings& settings = *context.settings;
-  bool answered = false;
-  const std::string body = JobFetch(
-      context, {.url = PageUrl(settings, code, plan.page), .timeout = settings.timeoutSeconds, .answered = &answered});
+// Reads the page of one stock as its request left it. True when it got a
+// usable answer; `text` is then what the page gives (possibly empty), else
+// empty.
+bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
   // A failed page is not read: whatever it holds is not the stock's page.
-  if (!answered || body.empty()) {
+  if (!page.answered || page.body.empty()) {
     text.clear();
     return false;
   }
-  text = plan.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
+  text = plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
   return true;
 }
 
 // The retry pass, at the end of a pass: each round rests once (`restMs`)
-// and asks for every page still failed once more, in list order; a page
-// that answers fills its own row and is counted as answered. Up to
-// `Settings::retries` rounds, none when no page failed. False when the run
-// was cancelled meanwhile.
+// and asks for every page still failed once more, in list order (over as
+// many connections as the pass); a page that answers fills its own row and
+// is counted as answered. Up to `Settings::retries` rounds, none when no
+// page failed. False when the run was cancelled meanwhile.
 bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
   RunDisplay& display = *context.display;
-  for (int round = 0; round < context.settings->retries && !failed.empty(); ++round) {
+  const Settings& settings = *context.settings;
+  for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
     if (context.cancelled) return false;
-    RestWithCountdown(context, context.settings->restMs);
+    RestWithCountdown(context, settings.restMs);
     std::vector<FailedPage> still;
-    for (FailedPage& page : failed) {
-      display.ProcessPendingMessages();
-      if (context.cancelled) return false;
-      std::string text;
-      const bool answered = ReadPage(context, plan, page.code, text);
-      if (context.cancelled) return false;
-      if (!answered) {
-        still.push_back(std::move(page));
-        continue;
+    {
+      OrderedPageFetcher pages(context, {.count = static_cast<int>(failed.size()),
+                                         .connections = settings.connections,
+                                         .urlOf = [&](int k) {
+                                           return PageUrl(settings, failed[static_cast<size_t>(k)].code, plan.page);
+                                         }});
+      for (size_t k = 0; k < failed.size(); ++k) {
+        const FailedPage& page = failed[k];
+        display.ProcessPendingMessages();
+        if (context.cancelled) return false;
+        std::string text;
+        const bool answered = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text);
+        if (context.cancelled) return false;
+        if (!answered) {
+          still.push_back(page);
+          continue;
+        }
+        CountAnsweredPage(tally, page.code, text);
+        context.table->SetCellText(page.row, kColumnText, text);
       }
-      CountAnsweredPage(tally, page.code, text);
-      context.table->SetCellText(page.row, kColumnText, text);
     }
     failed = std::move(still);
   }
@@ -147,6 +163,12 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     scaleText = NumberText(scale);
   }
 
+  // Page k of the pass is the page of stock k + 1; the rests hold every
+  // connection.
+  OrderedPageFetcher pages(context, {.count = universe.count,
+                                     .connections = settings.connections,
+                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); }});
+  pages.HoldFrom(FirstPageAfterNextRest(0, context.ProcessedCount, plan.lastRest));
   std::vector<FailedPage> failed;
   std::string text;
   for (int i = 1; i <= universe.count; ++i) {
@@ -155,7 +177,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    const bool answered = ReadPage(context, plan, code, text);
+    const bool answered = ReadPage(context, plan, pages.Take(i - 1), text);
     if (cancelled()) return result;
 
     const int row = table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
@@ -173,6 +195,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       RestWithCountdown(context, settings.restMs);
       display.ProcessPendingMessages();
       if (cancelled()) return result;
+      pages.HoldFrom(FirstPageAfterNextRest(i, context.ProcessedCount, plan.lastRest));
     }
   }
   if (!RetryFailedPages(context, plan, tally, failed)) {

@@ -70,14 +70,19 @@ std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8) {
   return out;
 }
 
-std::string ToGbkRepertoire(std::string_view utf8) {
+namespace {
+
+// The text in the GBK repertoire into `out`, or nothing into `out` when
+// every character reads back as itself: `kept` is then the length of the
+// text up to its first NUL.
+void Repertoire(std::string_view utf8, std::string& out, size_t& kept) {
   const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = begin + utf8.size();
   const wchar_t* map = nullptr;  // made on the first character beyond ASCII
   // Bytes that read back unchanged (ASCII, and characters GBK holds) are
   // copied a whole span at a time, from `span` up to the next character that
   // reads back as another; most texts are one span.
-  std::string out;
+  out.clear();
   const unsigned char* span = begin;
   const unsigned char* p = AsciiRunEnd(begin, end);
   while (p < end && *p != 0) {  // the text ends at its first NUL
@@ -94,9 +99,29 @@ std::string ToGbkRepertoire(std::string_view utf8) {
     }
     p = AsciiRunEnd(p, end);
   }
-  if (span == begin) return std::string(utf8.data(), static_cast<size_t>(p - begin));
+  kept = static_cast<size_t>(p - begin);
+  if (span == begin) return;
   out.append(reinterpret_cast<const char*>(span), static_cast<size_t>(p - span));
-  return out;
+}
+
+}  // namespace
+
+std::string ToGbkRepertoire(std::string_view utf8) {
+  std::string out;
+  size_t kept = 0;
+  Repertoire(utf8, out, kept);
+  return out.empty() ? std::string(utf8.substr(0, kept)) : out;
+}
+
+void ToGbkRepertoireInPlace(std::string& text) {
+  std::string out;
+  size_t kept = 0;
+  Repertoire(text, out, kept);
+  if (out.empty()) {
+    text.resize(kept);
+  } else {
+    text = std::move(out);
+  }
 }
 
 }  // namespace vb

@@ -27,5 +27,8 @@ std::wstring Utf8ToGbkRepertoireWide(std::string_view utf8);
 
 // UTF-8 -> UTF-8 in the GBK repertoire, ending at the first NUL.
 std::string ToGbkRepertoire(std::string_view utf8);
+// The same on the text itself: a text that GBK holds whole (the usual case)
+// is only cut at its first NUL, with no copy made.
+void ToGbkRepertoireInPlace(std::string& text);
 
 }  // namespace vb

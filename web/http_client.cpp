@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/text.h"
 
 namespace vb {
@@ -33,6 +34,18 @@ constexpr unsigned long long kMinBodyBytesPerTimeout = 1024;
 constexpr size_t kRememberedConnections = 16;
 // A helper thread without work ends after this long.
 constexpr auto kIdleThreadLife = std::chrono::seconds(30);
+// Hand-overs between the caller and a helper thread. Waking a sleeping
+// thread costs 0.1 to 0.4 ms under Wine, as much as the rest of our work on
+// a kept-alive page from a near server; so a thread that expects the other
+// side soon watches for it a short while before it sleeps. A helper that
+// has finished an exchange watches this long for the next one (a job asks
+// for its next page well within it):
+constexpr auto kHelperWatch = std::chrono::milliseconds(2);
+// and a caller watches for the end of its exchange up to twice as long as
+// the one before took, when that took at most this long (from a far server
+// the wake-up is lost in the answer's time, and watching would only burn
+// the processor):
+constexpr auto kCallerWatchUpTo = std::chrono::milliseconds(10);
 // Authentication may take a few legs (a challenge, then NTLM's handshake).
 constexpr int kMaxAuthRounds = 3;
 // WinHTTP reports at most what its receive buffer holds as available; a
@@ -192,37 +205,6 @@ std::string ConnectionKey(HINTERNET request) {
   return key;
 }
 
-// A Win32 SRW lock and condition variable. Under Wine they wait without a
-// round trip to the wine server, which the pthread ones cost on every hand
-// over between two threads.
-class SlimLock {
- public:
-  void lock() { AcquireSRWLockExclusive(&lock_); }
-  void unlock() { ReleaseSRWLockExclusive(&lock_); }
-  SRWLOCK* native() { return &lock_; }
-
- private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
-};
-
-class SlimCondition {
- public:
-  // Waits for a wake or `ms` milliseconds (INFINITE: no limit) with `lock`
-  // held by the caller, as it is again on return.
-  void Wait(SlimLock& lock, DWORD ms) { SleepConditionVariableSRW(&condition_, lock.native(), ms, 0); }
-  void WakeOne() { WakeConditionVariable(&condition_); }
-  void WakeAll() { WakeAllConditionVariable(&condition_); }
-
- private:
-  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
-};
-
-// Milliseconds from now until `deadline`, rounded up; 0 when it has passed.
-DWORD MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, INT_MAX));
-}
-
 // How the latest exchange on each recently used connection ended, by
 // ConnectionKey. Process-wide, as WinHTTP may share its pool of kept-alive
 // connections between sessions.
@@ -277,6 +259,8 @@ struct ExchangeJob {
   std::atomic<bool> abandoned{false};           // the caller gave up
   std::atomic<unsigned long long> bodyBytes{0}; // body bytes read so far
 
+  std::atomic<bool> finished{false};  // `done`, for a caller that watches without the lock
+
   SlimLock mutex;  // guards everything below
   SlimCondition changed;
   Clock::time_point sentAt;  // when the latest request went out
@@ -298,6 +282,7 @@ struct ExchangeJob {
     std::lock_guard lock(mutex);
     result = std::move(exchange);
     done = true;
+    finished.store(true, std::memory_order_release);
     changed.WakeAll();
   }
 };
@@ -490,6 +475,14 @@ void RunJob(ExchangeJob& job) {
   job.Finish(std::move(exchange));
 }
 
+// Watching is for machines where the watcher does not take the processor
+// from the thread it waits for.
+const bool kWatching = std::thread::hardware_concurrency() > 1;
+
+// How long the latest exchange took, microseconds: how long the next
+// caller may watch for the end of its own.
+std::atomic<long long> latestExchangeMicroseconds{LLONG_MAX};
+
 // The helper threads that run exchanges: a job goes to a waiting thread, or
 // to a new one when none waits; a thread without work for a while ends.
 // Process-wide and never destroyed, like the shared client.
@@ -504,14 +497,17 @@ class ExchangeThreads {
   bool Start(std::shared_ptr<ExchangeJob> job) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
-    if (static_cast<size_t>(idle_) >= queue_.size()) {
-      wake_.WakeOne();
+    queued_.store(queue_.size(), std::memory_order_release);
+    // A watching thread sees the job by itself; a sleeping one is woken.
+    if (static_cast<size_t>(idle_ + watching_) >= queue_.size()) {
+      if (idle_ > 0) wake_.WakeOne();
       return true;
     }
     try {
       std::thread([this] { Serve(); }).detach();
     } catch (...) {
       queue_.pop_back();
+      queued_.store(queue_.size(), std::memory_order_release);
       return false;
     }
     return true;
@@ -520,14 +516,26 @@ class ExchangeThreads {
  private:
   void Serve() {
     std::unique_lock lock(mutex_);
+    bool served = false;  // this thread has just finished an exchange
     for (;;) {
-      ++idle_;
-      const Clock::time_point end = Clock::now() + kIdleThreadLife;
-      while (queue_.empty() && Clock::now() < end) wake_.Wait(mutex_, MillisecondsUntil(end));
-      --idle_;
-      if (queue_.empty()) return;
+      if (queue_.empty() && served && kWatching) {
+        ++watching_;
+        lock.unlock();
+        const Clock::time_point end = Clock::now() + kHelperWatch;
+        while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < end) YieldProcessor();
+        lock.lock();
+        --watching_;
+      }
+      if (queue_.empty()) {
+        ++idle_;
+        const Clock::time_point end = Clock::now() + kIdleThreadLife;
+        while (queue_.empty() && Clock::now() < end) wake_.Wait(mutex_, MillisecondsUntil(end));
+        --idle_;
+        if (queue_.empty()) return;
+      }
       std::shared_ptr<ExchangeJob> job = std::move(queue_.front());
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_release);
       lock.unlock();
       try {
         RunJob(*job);
@@ -535,15 +543,19 @@ class ExchangeThreads {
         job->Finish(Exchange{});
       }
       job.reset();
+      served = true;
       lock.lock();
     }
   }
 
+  std::atomic<size_t> queued_{0};  // queue_.size(), for watching threads
   SlimLock mutex_;  // guards everything below
   SlimCondition wake_;
   std::deque<std::shared_ptr<ExchangeJob>> queue_;
-  int idle_ = 0;  // threads waiting for a job
+  int idle_ = 0;      // threads asleep until a job comes
+  int watching_ = 0;  // threads watching for a job before they sleep
 };
+
 
 // Runs the job on a helper thread and waits for it, giving up when the
 // headers are not complete within the time-out of the request being sent,
@@ -555,12 +567,26 @@ Exchange RunWatched(const std::shared_ptr<ExchangeJob>& job) {
     return std::move(job->result);
   }
   const auto limit = std::chrono::milliseconds(job->timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
+  const Clock::time_point started = job->sentAt;
+  auto took = [&] {
+    latestExchangeMicroseconds.store(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count(),
+        std::memory_order_relaxed);
+  };
+  const auto latest = std::chrono::microseconds(latestExchangeMicroseconds.load(std::memory_order_relaxed));
+  if (kWatching && latest <= kCallerWatchUpTo) {
+    const Clock::time_point end = started + 2 * latest;
+    while (!job->finished.load(std::memory_order_acquire) && Clock::now() < end) YieldProcessor();
+  }
   std::unique_lock lock(job->mutex);
   bool inBody = false;
   Clock::time_point windowStart;
   unsigned long long windowBytes = 0;
   for (;;) {
-    if (job->done) return std::move(job->result);
+    if (job->done) {
+      took();
+      return std::move(job->result);
+    }
     if (job->headersIn && !inBody) {
       inBody = true;
       windowStart = job->headersAt;  // the first window counts every body byte

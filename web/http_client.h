@@ -27,7 +27,12 @@
 // and the body must bring at least 1 KB within every further time-out; an
 // exchange that misses either is abandoned and counts as no response. (The
 // time-outs WinHTTP itself applies restart with every byte that arrives.)
-// The abandoned exchange is left to end on its thread.
+// The abandoned exchange is left to end on its thread. Handing an exchange
+// over and back costs a wake-up of a sleeping thread each way, as much as
+// the rest of our work on a page from a near server; so a helper that has
+// just finished watches a moment for the next exchange, and a caller
+// whose last exchange was quick watches for the end of this one, before
+// either goes to sleep.
 //
 // One broken exchange never poisons the next. A response that is no usable
 // answer (see `FetchArgs::answered`) closes its connection instead of

@@ -419,11 +419,108 @@ enum class Reach {
 }  // namespace
 
 struct JsonObject::Document {
-  Json root = Json::object();
+  Json root = Json::object();  // the tree; a placeholder while the document is kept as text
   // Member index of large objects, by node; emptied by every change.
   std::unordered_map<const Json*, std::unordered_map<std::string_view, size_t>> index;
 
+  // A parsed array may stay its text: `text` holds it (checked whole) and
+  // `elements` where each element lies. Reads through an element parse that
+  // element alone and keep it (`element`) for the reads that follow; any
+  // other use builds the tree from the text first.
+  bool kept = false;
+  std::string text;
+  std::vector<JsonSpan> elements;
+  size_t elementIndex = SIZE_MAX;  // the element in `element`; SIZE_MAX: none
+  Json element;
+  JsonReader reader;  // parses the elements one after the other
+  // A read of one member of an element (the cost job's "['12'].Code")
+  // builds no tree of the element: its members are found where they lie,
+  // and only the value read is parsed.
+  size_t membersIndex = SIZE_MAX;  // the element in `members`; SIZE_MAX: none
+  bool membersFound = false;       // that element is an object whose names hold no escape
+  std::vector<JsonMemberSpan> members;  // offsets from the element's start
+  Json member;                          // the value read last through `members`
+
   void Changed() { index.clear(); }
+
+  // The document becomes `value` (a tree); the kept text goes.
+  void Replace(Json value) {
+    Changed();
+    kept = false;
+    text = std::string();
+    elements = std::vector<JsonSpan>();
+    elementIndex = SIZE_MAX;
+    element = Json();
+    membersIndex = SIZE_MAX;
+    members.clear();
+    member = Json();
+    root = std::move(value);
+  }
+
+  // The document as a tree, built from the kept text when it is kept.
+  Json& Tree() {
+    if (kept) {
+      std::optional<Json> tree = ParseJson(text, kMaxDepth);  // checked already: it parses
+      Replace(tree ? std::move(*tree) : Json());
+    }
+    return root;
+  }
+
+  // Parses `jsonText`: an array is kept as its text, anything else becomes
+  // the tree. False when it is no JSON.
+  bool Parse(std::string jsonText) {
+    Replace(nullptr);
+    if (std::optional<std::vector<JsonSpan>> spans = ScanJsonArray(jsonText, kMaxDepth)) {
+      text = std::move(jsonText);
+      elements = std::move(*spans);
+      kept = true;
+      return true;
+    }
+    std::optional<Json> value = ParseJson(jsonText, kMaxDepth);
+    if (!value) return false;
+    root = std::move(*value);
+    return !root.is_null();
+  }
+
+  // The member `name` of element k, read from the text when the element's
+  // members can be found there: `reach` is then kFound (`value` the member)
+  // or kMissing, and the answer true; false when the element must be built.
+  bool ElementMember(size_t k, std::string_view name, Json*& value, Reach& reach) {
+    const JsonSpan span = elements[k];
+    const std::string_view elementText = std::string_view(text).substr(span.offset, span.length);
+    if (membersIndex != k) {
+      membersFound = ScanJsonMembers(elementText, kMaxDepth - 1, members);
+      membersIndex = k;
+    }
+    if (!membersFound) return false;
+    // A repeated name takes the last value, as the tree does.
+    const JsonMemberSpan* found = nullptr;
+    for (const JsonMemberSpan& m : members) {
+      if (m.name == name) found = &m;
+    }
+    if (!found) {
+      reach = Reach::kMissing;
+      return true;
+    }
+    std::optional<Json> read = reader.Parse(elementText.substr(found->value.offset, found->value.length), kMaxDepth - 2);
+    if (!read) return false;
+    member = std::move(*read);
+    value = &member;
+    reach = Reach::kFound;
+    return true;
+  }
+
+  // Element k of the kept array, parsed.
+  Json* Element(size_t k) {
+    if (elementIndex != k) {
+      Changed();  // the index may name members of the element read before
+      const JsonSpan span = elements[k];
+      std::optional<Json> value = reader.Parse(std::string_view(text).substr(span.offset, span.length), kMaxDepth - 1);
+      element = value ? std::move(*value) : Json();
+      elementIndex = k;
+    }
+    return &element;
+  }
 
   // The member of an object by name.
   Json* Member(Json& object, std::string_view name) {
@@ -451,9 +548,25 @@ struct JsonObject::Document {
     // The path is read a step at a time as it is followed: a step that
     // names nothing ends the walk, and it was the last step only when the
     // path ends right after it.
-    value = &root;
     Step step;
-    for (size_t i = 0; i < path.size();) {
+    size_t i = 0;
+    if (kept && (parent || path.empty())) Tree();  // a change, or the root itself
+    value = &root;
+    if (kept) {
+      // The first step names an element of the kept array, or nothing.
+      if (!ReadStep(path, i, true, step)) return Reach::kBroken;
+      const std::optional<size_t> at = ArrayIndex(step.name);
+      if (!at || *at >= elements.size()) return i == path.size() ? Reach::kMissing : Reach::kBroken;
+      // One member of the element, and nothing after it.
+      size_t j = i;
+      Reach reach = Reach::kFound;
+      if (i < path.size() && ReadStep(path, j, false, step) && j == path.size() &&
+          ElementMember(*at, step.name, value, reach)) {
+        return reach;
+      }
+      value = Element(*at);
+    }
+    while (i < path.size()) {
       if (!ReadStep(path, i, i == 0, step)) return Reach::kBroken;
       const bool final = i == path.size();
       const std::string_view name = step.name;
@@ -572,18 +685,19 @@ JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
 void JsonObject::Init() { Clear(); }
 
 bool JsonObject::Parse(std::string_view jsonText) {
+  return Guarded(false, [&] { return ParseTaken(std::string(jsonText)); });
+}
+
+bool JsonObject::ParseTaken(std::string&& jsonText) {
   return Guarded(false, [&] {
-    doc_->Changed();
-    doc_->root = nullptr;
-    std::optional<Json> value = ParseValue(jsonText);
-    if (!value) return false;
-    doc_->root = std::move(*value);
-    return !doc_->root.is_null();
+    const bool parsed = doc_->Parse(std::move(jsonText));
+    if (!parsed) doc_->Replace(nullptr);
+    return parsed;
   });
 }
 
 std::string JsonObject::ToJson() const {
-  return Guarded(std::string(), [&] { return JsonText(doc_->root); });
+  return Guarded(std::string(), [&] { return JsonText(doc_->Tree()); });
 }
 
 void JsonObject::SetText(std::string_view path, std::string_view value, const JsonValueArgs& args) {
@@ -628,6 +742,7 @@ JsonObject JsonObject::GetObject(std::string_view path) const {
 
 int JsonObject::GetCount(const JsonPathArgs& args) const {
   return Guarded(0, [&] {
+    if (doc_->kept && args.path.value_or("").empty()) return static_cast<int>(doc_->elements.size());
     const Json* v = doc_->Find(args.path.value_or(""));
     return v && (v->is_object() || v->is_array()) ? static_cast<int>(v->size()) : 0;
   });
@@ -655,14 +770,14 @@ std::string JsonObject::GetArrayItemText(int index, const JsonItemTextArgs& args
 
 void JsonObject::SetArrayItem(int index, std::string_view value, const JsonValueArgs& args) {
   Guarded([&] {
-    if (!doc_->root.is_array() || index < 0) return;
+    if (!doc_->Tree().is_array() || index < 0) return;
     doc_->Set(ItemPath("", index), ValueOf(value, args.raw.value_or(false)));
   });
 }
 
 void JsonObject::RemoveArrayItem(int index) {
   Guarded([&] {
-    Json& root = doc_->root;
+    Json& root = doc_->Tree();
     if (!root.is_array()) return;
     const long long size = static_cast<long long>(root.size());
     const long long at = index < 0 ? size + index : index;
@@ -690,11 +805,9 @@ void JsonObject::DeleteMember(std::string_view path) {
 void JsonObject::ResetAs(int typeCode) {
   Guarded([&] {
     if (typeCode == kJsonNull || typeCode == kJsonObject) {
-      doc_->Changed();
-      doc_->root = Json::object();
+      doc_->Replace(Json::object());
     } else if (typeCode == kJsonArray) {
-      doc_->Changed();
-      doc_->root = Json::array();
+      doc_->Replace(Json::array());
     }
   });
 }
@@ -703,8 +816,7 @@ void JsonObject::SetRoot(std::string_view value, const JsonValueArgs& args) {
   Guarded([&] {
     std::optional<Json> root = ValueOf(value, args.raw.value_or(false));
     if (!root) return;
-    doc_->Changed();
-    doc_->root = std::move(*root);
+    doc_->Replace(std::move(*root));
   });
 }
 
@@ -718,6 +830,11 @@ bool JsonObject::Exists(std::string_view path) const {
 int JsonObject::Keys(std::vector<std::string>& names, const JsonPathArgs& args) const {
   names.clear();
   return Guarded(0, [&] {
+    if (doc_->kept && args.path.value_or("").empty()) {
+      names.reserve(doc_->elements.size());
+      for (size_t k = 0; k < doc_->elements.size(); ++k) names.push_back(std::to_string(k));
+      return static_cast<int>(names.size());
+    }
     const Json* v = doc_->Find(args.path.value_or(""));
     if (v && v->is_object()) {
       names.reserve(v->size());
@@ -752,10 +869,7 @@ int JsonObject::TypeOf(const JsonPathArgs& args) const {
 }
 
 void JsonObject::Clear() {
-  Guarded([&] {
-    doc_->Changed();
-    doc_->root = Json::object();
-  });
+  Guarded([&] { doc_->Replace(Json::object()); });
 }
 
 }  // namespace vb

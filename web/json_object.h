@@ -16,7 +16,10 @@
 // operation takes both forms.
 //
 // The document is a native tree; outside text is only ever parsed as JSON
-// data, never run. Members keep the order in which they were parsed or
+// data, never run. A parsed array (the data-centre answer: a hundred
+// thousand records) is first kept as its text, checked whole: reads through
+// one of its elements parse that element alone, so the records never stand
+// in memory as a tree beside their text; any other use builds the tree. Members keep the order in which they were parsed or
 // added. Texts in and out are UTF-8; texts read back pass through the GBK
 // repertoire, so characters GBK lacks read back as "?". Numbers read back as
 // their shortest decimal text that reads back the same (85, 12.5, -0.35).
@@ -82,6 +85,9 @@ class JsonObject {
   // Replaces the document by the value the text holds. True when that value
   // is neither null nor missing; a text that is not JSON leaves null.
   bool Parse(std::string_view jsonText);
+  // The same with a text the object takes over: an array keeps that very
+  // text, with no copy of it.
+  bool ParseTaken(std::string&& jsonText);
 
   // Compact JSON text of the whole document.
   std::string ToJson() const;

@@ -22,22 +22,155 @@ class Parser {
  public:
   using Members = std::vector<std::pair<std::string, Json>>;
 
-  Parser(std::string_view text, int maxDepth)
-      : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+  // Member lists by depth; a deque, so growing it leaves the lists of the
+  // objects still open where they are. Kept from one text to the next by a
+  // JsonReader.
+  using Scratch = std::deque<Members>;
+
+  Parser(std::string_view text, int maxDepth, Scratch& scratch)
+      : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth), scratch_(scratch) {}
 
   std::optional<Json> Run() {
-    if (end_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') p_ += 3;
+    Begin();
     Json root;
-    SkipSpace();
-    if (!Value(root)) return std::nullopt;
-    SkipSpace();
-    // The text ends at its first NUL. A NUL anywhere inside the value leaves
-    // it unfinished, exactly as cutting the text there would.
-    if (p_ != end_ && *p_ != '\0') return std::nullopt;
+    if (!Value(root) || !Ended()) return std::nullopt;
     return root;
   }
 
+  // The text checked whole as one array, building nothing: where each of
+  // its elements lies.
+  std::optional<std::vector<JsonSpan>> ScanArray() {
+    const char* const base = p_;
+    Begin();
+    if (p_ >= end_ || *p_ != '[' || ++depth_ > maxDepth_) return std::nullopt;
+    ++p_;
+    std::vector<JsonSpan> spans;
+    SkipSpace();
+    bool closed = p_ < end_ && *p_ == ']';
+    if (closed) ++p_;
+    while (!closed) {
+      const char* start = p_;
+      if (!Skip()) return std::nullopt;
+      spans.push_back({.offset = static_cast<size_t>(start - base), .length = static_cast<size_t>(p_ - start)});
+      if (!ListGoesOn(']', closed)) return std::nullopt;
+    }
+    if (!Ended()) return std::nullopt;
+    return spans;
+  }
+
+  // The members of the object the text holds, as they lie in it (offsets
+  // from the text's start). False for anything but an object, and for a
+  // member name that holds an escape.
+  bool ScanMembers(std::vector<JsonMemberSpan>& members) {
+    const char* const base = p_;
+    members.clear();
+    SkipSpace();
+    if (p_ >= end_ || *p_ != '{') return false;
+    ++p_;
+    SkipSpace();
+    bool closed = p_ < end_ && *p_ == '}';
+    if (closed) ++p_;
+    while (!closed) {
+      if (p_ >= end_ || *p_ != '"') return false;
+      const char* name = ++p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      if (p_ >= end_ || *p_ != '"') return false;
+      const std::string_view nameText(name, static_cast<size_t>(p_ - name));
+      ++p_;
+      SkipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      SkipSpace();
+      const char* value = p_;
+      if (!Skip()) return false;
+      members.push_back({.name = nameText,
+                         .value = {.offset = static_cast<size_t>(value - base), .length = static_cast<size_t>(p_ - value)}});
+      if (!ListGoesOn('}', closed)) return false;
+    }
+    return true;
+  }
+
  private:
+  // A leading UTF-8 byte order mark and white space are skipped.
+  void Begin() {
+    if (end_ - p_ >= 3 && p_[0] == '\xEF' && p_[1] == '\xBB' && p_[2] == '\xBF') p_ += 3;
+    SkipSpace();
+  }
+
+  // After the value: only white space up to the end. The text ends at its
+  // first NUL; a NUL anywhere inside the value leaves it unfinished, exactly
+  // as cutting the text there would.
+  bool Ended() {
+    SkipSpace();
+    return p_ == end_ || *p_ == '\0';
+  }
+
+  // After a member or element: a comma goes on to the next one, `close`
+  // ends the list (`closed`); anything else is no JSON.
+  bool ListGoesOn(char close, bool& closed) {
+    SkipSpace();
+    if (p_ < end_ && *p_ == ',') {
+      ++p_;
+      SkipSpace();
+      return true;
+    }
+    if (p_ < end_ && *p_ == close) {
+      ++p_;
+      closed = true;
+      return true;
+    }
+    return false;
+  }
+
+  // Moves past one value, checking it as Value reads it but keeping
+  // nothing.
+  bool Skip() {
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '{':
+      case '[': {
+        const char close = *p_ == '{' ? '}' : ']';
+        if (++depth_ > maxDepth_) return false;
+        ++p_;
+        SkipSpace();
+        bool closed = p_ < end_ && *p_ == close;
+        if (closed) ++p_;
+        while (!closed) {
+          if (close == '}') {
+            Discard name;
+            if (p_ >= end_ || *p_ != '"' || !String(name)) return false;
+            SkipSpace();
+            if (p_ >= end_ || *p_ != ':') return false;
+            ++p_;
+            SkipSpace();
+          }
+          if (!Skip() || !ListGoesOn(close, closed)) return false;
+        }
+        --depth_;
+        return true;
+      }
+      case '"': {
+        Discard text;
+        return String(text);
+      }
+      case 't': return Literal("true");
+      case 'f': return Literal("false");
+      case 'n': return Literal("null");
+      default: {
+        bool integer = false;
+        return NumberSyntax(integer);
+      }
+    }
+  }
+
+  // A string sink that keeps nothing, for Skip.
+  struct Discard {
+    void append(const char*, size_t) {}
+    void operator+=(char) {}
+  };
+  static void AppendCodePoint(std::string& out, char32_t cp) { AppendUtf8(out, cp); }
+  static void AppendCodePoint(Discard&, char32_t) {}
+
   void SkipSpace() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
@@ -117,16 +250,7 @@ class Parser {
         members[at].second = std::move(member.second);
         members.pop_back();
       }
-      SkipSpace();
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-        SkipSpace();
-      } else if (p_ < end_ && *p_ == '}') {
-        ++p_;
-        closed = true;
-      } else {
-        return false;
-      }
+      if (!ListGoesOn('}', closed)) return false;
     }
     out = Json::object();
     auto& object = out.get_ref<Json::object_t&>();
@@ -148,22 +272,12 @@ class Parser {
       --depth_;
       return true;
     }
-    for (;;) {
+    for (bool closed = false; !closed;) {
       elements.emplace_back();
-      if (!Value(elements.back())) return false;
-      SkipSpace();
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-        SkipSpace();
-        continue;
-      }
-      if (p_ < end_ && *p_ == ']') {
-        ++p_;
-        --depth_;
-        return true;
-      }
-      return false;
+      if (!Value(elements.back()) || !ListGoesOn(']', closed)) return false;
     }
+    --depth_;
+    return true;
   }
 
   // Length of the valid UTF-8 sequence at p_ (lead byte 0x80 or above), or 0.
@@ -201,7 +315,9 @@ class Parser {
     return true;
   }
 
-  bool String(std::string& out) {
+  // `out` is a std::string, or a Discard to check the string only.
+  template <typename Out>
+  bool String(Out& out) {
     ++p_;  // opening quote
     for (;;) {
       const char* run = p_;
@@ -252,7 +368,7 @@ class Parser {
             }
           }
           if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
-          AppendUtf8(out, cp);
+          AppendCodePoint(out, cp);
           break;
         }
         default: return false;
@@ -260,9 +376,9 @@ class Parser {
     }
   }
 
-  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-  bool Number(Json& out) {
-    const char* start = p_;
+  // Moves past -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; false when
+  // no number stands there. `integer`: it has no fraction and no exponent.
+  bool NumberSyntax(bool& integer) {
     auto digits = [&] {
       const char* from = p_;
       while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
@@ -275,7 +391,7 @@ class Parser {
     } else {
       digits();
     }
-    bool integer = true;
+    integer = true;
     if (p_ < end_ && *p_ == '.') {
       ++p_;
       if (digits() == 0) return false;
@@ -287,6 +403,13 @@ class Parser {
       if (digits() == 0) return false;
       integer = false;
     }
+    return true;
+  }
+
+  bool Number(Json& out) {
+    const char* start = p_;
+    bool integer = false;
+    if (!NumberSyntax(integer)) return false;
     if (integer) {
       if (*start == '-') {
         std::int64_t v = 0;
@@ -325,16 +448,43 @@ class Parser {
   const char* end_;
   int maxDepth_;
   int depth_ = 0;
-  // Member lists by depth; a deque, so growing it leaves the lists of the
-  // objects still open where they are.
-  std::deque<Members> scratch_;
+  Scratch& scratch_;
 };
 
 }  // namespace
 
-std::optional<nlohmann::ordered_json> ParseJson(std::string_view text, int maxDepth) {
+struct JsonReader::Scratch {
+  Parser::Scratch lists;
+};
+
+JsonReader::JsonReader() : scratch_(std::make_unique<Scratch>()) {}
+JsonReader::~JsonReader() = default;
+
+std::optional<nlohmann::ordered_json> JsonReader::Parse(std::string_view text, int maxDepth) {
   try {
-    return Parser(text, maxDepth).Run();
+    return Parser(text, maxDepth, scratch_->lists).Run();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<nlohmann::ordered_json> ParseJson(std::string_view text, int maxDepth) {
+  return JsonReader().Parse(text, maxDepth);
+}
+
+bool ScanJsonMembers(std::string_view text, int maxDepth, std::vector<JsonMemberSpan>& members) {
+  try {
+    Parser::Scratch unused;
+    return Parser(text, maxDepth, unused).ScanMembers(members);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<std::vector<JsonSpan>> ScanJsonArray(std::string_view text, int maxDepth) {
+  try {
+    Parser::Scratch unused;
+    return Parser(text, maxDepth, unused).ScanArray();
   } catch (...) {
     return std::nullopt;
   }

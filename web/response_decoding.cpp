@@ -12,4 +12,14 @@ std::string Utf8ToGbk(std::string_view body) {
   return ToGbkRepertoire(body);
 }
 
+std::string Utf8ToGbkTaken(std::string&& body) {
+  try {
+    std::string text = std::move(body);
+    ToGbkRepertoireInPlace(text);
+    return text;
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace vb

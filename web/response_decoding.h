@@ -16,5 +16,9 @@ namespace vb {
 
 // Empty body -> empty text. Never fails; a failed conversion gives "".
 std::string Utf8ToGbk(std::string_view body);
+// The same on a body given up by its owner: the text is the body's own
+// bytes wherever GBK holds every character, so a body of tens of megabytes
+// is not held twice.
+std::string Utf8ToGbkTaken(std::string&& body);
 
 }  // namespace vb

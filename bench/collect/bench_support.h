@@ -6,10 +6,12 @@
 // the sample service, so both sides work on the same bytes. Each prints its
 // figures as lines "RESULT <name> <min> <median> <unit>" over several rounds
 // (the machine is shared: the minimum shows the cost, the median the noise),
-// which run.sh gathers into one table.
+// which run.sh gathers into one table; run.sh runs ours and the peer's in
+// turn and divides the figures of each pair.
 #pragma once
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +42,14 @@ inline double ThreadCpuSeconds() {
   return static_cast<double>(value(kernel) + value(user)) / 1e7;
 }
 
+// The peak working set of this process so far, in MiB (0 when unknown).
+inline double PeakWorkingSetMiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+  return static_cast<double>(counters.PeakWorkingSetSize) / 1048576.0;
+}
+
 // Minimum and median of the figures of several rounds.
 struct Figures {
   double min = 0;
@@ -61,11 +71,18 @@ inline void PrintResult(const char* name, const Figures& f, const char* unit, co
 
 // A whole file's bytes; empty when it cannot be read. Paths may be Wine's
 // "Z:/..." form of a Unix path.
+// Read in one piece into a string of its size, so the file's bytes are held
+// once (the kind-4 benchmark measures the peak memory after it).
 inline std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 // The lines of a text file, without their line ends.

@@ -6,6 +6,7 @@
 //   datacentre.json    the data-centre document (UTF-8)
 //   http_urls.txt      page URLs with bodies of 45 to 60 KB, for the HTTP figures
 //   quote_urls.txt     the two quote-list URLs as they go out (total, then list)
+//   kind2_urls.txt     every URL of a kind-2 run, in its order
 // Usage: bench-inputs PAGE_HOST DATACENTRE_HOST FOLDER [PAGES]
 // (PAGE_HOST serves the quote list and the pages, DATACENTRE_HOST the
 // document; both are "127.0.0.1:PORT").
@@ -82,7 +83,11 @@ int main(int argc, char** argv) {
   for (const std::string& url : {vb::QuoteTotalUrl(settings), vb::QuoteListUrl(settings, totalText)}) {
     quoteUrls += "http://" + settings.quoteHost + vb::ParseRequestUrl(url)->target + "\n";
   }
-  if (!Save(folder + "/pages.txt", index) || !Save(folder + "/http_urls.txt", urls) ||
+  // Every request of a kind-2 run, in its order: the two quote-list
+  // requests, then the company page of every stock.
+  std::string kind2Urls = quoteUrls;
+  for (int i = 1; i <= stocks; ++i) kind2Urls += vb::PageUrl(settings, vb::StockCode(context, i), "company.html") + "\n";
+  if (!Save(folder + "/kind2_urls.txt", kind2Urls) || !Save(folder + "/pages.txt", index) || !Save(folder + "/http_urls.txt", urls) ||
       !Save(folder + "/quote_urls.txt", quoteUrls) ||
       !Save(folder + "/datacentre.json", document)) {
     return 1;

@@ -6,8 +6,8 @@ bytes.decode('gbk')), run natively by the Python 3 on PATH.
   peer.py page_path FOLDER [ROUNDS]   the company pages and the quote list
   peer.py kind4 FOLDER [ROUNDS]       the data-centre document: parse, rows, export
   peer.py http URL_FILE [ROUNDS]      kept-alive GETs of the same pages
-  peer.py kind2 FOLDER [ROUNDS]       kind 2 end to end against the service of
-                                      FOLDER/quote_urls.txt, kept-alive
+  peer.py fetch URL_FILE              a bare kept-alive client: every URL once,
+                                      the body read and nothing else done
 
 FOLDER holds what bench-inputs fetched from the sample service. Each prints
 "RESULT <name> <min> <median> <unit>" lines over its rounds, as the
@@ -19,6 +19,7 @@ import json
 import math
 import os
 import re
+import resource
 import statistics
 import sys
 import time
@@ -120,6 +121,7 @@ def kind4(folder, rounds):
     out_folder = os.path.join(folder, "peer")
     os.makedirs(out_folder, exist_ok=True)
     path = os.path.join(out_folder, "主控成本.txt")
+    cold = None
     totals, parses, row_times, exports = [], [], [], []
     rows = None
     for r in range(rounds + 1):
@@ -127,6 +129,7 @@ def kind4(folder, rounds):
         start = time.perf_counter()
         text = body.decode("utf-8", "replace").encode("gbk", "replace").decode("gbk").split("\0", 1)[0]
         records = json.loads(text)
+        text = None
         keys = list(range(len(records))) if isinstance(records, list) else list(records)
         parsed = time.perf_counter()
         n = len(keys)
@@ -153,16 +156,29 @@ def kind4(folder, rounds):
         with open(path + ".partial", "wb") as f:
             f.write(data)
         os.replace(path + ".partial", path)
+        data = None
         end = time.perf_counter()
-        if r > 0:
-            totals.append((end - start) * 1000)
-            parses.append((parsed - start) * 1000)
-            row_times.append((filled - parsed) * 1000)
-            exports.append((end - filled) * 1000)
-    result("kind4", totals, "ms", f"ms for {len(rows)} records: parse, rows, export")
-    result("kind4_parse", parses, "ms", "of which decoding and json.loads")
-    result("kind4_rows", row_times, "ms", "of which rows with their texts")
-    result("kind4_export", exports, "ms", "of which the export file")
+        figures = ((end - start) * 1000, (parsed - start) * 1000, (filled - parsed) * 1000, (end - filled) * 1000)
+        if r == 0:
+            cold = figures
+            # ru_maxrss is in KiB on Linux: the peak resident set so far.
+            peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+            records = None
+            continue
+        records = None
+        totals.append(figures[0])
+        parses.append(figures[1])
+        row_times.append(figures[2])
+        exports.append(figures[3])
+    result("kind4_cold", [cold[0]], "ms", f"ms, cold (first run of the process), {len(rows)} records")
+    result("kind4_cold_parse", [cold[1]], "ms", "cold: decoding and json.loads")
+    result("kind4_cold_rows", [cold[2]], "ms", "cold: rows with their texts")
+    result("kind4_cold_export", [cold[3]], "ms", "cold: the export file")
+    result("kind4_peak", [peak], "MiB", "peak resident set of the process after the cold run")
+    result("kind4_warm", totals, "ms", "warm rounds: parse, rows, export")
+    result("kind4_warm_parse", parses, "ms", "warm: decoding and json.loads")
+    result("kind4_warm_rows", row_times, "ms", "warm: rows with their texts")
+    result("kind4_warm_export", exports, "ms", "warm: the export file")
 
 
 HEADERS = {
@@ -185,33 +201,17 @@ def get(conn, url):
     return response.status, response.read()
 
 
-def kind2(folder, rounds):
-    total_url, list_url = [l.strip() for l in open(os.path.join(folder, "quote_urls.txt"), encoding="ascii") if l.strip()]
-    parts = urllib.parse.urlsplit(total_url)
-    host = f"http://{parts.hostname}:{parts.port}"
-    times = []
-    for r in range(rounds):
-        start = time.perf_counter()
-        conn = http.client.HTTPConnection(parts.hostname, parts.port)
-        status, body = get(conn, total_url)
-        total_text = re.search(r"total:(.*?)}", body.decode("utf-8", "replace")).group(1)
-        status, body = get(conn, list_url)
-        text = body.decode("utf-8", "replace").encode("gbk", "replace").decode("gbk").split("\0", 1)[0]
-        stocks = [(m[0], m[1]) for m in ROW.findall(text)]
-        total = float(total_text)
-        rows = []
-        for i, (market, code) in enumerate(stocks, 1):
-            status, page = get(conn, f"{host}/{code}/company.html")
-            page_text = page.split(b"\0", 1)[0].decode("gbk", "replace")
-            rows.append(["", "0" if market == "2" else market, code, "空值", main_business(page_text), "0.000"])
-            value = progress_value(i, total)
-            count_text = f"[{i}/{total_text}]"
-            percent_text = f"已完成：{value}%"
-        conn.close()
-        times.append(time.perf_counter() - start)
-        if len(rows) != int(total):
-            raise SystemExit(f"peer kind2: {len(rows)} rows of {total_text}")
-    result("kind2", times, "s", f"s for kind 2 over {len(rows)} stocks, end to end (http.client kept-alive)")
+def bare_fetch(url_file):
+    """Every URL once over one kept-alive connection; the body is read and
+    dropped. bench/run.sh times the whole process."""
+    urls = [line.strip() for line in open(url_file, encoding="ascii") if line.strip()]
+    first = urllib.parse.urlsplit(urls[0])
+    conn = http.client.HTTPConnection(first.hostname, first.port)
+    for url in urls:
+        status, body = get(conn, url)
+        if status != 200 or not body:
+            raise SystemExit(f"peer fetch: {url} answered {status}")
+    conn.close()
 
 
 def http_fetch(url_file, rounds):
@@ -255,11 +255,11 @@ def main():
     if command == "page_path":
         page_path(target, rounds or 15)
     elif command == "kind4":
-        kind4(target, rounds or 7)
+        kind4(target, rounds or 5)
     elif command == "http":
         http_fetch(target, rounds or 7)
-    elif command == "kind2":
-        kind2(target, rounds or 3)
+    elif command == "fetch":
+        bare_fetch(target)
     else:
         sys.exit(__doc__)
 

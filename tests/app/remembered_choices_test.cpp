@@ -52,7 +52,7 @@ TEST(RememberedChoices, RoundTripThroughTheFileCreatesItsFolder) {
   const std::string path = root.File("Vellbrook") + "\\choices.json";
 
   const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12, .skinColour = RGB(0x20, 0x40, 0x9A),
-                                .windowPosition = WindowPosition{.left = -12, .top = 300}};
+                                .windowPosition = WindowPosition{.left = -12, .top = 300}, .connections = 4};
   ASSERT_TRUE(SaveRememberedChoices(path, saved));
   EXPECT_EQ(LoadRememberedChoices(path), saved);
 
@@ -104,6 +104,9 @@ TEST(RememberedChoices, BadFilesGiveTheDefaults) {
       {"an empty folder text", "{\"exportFolder\": \"\", \"kind\": 2, \"dataNumber\": 20}", {.kind = 2, .dataNumber = 20}},
       {"one bad value keeps the others", "{\"exportFolder\": " + JsonString(folder) + ", \"kind\": 3, \"dataNumber\": 99}",
        {.exportFolder = folder, .kind = 3}},
+      {"connections", "{\"kind\": 2, \"connections\": 4}", {.kind = 2, .connections = 4}},
+      {"connections out of range", "{\"kind\": 2, \"connections\": 9}", {.kind = 2}},
+      {"connections as a text", "{\"connections\": \"2\"}", defaults},
       {"unknown members", "{\"kind\": 3, \"colour\": [1, 2], \"dataNumber\": 4}", {.kind = 3, .dataNumber = 4}},
       {"a skin and a place", "{\"skin\": \"#1a2B3c\", \"windowLeft\": 10, \"windowTop\": -20}",
        {.skinColour = RGB(0x1A, 0x2B, 0x3C), .windowPosition = WindowPosition{.left = 10, .top = -20}}},
@@ -214,6 +217,26 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 4);
     EXPECT_EQ(w.ExportStartFolder(), programFolder);
+  }
+  // A connection choice of the menu is kept and marked at the next start;
+  // until one is made, the file names none.
+  EXPECT_EQ(LoadRememberedChoices(path).connections, 0);
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    // After "显示窗口", "恢复默认皮肤" and a separator.
+    ASSERT_EQ(menu.ItemText(6), kMenuConnectionTexts[2]);
+    EXPECT_EQ(menu.ItemState(4), kItemChecked) << "the setting, 1, is marked";
+    menu.items[5].routine();  // 4 connections
+    EXPECT_EQ(menu.ItemState(4), kItemNormal);
+    EXPECT_EQ(menu.ItemState(6), kItemChecked);
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
+  }
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(6), kItemChecked);
   }
   // The skin and the place of the last session; a place off every screen
   // comes back onto the work area whole.

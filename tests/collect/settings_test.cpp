@@ -20,6 +20,7 @@ std::pair<std::string, std::string> TwoValidValues(std::string_view placeholder)
   if (placeholder == "H") return {"option.example:81", "variable.example:82"};
   if (placeholder == "T") return {"option_token", "variable_token"};
   if (placeholder == "N") return {"2", "3"};  // retries, 0 to 3
+  if (placeholder == "C") return {"2", "4"};  // connections, 1 to 8
   return {"7", "42"};  // milliseconds and seconds
 }
 
@@ -69,6 +70,8 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(ApplySetting(settings, "--rest-ms", "0"), "");
   EXPECT_EQ(ApplySetting(settings, "--timeout-seconds", "2"), "");
   EXPECT_EQ(settings.timeoutSeconds, 2);
+  EXPECT_EQ(ApplySetting(settings, "--connections", "8"), "");
+  EXPECT_EQ(settings.connections, 8);
   EXPECT_EQ(ApplySetting(settings, "--retries", "0"), "");
   EXPECT_EQ(settings.retries, 0);
   EXPECT_EQ(ApplySetting(settings, "--retries", "3"), "");
@@ -88,24 +91,29 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--page-host", "[::1"},       {"--quote-token", "a&b=c"},     {"--datacenter-token", ""},
              {"--datacenter-token", "a#"},  {"--rest-ms", "-1"},            {"--rest-ms", "5s"},
              {"--rest-ms", "600001"},       {"--no-such", "1"},             {"--timeout-seconds", "0"},
-             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"}, {"--retries", "4"},
-             {"--retries", "-1"},           {"--retries", ""}};
+             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"},   {"--retries", "4"},
+             {"--retries", "-1"},           {"--retries", ""},              {"--connections", "0"},
+             {"--connections", "9"},        {"--connections", "two"}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
   EXPECT_EQ(settings.quoteToken, before.quoteToken);
   EXPECT_EQ(settings.restMs, before.restMs);
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
+  EXPECT_EQ(settings.connections, before.connections);
   EXPECT_EQ(settings.retries, before.retries);
 }
 
 TEST(Settings, EnvironmentReplacesDefaults) {
   SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", L"127.0.0.1:9");
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"25");
+  SetEnvironmentVariableW(L"VELLBROOK_CONNECTIONS", L"4");
   SetEnvironmentVariableW(L"VELLBROOK_RETRIES", L"2");
   Settings settings;
   EXPECT_EQ(ApplyEnvironment(settings), "");
   EXPECT_EQ(settings.pageHost, "127.0.0.1:9");
   EXPECT_EQ(settings.restMs, 25);
+  EXPECT_EQ(settings.connections, 4);
+  SetEnvironmentVariableW(L"VELLBROOK_CONNECTIONS", nullptr);
   EXPECT_EQ(settings.retries, 2);
   SetEnvironmentVariableW(L"VELLBROOK_RETRIES", nullptr);
   EXPECT_EQ(settings.quoteHost, Settings().quoteHost);

@@ -39,6 +39,44 @@ TEST(JsonObjectJobs, RecordsByKeyAndMember) {
   EXPECT_EQ(json.GetNumber("['1'].JGCYD"), 0.12345);
 }
 
+// A parsed array is read from its text until something needs its tree:
+// every read gives what the same read of the built tree gives, through
+// repeated and escaped names, nested values, strings with escapes and
+// characters GBK lacks, elements that are no objects, and paths that name
+// nothing or cannot be followed; a change builds the tree and is kept.
+TEST(JsonObject, ArraysReadFromTheirTextAsFromTheTree) {
+  const std::string text =
+      R"([{"Code":"600000","n":1,"n":"last"},)"
+      R"({"s":"a\"b\\c\u4e2d\ud83d\ude00","deep":{"x":[1,{"y":2.5}]},"e":[],"big":18446744073709551615},)"
+      R"([10,20,{"z":true}], "plain", 12.50, null, {}, {"Code":"plain","Co\u0064e":"escaped name"} ])";
+  const char* paths[] = {"['0'].Code", "['0'].n",       "[0].n",         "['0']['Code']", "['0'].Missing",
+                         "['1'].s",    "['1'].deep",    "['1'].deep.x",  "['1'].deep.x[1].y", "['1'].e",
+                         "['1'].big",  "['2']",         "['2'][2].z",    "['2'].length", "['3']",
+                         "['3'].x",    "['4']",         "['5'].x",       "['6'].x",      "['7'].Code",
+                         "['x'].Code", "['0'].Code.x", "[0]",           "['01'].Code",   "['-1'].Code",
+                         "[7]",        "['8'].Code"};
+  JsonObject kept, tree;
+  ASSERT_TRUE(kept.Parse(text));
+  ASSERT_TRUE(tree.Parse(text));
+  tree.ToJson();  // builds the tree
+  EXPECT_EQ(kept.GetCount(), tree.GetCount());
+  EXPECT_EQ(KeysOf(kept), KeysOf(tree));
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(kept.GetText(path), tree.GetText(path));
+    EXPECT_EQ(kept.GetText(path, {.asJson = true}), tree.GetText(path, {.asJson = true}));
+    EXPECT_EQ(kept.TypeOf({.path = path}), tree.TypeOf({.path = path}));
+    EXPECT_EQ(kept.Exists(path), tree.Exists(path));
+    EXPECT_EQ(kept.GetNumber(path), tree.GetNumber(path));
+  }
+  EXPECT_EQ(kept.GetText("['0'].n"), "last");
+  EXPECT_EQ(kept.GetText("['7'].Code"), "escaped name");
+  kept.SetText("['0'].Code", "changed");
+  EXPECT_EQ(kept.GetText("['0'].Code"), "changed");
+  EXPECT_EQ(kept.GetText("['1'].deep.x[1].y"), "2.5");
+  EXPECT_EQ(kept.GetCount(), 8);
+}
+
 TEST(JsonObject, PathForms) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"600000":{"Code":"600000"},"name":"x","data":{"total":3702,"list":[{"x":1},{"x":2},{"x":3}]},)"

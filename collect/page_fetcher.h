@@ -1,0 +1,73 @@
+// OrderedPageFetcher: the pages of one pass of a job, fetched over up to
+// `Settings::connections` connections at once and handed back in list order.
+//
+// A THS job walks its stock list one record after the other; for each it
+// takes the next page from the fetcher (`Take`) and fills the row exactly as
+// before. With one connection nothing runs ahead: `Take` makes the request
+// then and there on the job's thread, so the run is what it always was.
+// With more, helper threads fetch the following pages while the job works
+// on the current one, at most `connections` pages ahead of it, so rows,
+// progress and the export keep the order (and the bytes) of a one-connection
+// run. Each request goes through `JobFetch` (run_frame.h) with the job's
+// time-out, so failures, time-outs and a cancel are those of one request:
+// a cancelled run sends nothing more, and `Take` returns at once with no
+// answer. A page is asked for only once the job has handed out its URL:
+// the URLs come from the job's thread (`urlOf`), which alone reads the
+// stock list.
+//
+// `HoldFrom` keeps the fetcher from asking for pages from a given index on,
+// until lifted: a job's rest at every thousand records pauses every
+// connection, since by the rest every page before it is taken and none
+// after it has been asked for.
+//
+// The destructor stops the helper threads; a request still out ends by its
+// own time-out first. With several connections the context's RequestWait
+// (request_wait.h) is called from the helper threads, several at once.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "collect/job_context.h"
+
+namespace vb {
+
+// One page as a request left it.
+struct FetchedPage {
+  std::string body;       // the body bytes; empty when the request failed
+  bool answered = false;  // FetchArgs::answered
+};
+
+struct PageFetcherArgs {
+  int count = 0;        // pages of the pass, indexes 0 to count - 1
+  int connections = 1;  // pages fetched at once, 1 to 8; 1: each on `Take`, inline
+  // The URL of page i; called on the job's thread only (from `Take`).
+  std::function<std::string(int)> urlOf;
+};
+
+class OrderedPageFetcher {
+ public:
+  OrderedPageFetcher(JobContext& context, PageFetcherArgs args);
+  ~OrderedPageFetcher();
+  OrderedPageFetcher(const OrderedPageFetcher&) = delete;
+  OrderedPageFetcher& operator=(const OrderedPageFetcher&) = delete;
+
+  // Page i; every page is taken once, in order (0, 1, 2, ...). Waits until
+  // its request has ended; after a cancel returns at once with no answer.
+  // Taking a page lifts a hold that would keep it from being asked for.
+  FetchedPage Take(int i);
+
+  // Pages from index `first` on are not asked for until the next call
+  // (pass `count` or more to lift the hold).
+  void HoldFrom(int first);
+
+ private:
+  struct Shared;
+  JobContext& context_;
+  PageFetcherArgs args_;
+  std::shared_ptr<Shared> shared_;  // null with one connection
+};
+
+}  // namespace vb
