@@ -238,6 +238,32 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(6), kItemChecked);
   }
+  // A connections setting given at the start (option or variable) wins over
+  // the remembered choice for that session and leaves it remembered; a
+  // choice in the menu then applies and is remembered.
+  {
+    Settings given;
+    given.connections = 2;
+    MainWindowArgs givenArgs = args;
+    givenArgs.connectionsGiven = true;
+    MainWindow w(given);
+    ASSERT_TRUE(w.Create(givenArgs));
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    EXPECT_EQ(menu.ItemState(5), kItemChecked) << "the given 2, not the remembered 4";
+    EXPECT_EQ(menu.ItemState(6), kItemNormal);
+    Pick(w.kindSelector, 3);  // another choice is written: the connections stay 4
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
+    menu.items[3].routine();  // 1 connection
+    EXPECT_EQ(menu.ItemState(4), kItemChecked);
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 1);
+  }
+  {
+    Settings given;
+    given.connections = 2;
+    MainWindow w(given);  // not given this time: the remembered choice
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(4), kItemChecked);
+  }
   // The skin and the place of the last session; a place off every screen
   // comes back onto the work area whole.
   ASSERT_TRUE(SaveRememberedChoices(path, {.skinColour = RGB(0x20, 0x30, 0x40),
