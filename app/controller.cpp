@@ -1,6 +1,7 @@
 #include "app/controller.h"
 
 #include "collect/cost_job.h"
+#include "collect/run_frame.h"
 #include "collect/ths_jobs.h"
 
 namespace vb {
@@ -16,7 +17,8 @@ CollectionController::CollectionController(const Settings& settings, ResultTable
 void CollectionController::RunSelectedJob() {
   if (running_ || exporting_) return;
   RunOutcome (*job)(JobContext&) = nullptr;
-  switch (context_.display->SelectedKind()) {
+  const int kind = context_.display->SelectedKind();
+  switch (kind) {
     case kKindMainConcept: job = MainConceptJob; break;
     case kKindMainBusiness: job = MainBusinessJob; break;
     case kKindConceptTheme: job = ConceptThemeJob; break;
@@ -26,8 +28,26 @@ void CollectionController::RunSelectedJob() {
   running_ = true;
   context_.cancelled = false;
   context_.dataNumber = context_.display->SelectedDataNumber();
+  {
+    std::lock_guard lock(collectedMutex_);
+    collected_ = {.kind = kind, .dataNumber = context_.dataNumber, .running = true};
+  }
   lastRun_ = job(context_);
+  {
+    std::lock_guard lock(collectedMutex_);
+    collected_.running = false;
+    collected_.result = lastRun_.result;
+    collected_.expected = context_.expected;
+    collected_.missing = MissingRecords(context_);
+  }
   running_ = false;
+}
+
+CollectedRun CollectionController::Collected() const {
+  std::lock_guard lock(collectedMutex_);
+  CollectedRun run = collected_;
+  if (run.running) run.expected = context_.expected;
+  return run;
 }
 
 void CollectionController::OnKindChanged(int kind) {
@@ -45,7 +65,7 @@ void CollectionController::CancelRun() {
 void CollectionController::ExportResults() {
   if (exporting_) return;
   exporting_ = true;
-  lastExport_ = vb::ExportResults(*context_.table, *context_.display);
+  lastExport_ = vb::ExportResults(*context_.table, *context_.display, Collected());
   exporting_ = false;
 }
 

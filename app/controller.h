@@ -12,7 +12,11 @@
 // records of a job, as the job only appends rows; a second export click
 // during an export is ignored.
 // `OnKindChanged` disables the data-number selector for kind 1, which
-// writes its own data numbers. `ExportResults` writes the table's rows.
+// writes its own data numbers. `ExportResults` writes the table's rows; it
+// first asks about rows of a run that is still going, failed or did not
+// complete, or that were collected with another kind or data number than
+// the one selected now, from the record `Collected()` the controller keeps
+// of the table's run (collect/export.h).
 // `CancelRun` stops a running job at its next step (the program is
 // closing): no further request is sent and nothing more is shown.
 //
@@ -21,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "collect/export.h"
 #include "collect/job_context.h"
@@ -51,6 +56,9 @@ class CollectionController {
   // How the last run and the last export ended.
   const RunOutcome& LastRun() const { return lastRun_; }
   const ExportOutcome& LastExport() const { return lastExport_; }
+  // What the table's rows were collected with and how far their run got;
+  // any thread may call it.
+  CollectedRun Collected() const;
 
   // Records processed by the current (or last) run.
   int ProcessedCount() const { return context_.ProcessedCount; }
@@ -62,6 +70,8 @@ class CollectionController {
   std::atomic<bool> exporting_{false};  // an export is writing
   RunOutcome lastRun_;
   ExportOutcome lastExport_;
+  mutable std::mutex collectedMutex_;
+  CollectedRun collected_;  // guarded by collectedMutex_; `expected` is read from the context while running
 };
 
 }  // namespace vb

@@ -228,6 +228,12 @@ void JobDisplay::ShowInfo(std::string_view message) {
   Call([&] { display_->ShowInfo(message); });
 }
 
+bool JobDisplay::Ask(std::string_view question) {
+  bool yes = false;
+  Call([&] { yes = display_->Ask(question); });
+  return yes;
+}
+
 void JobDisplay::ProcessPendingMessages() {
   // The window thread dispatches by itself while a job runs on its own.
   if (OnWindowThread() && display_) display_->ProcessPendingMessages();

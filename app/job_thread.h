@@ -113,6 +113,7 @@ class JobDisplay final : public RunDisplay {
   void SetCountText(std::string_view text) override;
   void SetPercentText(std::string_view text) override;
   void ShowInfo(std::string_view message) override;
+  bool Ask(std::string_view question) override;
   void ProcessPendingMessages() override;
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override;

@@ -140,7 +140,9 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 6. The tray icon, with the filter that drives it, the tray menu and the
   // close confirmation (chained into the window's own filter below).
-  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); }, .quitOnDestroy = args.quitOnDestroy});
+  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); },
+                              .quitOnDestroy = args.quitOnDestroy,
+                              .openExportFolder = [this] { OpenExportFolder(); }});
 
   // 7. The progress controls, hidden until a run starts.
   runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 300, .height = 20, .position = 0, .minimum = 0,
@@ -192,8 +194,12 @@ bool MainWindow::Create(const MainWindowArgs& args) {
     remembered_ = LoadRememberedChoices(choicesFile_);
     SelectKind(remembered_.kind);
     SelectDataNumber(remembered_.dataNumber);
-    if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
+    if (!remembered_.exportFolder.empty()) {
+      exportFolder_ = remembered_.exportFolder;
+      exportedBefore_ = true;
+    }
   }
+  trayAndClose.EnableOpenFolder(exportedBefore_);
   // 16. Fade in; close with the growing fade.
   host.SetCloseAnimation(2);
   if (args.show) host.ShowAnimated(1, 200);
@@ -252,7 +258,11 @@ void MainWindow::OnStartClicked() {
 void MainWindow::OnExportClicked() {
   if (closing_ || !window_) return;
   controller_.ExportResults();
-  if (controller_.LastExport().result == ExportResult::Written) RememberChoices(true);
+  if (controller_.LastExport().result == ExportResult::Written) {
+    exportedBefore_ = true;
+    trayAndClose.EnableOpenFolder(true);
+    RememberChoices(true);
+  }
   if (closing_ && !Busy()) FinishClosing();
 }
 
@@ -299,6 +309,15 @@ void MainWindow::CloseOwnedWindows() {
 }
 
 void MainWindow::ShowMainWindow() { trayAndClose.ShowMainWindow(); }
+
+void MainWindow::OpenExportFolder() {
+  if (!exportedBefore_) return;
+  if (openFolder) {
+    openFolder(exportFolder_);
+  } else {
+    OpenFolderWindow(exportFolder_);
+  }
+}
 
 void MainWindow::RememberChoices(bool exported) {
   if (choicesFile_.empty()) return;
@@ -360,6 +379,15 @@ void MainWindow::ShowInfo(std::string_view message) {
   DuiMessageBox(window_, std::string(message), NoticeStyle());
 }
 
+bool MainWindow::Ask(std::string_view question) {
+  if (closing_ || !window_) return false;
+  // 是 and 否, the focus on 否 (the rightmost): Enter keeps the old file.
+  MessageBoxArgs args = NoticeStyle();
+  args.kind = 4;
+  args.icon = kIconQuestion;
+  return DuiMessageBox(window_, std::string(question), args) == kResultYes;
+}
+
 void MainWindow::ProcessPendingMessages() {
   const ULONGLONG now = GetTickCount64();
   if (now - dispatchedAt_ < kDispatchMs) return;
@@ -376,7 +404,11 @@ void MainWindow::Pause(int milliseconds) {
 
 std::string MainWindow::ChooseExportFolder() {
   if (closing_ || !window_) return {};
-  const FolderPickerArgs args{.owner = window_, .title = kFolderPickerTitle, .startFolder = exportFolder_};
+  // The last export's folder is also in the name box: Enter exports there again.
+  const FolderPickerArgs args{.owner = window_,
+                              .title = kFolderPickerTitle,
+                              .startFolder = exportFolder_,
+                              .name = exportedBefore_ ? exportFolder_ : std::string()};
   return pickFolder ? pickFolder(args) : PickFolder(args);
 }
 

@@ -57,9 +57,20 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   trayMenu_.SetStripColour(highlight);
   trayMenu_.SetWidth(115);
   trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
+  if (hooks_.openExportFolder) {
+    trayMenu_.AddItem(kTrayMenuOpenFolder, {.state = kItemDisabled,
+                                            .routine = [this] { hooks_.openExportFolder(); },
+                                            .highlightColour = highlight});
+  }
   trayMenu_.AddItem("", {.kind = kItemSeparator});
   trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { EndProgram(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
+}
+
+void MainWindowFilter::EnableOpenFolder(bool enabled) {
+  for (int index = 1; index <= int(trayMenu_.items.size()); ++index) {
+    if (trayMenu_.ItemText(index) == kTrayMenuOpenFolder) trayMenu_.ItemState(index, enabled ? kItemNormal : kItemDisabled);
+  }
 }
 
 LRESULT MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

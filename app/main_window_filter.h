@@ -5,7 +5,8 @@
 // there from the window's creation to its destruction (tip
 // "Vellbrookv2.3", callback message 2258), the second, plain tray icon
 // that stands in for the window while it is minimised (tip "Vellbrook"),
-// the tray menu ("显示窗口", "退出(&X)"; also the settings button's menu)
+// the tray menu ("显示窗口", "打开导出文件夹", "退出(&X)"; also the settings
+// button's menu)
 // and the quit confirmation (app/confirm_window.h) over the window dimmed
 // with the blur mask (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
@@ -42,6 +43,7 @@ inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId
 inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
+inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 
 enum class MainWindowAction {
@@ -94,6 +96,8 @@ struct MainWindowHooks {
   std::function<void()> endProgram;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
+  // The routine of "打开导出文件夹"; empty: the menu has no such item.
+  std::function<void()> openExportFolder;
 };
 
 class MainWindowFilter {
@@ -117,6 +121,8 @@ class MainWindowFilter {
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
+  // Enables or disables "打开导出文件夹" (disabled at first).
+  void EnableOpenFolder(bool enabled);
   // The mask over the main window while the confirmation is open, or null.
   HWND Dimming() const { return mask_; }
   bool TrayIconShown() const { return trayIcon_.Wanted(); }

@@ -182,7 +182,7 @@ int Collect(const CollectCommand& command) {
     return kExitExportFailed;
   }
   vb::cli::WriteLine(Stream::Out, run.message);
-  vb::cli::WriteLine(Stream::Err, exported.message + " " + exported.path);
+  vb::cli::WriteLine(Stream::Err, exported.message);  // it names the count and the file
   return kExitDone;
 }
 

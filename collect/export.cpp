@@ -12,9 +12,11 @@ namespace vb {
 namespace {
 
 constexpr size_t kWriteBytes = 1024 * 1024;
+constexpr std::string_view kNoDataNumber = "空值";  // the data-number cell of data number 1
 
-// Writes every row into `path` through a temporary file beside it.
-bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path) {
+// Writes every row into `path` through a temporary file beside it; `lines`
+// gets the number of lines written.
+bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path, int& lines) {
   const std::wstring target = ToWide(path);
   const std::wstring partial = target + L".partial";
   bool written = false;
@@ -29,6 +31,7 @@ bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::s
     buffer.reserve(kWriteBytes + 64 * 1024);
     std::string line;  // one line of UTF-8, reused for every row
     const int rows = table.RowCount();
+    lines = rows;
     written = true;
     for (int row = 1; row <= rows && written; ++row) {
       // The format follows the selectors as they stand at each line.
@@ -53,6 +56,41 @@ bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::s
 
 }  // namespace
 
+std::string_view KindName(int kind) {
+  switch (kind) {
+    case 1: return "主营概念";
+    case 2: return "主营业务";
+    case 3: return "概念题材";
+    case 4: return "主控成本";
+    default: return {};
+  }
+}
+
+std::vector<std::string> ExportQuestions(const CollectedRun& run, int rows, int kind, int dataNumber) {
+  std::vector<std::string> questions;
+  if (run.kind == 0 || rows == 0) return questions;
+  if (run.running) {
+    questions.push_back("数据采集尚未完成（已采集" + std::to_string(rows) + "/" + std::to_string(run.expected) +
+                        "），仍要导出已采集的部分吗？");
+  } else if (run.result != RunResult::Completed) {
+    questions.push_back("本次采集未完成（" + std::to_string(run.expected) + "只中" + std::to_string(run.missing) +
+                        "只缺失），导出将覆盖原文件，仍要导出吗？");
+  }
+  // Kind 1 writes its own data numbers, so under kind 1 the data number
+  // changes nothing.
+  const bool sameNumber = dataNumber == run.dataNumber || (kind == 1 && run.kind == 1);
+  if (kind != run.kind || !sameNumber) {
+    questions.push_back("当前选择（" + std::string(KindName(kind)) + "，数据号" + std::to_string(dataNumber) +
+                        "）与采集时（" + std::string(KindName(run.kind)) + "，数据号" +
+                        std::to_string(run.dataNumber) + "）不同，仍按当前选择导出吗？");
+  }
+  return questions;
+}
+
+std::string ExportDoneMessage(int lines, std::string_view path) {
+  return std::string(kExportDone) + "共" + std::to_string(lines) + "行，已保存到：" + std::string(path);
+}
+
 std::string_view ExportFileName(int kind) {
   switch (kind) {
     case 1: return "主营业务＋概念题材.txt";
@@ -76,7 +114,12 @@ void AppendExportLine(std::string& line, const ResultTable& table, int row, int 
   table.AppendCellText(line, row, kColumnCode);
   line += '|';
   if (withDataNumber) {
+    const size_t cell = line.size();
     table.AppendCellText(line, row, kColumnDataNumber);
+    if (std::string_view(line).substr(cell) == kNoDataNumber) {
+      line.resize(cell);
+      line += std::to_string(dataNumber);
+    }
     line += '|';
   }
   table.AppendCellText(line, row, kColumnText);
@@ -84,13 +127,22 @@ void AppendExportLine(std::string& line, const ResultTable& table, int row, int 
   table.AppendCellText(line, row, kColumnValue);
 }
 
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
+ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run) {
   ExportOutcome outcome;
-  if (table.RowCount() == 0) {
+  const int rows = table.RowCount();
+  if (rows == 0) {
     outcome.result = ExportResult::NoRows;
     outcome.message = kExportNoRows;
     display.ShowInfo(outcome.message);
     return outcome;
+  }
+  for (std::string& question :
+       ExportQuestions(run, rows, display.SelectedKind(), display.SelectedDataNumber())) {
+    outcome.questions.push_back(std::move(question));
+    if (!display.Ask(outcome.questions.back())) {
+      outcome.result = ExportResult::Declined;
+      return outcome;
+    }
   }
   const std::string folder = display.ChooseExportFolder();
   const std::string_view name = ExportFileName(display.SelectedKind());
@@ -100,9 +152,9 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
   // which Windows accepts.
   outcome.path = folder + "\\" + std::string(name);
   display.SetExportPath(outcome.path);
-  if (WriteExportFile(table, display, outcome.path)) {
+  if (WriteExportFile(table, display, outcome.path, outcome.lines)) {
     outcome.result = ExportResult::Written;
-    outcome.message = kExportDone;
+    outcome.message = ExportDoneMessage(outcome.lines, outcome.path);
   } else {
     outcome.result = ExportResult::Failed;
     outcome.message = kExportFailed + outcome.path;

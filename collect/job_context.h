@@ -42,6 +42,9 @@ struct JobContext {
   std::atomic<bool> cancelled{false};
 
   int ProcessedCount = 0;  // records processed by the current run
+  // Records the current run expects (the total of its count label), once
+  // it knows; 0 before. Read by the window thread during a run.
+  std::atomic<int> expected{0};
   // The data number (1 to 20) as the selector stood when the run started;
   // a change of the selector during a run does not change the run.
   int dataNumber = 1;

@@ -1,5 +1,6 @@
 #include "collect/run_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vb {
@@ -35,6 +36,7 @@ void BeginRun(JobContext& context, bool clearTable) {
   RunDisplay& display = *context.display;
   display.SetStartCaption(kBusyCaption);
   if (clearTable) {
+    context.expected = 0;
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
@@ -83,6 +85,11 @@ RunOutcome IncompleteRun(JobContext& context, double expected) {
 }
 
 RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
+
+int MissingRecords(const JobContext& context) {
+  const int notReached = std::max(0, context.expected - context.ProcessedCount);
+  return static_cast<int>(context.failedPageStocks.size()) + notReached;
+}
 
 std::string JobFetch(JobContext& context, const FetchArgs& args) {
   if (context.cancelled) {

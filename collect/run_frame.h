@@ -48,6 +48,10 @@ RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: 
 RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed
 RunOutcome CancelledRun();  // the run was cancelled: nothing shown
 
+// Records of the run so far without usable data: the stocks whose pages
+// failed, and the expected records never reached.
+int MissingRecords(const JobContext& context);
+
 // One request of a job, through the context's RequestWait (inline when it
 // has none). After a cancel nothing is sent: empty body, status 0, no
 // usable answer.

@@ -1,5 +1,6 @@
 #include "collect/ths_jobs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -63,6 +64,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     scale = 2 * std::trunc(result.total);
     scaleText = NumberText(scale);
   }
+  context.expected = std::isfinite(scale) ? static_cast<int>(std::clamp(scale, 0.0, 2e9)) : 0;
 
   for (int i = 1; i <= universe.count; ++i) {
     display.ProcessPendingMessages();

@@ -297,6 +297,7 @@ TEST(MainWindow, RunsFillTheListAndExportAsTheConsoleTwinDoes) {
       void SetCountText(std::string_view) override {}
       void SetPercentText(std::string_view) override {}
       void ShowInfo(std::string_view) override {}
+      bool Ask(std::string_view) override { return false; }
       void ProcessPendingMessages() override {}
       void Pause(int) override {}
       std::string ChooseExportFolder() override { return folder; }

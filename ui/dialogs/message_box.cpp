@@ -1,5 +1,6 @@
 #include "ui/dialogs/message_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,9 @@ namespace vb {
 namespace {
 
 constexpr int kBoxWidth = 320, kBoxHeight = 150;
+// A box widens for its text up to this width (or its placement's, when
+// less); a longer line wraps.
+constexpr int kMaxBoxWidth = 640;
 constexpr int kTextTop = 43;
 constexpr int kIconSize = 40;
 
@@ -194,11 +198,14 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
 
-  // Size the box to its text: the text's own line breaks wrap it.
+  // Size the box to its text: the text's own line breaks wrap it, and so
+  // does the widest box.
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
-    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), &measured);
+    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
+                     nullptr, &measured);
   }
   bool grown = false;
   if (measured.Width > textRect.Width) {
