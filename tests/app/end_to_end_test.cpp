@@ -3,8 +3,10 @@
 // keyboard input (SendInput) at the screen positions of its window at
 // (50, 50): a kind is chosen, "开 始" collects, Enter closes the
 // completion message, "导 出" asks for a folder, which is typed into the
-// folder picker, and the file must equal, byte for byte, what the console
-// twin vellbrook-cli exports from the same service. The window is then
+// folder picker (in the second session the picker offers the first
+// session's folder, and Enter takes it), and the file must equal, byte for
+// byte, what the console twin vellbrook-cli exports from the same service.
+// The window is then
 // minimised to the tray and brought back by a click on the tray icon,
 // and closed through the quit confirmation; the program must end with
 // status 0. Kinds 2 and 4 run in two sessions, the second starting with
@@ -308,19 +310,24 @@ void CollectAndConfirm(const WindowProgram& program, const char* what) {
   EXPECT_TRUE(WaitFor([&] { return program.Gone(message); })) << "Enter did not close the completion message";
 }
 
-// "导 出": the folder is typed into the picker, then "数据导出完成！" is closed.
-void ExportInto(const WindowProgram& program, const std::string& folder, const char* what) {
+// "导 出": the folder is typed into the picker (or, when the picker offers
+// the last export's folder already, only Enter is pressed), then the
+// message "数据导出完成！共…行，已保存到：…" is closed.
+enum class PickerInput { TypeFolder, EnterOnly };
+void ExportInto(const WindowProgram& program, const std::string& folder, const char* what, PickerInput input) {
   SCOPED_TRACE(what);
   ClickWindowAt(kExportButton.x, kExportButton.y);
   const HWND picker = program.WaitForOtherWindow();
   ASSERT_NE(picker, nullptr) << "no folder picker";
   Sleep(300);
   SaveScreenshot(std::string(what) + "-picker");
-  TypeText(folder);
+  if (input == PickerInput::TypeFolder) TypeText(folder);
   PressKey(VK_RETURN);
   WaitFor([&] { return program.Gone(picker); }, 3000);
   const HWND done = program.WaitForOtherWindow();
   ASSERT_NE(done, nullptr) << "no export message";
+  Sleep(400);  // its show animation
+  SaveScreenshot(std::string(what) + "-exported");
   PressKey(VK_RETURN);
   EXPECT_TRUE(WaitFor([&] { return program.Gone(done); })) << "Enter did not close the export message";
 }
@@ -368,7 +375,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     SaveScreenshot("1-start");
     ChooseKind(program, 1, 2);
     CollectAndConfirm(program, "1-kind2");
-    ExportInto(program, windowOut, "1-kind2");
+    ExportInto(program, windowOut, "1-kind2", PickerInput::TypeFolder);
     ExpectSameExport(windowOut, twinOut, 2);
 
     // Alt+F4 goes to the active window: the main window, once the message
@@ -397,7 +404,8 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
     ChooseKind(program, 2, 4);
     CollectAndConfirm(program, "2-kind4");
-    ExportInto(program, windowOut, "2-kind4");
+    // The picker offers the remembered folder of session 1: Enter exports there.
+    ExportInto(program, windowOut, "2-kind4", PickerInput::EnterOnly);
     ExpectSameExport(windowOut, twinOut, 4);
 
     // Minimise: the window leaves the screen and a second tray icon shows.

@@ -191,13 +191,18 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     EXPECT_EQ(w.SelectedDataNumber(), 7);
     EXPECT_FALSE(w.dataNumberSelector.disabled) << "kind 4 takes a data number";
     EXPECT_EQ(w.ExportStartFolder(), exports);
-    std::string pickerStart;
+    FolderPickerArgs picked;
     w.pickFolder = [&](const FolderPickerArgs& picker) {
-      pickerStart = picker.startFolder;
+      picked = picker;
       return std::string();
     };
     EXPECT_EQ(w.ChooseExportFolder(), "");
-    EXPECT_EQ(pickerStart, exports) << "the folder picker opens at the remembered folder";
+    EXPECT_EQ(picked.startFolder, exports) << "the folder picker opens at the remembered folder";
+    EXPECT_EQ(picked.name, exports) << "with its path in the name box";
+    std::string opened;
+    w.openFolder = [&](const std::string& folder) { opened = folder; };
+    w.OpenExportFolder();
+    EXPECT_EQ(opened, exports) << "打开导出文件夹 opens the remembered folder";
   }
   // The folder was removed meanwhile: the program's folder again, silently.
   ASSERT_TRUE(RemoveDirectoryW(ToWide(exports).c_str()));
@@ -206,6 +211,13 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 4);
     EXPECT_EQ(w.ExportStartFolder(), programFolder);
+    std::string name = "?";
+    w.pickFolder = [&](const FolderPickerArgs& picker) {
+      name = picker.name;
+      return std::string();
+    };
+    w.ChooseExportFolder();
+    EXPECT_EQ(name, "") << "no export folder to offer";
   }
   // A corrupt file starts the window with the defaults.
   test::WriteFileBytes(path, "{\"kind\": 4, ");
