@@ -408,6 +408,20 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     ExportInto(program, windowOut, "2-kind4", PickerInput::EnterOnly);
     ExpectSameExport(windowOut, twinOut, 4);
 
+    // Rows of kind 4 exported as kind 2: the export asks first, and Enter
+    // (否, the default) writes nothing; kind 2's file stays session 1's.
+    ChooseKind(program, 4, 2);
+    ClickWindowAt(kExportButton.x, kExportButton.y);
+    const HWND question = program.WaitForOtherWindow();
+    ASSERT_NE(question, nullptr) << "no question before exporting under another kind";
+    Sleep(400);
+    SaveScreenshot("2-question");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(question); })) << "Enter did not answer the question";
+    EXPECT_EQ(program.WaitForOtherWindow(1000), nullptr) << "否 went on to the folder picker";
+    ExpectSameExport(windowOut, twinOut, 2);
+    ChooseKind(program, 2, 4);
+
     // Minimise: the window leaves the screen and a second tray icon shows.
     ClickWindowAt(kMinimiseButton.x, kMinimiseButton.y);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); })) << "minimising did not hide the window";
