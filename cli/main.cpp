@@ -27,6 +27,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitCollectionFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitExportFailed = 3;
+constexpr int kExitLayoutWarning = 4;
 
 std::string UsageText() {
   const vb::Settings defaults;
@@ -35,6 +36,7 @@ std::string UsageText() {
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
+      "                [--retries N]\n"
       "  vellbrook-cli --help      show this text\n"
       "  vellbrook-cli --version   show the program version\n"
       "\n"
@@ -74,7 +76,10 @@ std::string UsageText() {
       "     is on standard error, no file is written and an existing one is\n"
       "     untouched\n"
       "  2  usage error (an --out folder that does not exist included)\n"
-      "  3  the export failed (message on standard error)\n";
+      "  3  the export failed (message on standard error)\n"
+      "  4  the file was written, but more than half of the pages of one kind\n"
+      "     gave none of the text sought (the site's layout may have changed);\n"
+      "     the warning is on standard error\n";
   return text;
 }
 
@@ -181,9 +186,10 @@ int Collect(const CollectCommand& command) {
     vb::cli::WriteLine(Stream::Err, exported.message);
     return kExitExportFailed;
   }
-  vb::cli::WriteLine(Stream::Out, run.message);
+  // Written; a layout warning is no plain success, so it goes with the errors.
+  vb::cli::WriteLine(run.layoutWarning ? Stream::Err : Stream::Out, run.message);
   vb::cli::WriteLine(Stream::Err, exported.message);  // it names the count and the file
-  return kExitDone;
+  return run.layoutWarning ? kExitLayoutWarning : kExitDone;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // and holds the objects the jobs keep from one step to the next: the
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
-// its record names, and the pages that failed. Its requests go through
+// its record names, the pages that failed and the answered pages that gave
+// no text (for the layout warning). Its requests go through
 // `requests` (request_wait.h); `cancelled` stops a run at its next step,
 // without any further request, row or message.
 #pragma once
@@ -32,6 +33,15 @@ enum CollectionKind : int {
   kKindMainForceCost = 4,  // "东  财 - 主控成本"
 };
 
+// The answered pages of one page kind (company or concept) in a run, and
+// those of them from which nothing could be read (no labelled or sixth
+// span, no concept link).
+struct PageTally {
+  int answered = 0;
+  int textless = 0;
+  std::set<std::string> textlessStocks;  // codes of the stocks of the textless pages
+};
+
 struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
@@ -56,9 +66,12 @@ struct JobContext {
   std::string quoteListText;             // text of the last quote-list answer (UTF-8)
 
   // The pages of this run that gave no usable answer (no response, an
-  // error status, an empty or encoded body), and the codes of their stocks.
+  // error status, an empty or encoded body) even when asked for again, and
+  // the codes of their stocks.
   int failedPages = 0;
   std::set<std::string> failedPageStocks;
+  PageTally companyPages;  // the answered pages of this run, by kind
+  PageTally conceptPages;
 };
 
 // How a run ended.
@@ -72,6 +85,9 @@ enum class RunResult {
 struct RunOutcome {
   RunResult result = RunResult::Completed;
   std::string message;  // the message shown at the end (UTF-8)
+  // Completed, but more than half of the answered pages of one kind gave
+  // no text: the site's layout may have changed (the message says so).
+  bool layoutWarning = false;
 };
 
 }  // namespace vb

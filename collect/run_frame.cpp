@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace vb {
 namespace {
 
 constexpr char kIdleCaption[] = "开 始";
 constexpr char kBusyCaption[] = "运 行";
+// What every completion message says after the kind's name, before its "！".
+constexpr char kDoneText[] = "数据更新完毕";
 
 RunOutcome EndRun(JobContext& context, RunResult result, std::string message) {
   FinishRun(context, message);
@@ -40,6 +43,8 @@ void BeginRun(JobContext& context, bool clearTable) {
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
+    context.companyPages = {};
+    context.conceptPages = {};
   }
   display.ShowProgress(true);
   display.ShowNotes(false);
@@ -61,6 +66,21 @@ void CountFailedPage(JobContext& context, const std::string& code) {
   context.failedPageStocks.insert(code);
 }
 
+void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_view text) {
+  ++tally.answered;
+  if (!text.empty()) return;
+  ++tally.textless;
+  tally.textlessStocks.insert(code);
+}
+
+int TextlessStocks(const JobContext& context) {
+  std::set<std::string> stocks;
+  for (const PageTally* tally : {&context.companyPages, &context.conceptPages}) {
+    if (tally->textless * 2LL > tally->answered) stocks.insert(tally->textlessStocks.begin(), tally->textlessStocks.end());
+  }
+  return static_cast<int>(stocks.size());
+}
+
 RunOutcome CloseRun(JobContext& context, int kind, double expected) {
   const std::string failedStocks = std::to_string(context.failedPageStocks.size());
   if (context.failedPages * 10LL > context.ProcessedCount) {
@@ -69,8 +89,17 @@ RunOutcome CloseRun(JobContext& context, int kind, double expected) {
   }
   if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
   std::string message(CompletionMessage(kind));
+  const int textless = TextlessStocks(context);
+  if (textless > 0) {
+    // The warning goes on from the kind's name: "主营业务数据更新完毕，但…".
+    message.resize(message.rfind(kDoneText));
+    message += kDoneText;
+    message += "，但" + std::to_string(textless) + "只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！";
+  }
   if (context.failedPages > 0) message += "（其中" + failedStocks + "只股票的页面获取失败）";
-  return EndRun(context, RunResult::Completed, std::move(message));
+  RunOutcome outcome = EndRun(context, RunResult::Completed, std::move(message));
+  outcome.layoutWarning = textless > 0;
+  return outcome;
 }
 
 RunOutcome FailRun(JobContext& context, std::string_view message) {

@@ -4,7 +4,9 @@
 // Busy: caption "运 行", progress shown, notes hidden. Idle: caption
 // "开 始", progress hidden, notes shown. Every way a run ends returns to
 // idle and shows one message: the kind's completion message (with the
-// number of stocks whose page failed, when there were any), the failure to
+// number of stocks whose page failed, when there were any; turned into the
+// layout warning when more than half of the answered pages of one kind gave
+// no text, naming how many stocks' pages did), the failure to
 // get the stock list or cost data (the table is emptied), or why the run
 // did not complete: more than a tenth of its pages failed, or the processed
 // and expected counts differ. An incomplete run keeps its rows. A cancelled
@@ -29,8 +31,17 @@ std::string_view CompletionMessage(int kind);
 // new run: the failed pages of the last one are forgotten.
 void BeginRun(JobContext& context, bool clearTable);
 
-// A page of the stock with this code gave no usable answer.
+// A page of the stock with this code gave no usable answer (after its
+// retries).
 void CountFailedPage(JobContext& context, const std::string& code);
+
+// A page of the stock with this code answered; `text` is what was read
+// from it. Counted for the layout warning.
+void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_view text);
+
+// The stocks whose answered pages gave no text, over each page kind of
+// which more than half the answered pages did; 0 when no kind did.
+int TextlessStocks(const JobContext& context);
 
 // Returns to idle, then shows the message.
 void FinishRun(JobContext& context, std::string_view message);
@@ -42,7 +53,7 @@ bool CompletionCheck(int processed, double expected);
 // the run ended.
 // After the last record: incomplete when more than a tenth of the run's
 // pages failed, or when the processed count is not `expected`; otherwise
-// the kind's completion message.
+// the kind's completion message, or the layout warning in its place.
 RunOutcome CloseRun(JobContext& context, int kind, double expected);
 RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: no rows
 RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed

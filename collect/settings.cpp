@@ -12,14 +12,14 @@
 namespace vb {
 namespace {
 
-enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs, TimeoutSeconds };
+enum class Field { QuoteHost, QuoteToken, PageHost, DatacenterHost, DatacenterToken, RestMs, TimeoutSeconds, Retries };
 
 struct SettingEntry {
   SettingName name;
   Field field;
 };
 
-constexpr std::array<SettingEntry, 7> kEntries{{
+constexpr std::array<SettingEntry, 8> kEntries{{
     {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
     {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
     {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
@@ -31,15 +31,18 @@ constexpr std::array<SettingEntry, 7> kEntries{{
     {{"--timeout-seconds", "VELLBROOK_TIMEOUT_SECONDS",
       "seconds for a request's answer headers, and for each KB of its body", "S"},
      Field::TimeoutSeconds},
+    {{"--retries", "VELLBROOK_RETRIES", "times a failed page is asked for again, 0 to 3, after a rest", "N"},
+     Field::Retries},
 }};
 
-constexpr std::array<SettingName, 7> kNames{
+constexpr std::array<SettingName, 8> kNames{
     kEntries[0].name, kEntries[1].name, kEntries[2].name, kEntries[3].name,
-    kEntries[4].name, kEntries[5].name, kEntries[6].name,
+    kEntries[4].name, kEntries[5].name, kEntries[6].name, kEntries[7].name,
 };
 
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
+constexpr int kMaxRetries = 3;
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -152,6 +155,12 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.timeoutSeconds = *seconds;
       return {};
     }
+    case Field::Retries: {
+      const std::optional<int> retries = WholeNumber(value, 0, kMaxRetries);
+      if (!retries) return std::string(option) + ": 0 to " + std::to_string(kMaxRetries) + ": " + quoted;
+      settings.retries = *retries;
+      return {};
+    }
   }
   return {};
 }
@@ -202,6 +211,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::DatacenterToken: return settings.datacenterToken;
     case Field::RestMs: return std::to_string(settings.restMs);
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
+    case Field::Retries: return std::to_string(settings.retries);
   }
   return {};
 }

@@ -1,6 +1,6 @@
 // Settings of a collection run: where the three services live, the two
-// access tokens, how long the jobs rest at their 1000-record steps, and how
-// long a request may take.
+// access tokens, how long the jobs rest at their 1000-record steps, how
+// long a request may take, and how often a failed page is asked for again.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -30,6 +30,9 @@ struct Settings {
   // Seconds within which a request's answer headers must be complete, and
   // within each of which its body must bring 1 KB (the Fetch time-out).
   int timeoutSeconds = 15;
+  // Rounds of the retry pass (0 to 3): after a pass over the stock list,
+  // its pages that got no usable answer are asked for once more per round.
+  int retries = 1;
 };
 
 // One setting as the outside world names it.
@@ -37,10 +40,10 @@ struct SettingName {
   std::string_view option;       // "--quote-host"
   std::string_view environment;  // "VELLBROOK_QUOTE_HOST"
   std::string_view help;         // one line for --help
-  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S"
+  std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N"
 };
 
-// The seven settings in a fixed order (hosts, tokens, rest, time-out).
+// The eight settings in a fixed order (hosts, tokens, rest, time-out, retries).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

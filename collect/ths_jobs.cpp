@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/text.h"
 #include "collect/number_text.h"
@@ -16,17 +17,25 @@ namespace {
 constexpr char kCompanyPage[] = "company.html";
 constexpr char kConceptPage[] = "concept.html";
 
+// The main business marked by its label: the attribute-less <span> right
+// after the label's closing tag (and spaces, tabs or full-width spaces on
+// the same line), its content up to its </span> on that line. The pattern
+// keeps to plain text and lazy groups, which are matched fast; the groups
+// then tell which match is the labelled span: group 1 a tag name, group 2
+// nothing but those spaces, group 3 the text.
+constexpr char kLabelPattern[] = "主营业务：</(.*?)>(.*?)<span>(.*?)</span>";
 // The text between a <span> without attributes and the next </span>, on
-// one line; the sixth is the main business.
+// one line; without the label, the sixth is the main business.
 constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
 constexpr int kMainBusinessSpan = 6;
-// One concept entry: group 1 is the concept name.
-constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a></li>";
+// One concept entry: group 1 is the concept name. White space, line breaks
+// included, may stand between the link's end and the entry's.
+constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a>\\s*</li>";
 
 // What one pass over the stock list does differently.
 struct PassPlan {
   const char* page = kCompanyPage;        // not owned
-  bool concepts = false;                  // collect concept names, else the sixth span
+  bool concepts = false;                  // collect concept names, else the main business
   const char* fixedDataNumber = nullptr;  // kind 1: "2" or "3"; null: the data-number cell
   bool doubledScale = false;              // kind 1: progress against twice the total
   int lastRest = 5000;                    // the highest processed count that rests
@@ -39,10 +48,83 @@ struct PassResult {
   double total = 0;  // the quote-list total read as a number
 };
 
+// A page of the pass that got no usable answer, and the row waiting for it.
+struct FailedPage {
+  std::string code;
+  int row = 0;
+};
+
+bool IsTagName(std::string_view text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !letter(text.front())) return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+// Spaces, tabs and full-width spaces only (UTF-8), or nothing.
+bool IsLineSpace(std::string_view text) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  while (!text.empty()) {
+    if (text.front() == ' ' || text.front() == '\t') {
+      text.remove_prefix(1);
+    } else if (text.starts_with(kFullWidthSpace)) {
+      text.remove_prefix(kFullWidthSpace.size());
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Fetches the page of one stock. True when it got a usable answer; `text`
+// is then what the page gives (possibly empty), else empty.
+bool ReadPage(JobContext& context, const PassPlan& plan, const std::string& code, std::string& text) {
+  const Settings& settings = *context.settings;
+  bool answered = false;
+  const std::string body = JobFetch(
+      context, {.url = PageUrl(settings, code, plan.page), .timeout = settings.timeoutSeconds, .answered = &answered});
+  // A failed page is not read: whatever it holds is not the stock's page.
+  if (!answered || body.empty()) {
+    text.clear();
+    return false;
+  }
+  text = plan.concepts ? ConceptPageText(context.PageRegex, body) : CompanyPageText(context.PageRegex, body);
+  return true;
+}
+
+// The retry pass, at the end of a pass: each round rests once (`restMs`)
+// and asks for every page still failed once more, in list order; a page
+// that answers fills its own row and is counted as answered. Up to
+// `Settings::retries` rounds, none when no page failed. False when the run
+// was cancelled meanwhile.
+bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
+  RunDisplay& display = *context.display;
+  for (int round = 0; round < context.settings->retries && !failed.empty(); ++round) {
+    if (context.cancelled) return false;
+    display.Pause(context.settings->restMs);
+    std::vector<FailedPage> still;
+    for (FailedPage& page : failed) {
+      display.ProcessPendingMessages();
+      if (context.cancelled) return false;
+      std::string text;
+      const bool answered = ReadPage(context, plan, page.code, text);
+      if (context.cancelled) return false;
+      if (!answered) {
+        still.push_back(std::move(page));
+        continue;
+      }
+      CountAnsweredPage(tally, page.code, text);
+      context.table->SetCellText(page.row, kColumnText, text);
+    }
+    failed = std::move(still);
+  }
+  return true;
+}
+
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
   RunDisplay& display = *context.display;
   ResultTable& table = *context.table;
   const Settings& settings = *context.settings;
+  PageTally& tally = plan.concepts ? context.conceptPages : context.companyPages;
 
   const StockUniverse universe = FetchStockUniverse(context);
   PassResult result{.total = LeadingNumber(universe.totalText)};
@@ -66,22 +148,16 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
   }
   context.expected = std::isfinite(scale) ? static_cast<int>(std::clamp(scale, 0.0, 2e9)) : 0;
 
+  std::vector<FailedPage> failed;
+  std::string text;
   for (int i = 1; i <= universe.count; ++i) {
     display.ProcessPendingMessages();
     if (cancelled()) return result;
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    bool answered = false;
-    const std::string body = JobFetch(
-        context, {.url = PageUrl(settings, code, plan.page), .timeout = settings.timeoutSeconds, .answered = &answered});
+    const bool answered = ReadPage(context, plan, code, text);
     if (cancelled()) return result;
-    // A failed page is not read: whatever it holds is not the stock's page.
-    const bool failed = !answered || body.empty();
-    if (failed) CountFailedPage(context, code);
-    const std::string_view page = failed ? std::string_view() : std::string_view(body);
-    const std::string text =
-        plan.concepts ? ConceptPageText(context.PageRegex, page) : CompanyPageText(context.PageRegex, page);
 
     const int row = table.AddRow();  // the current row
     table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
@@ -91,6 +167,11 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
                                            : DataNumberCell(context.dataNumber));
     table.SetCellText(row, kColumnText, text);
     table.SetCellText(row, kColumnValue, "0.000");
+    if (answered) {
+      CountAnsweredPage(tally, code, text);
+    } else {
+      failed.push_back({.code = code, .row = row});
+    }
 
     UpdateProgress(display, context.ProcessedCount, scale, scaleText);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
@@ -100,6 +181,11 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     }
     table.EnsureVisible(row);
   }
+  if (!RetryFailedPages(context, plan, tally, failed)) {
+    result.end = PassEnd::Cancelled;
+    return result;
+  }
+  for (const FailedPage& page : failed) CountFailedPage(context, page.code);
   table.Redraw();
   return result;
 }
@@ -117,6 +203,10 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
 }  // namespace
 
 std::string CompanyPageText(RegexObject& regex, std::string_view body) {
+  regex.SearchGbk(kLabelPattern, body);
+  for (int m = 1, count = regex.MatchCount(); m <= count; ++m) {
+    if (IsTagName(regex.GetSubMatch(m, 1)) && IsLineSpace(regex.GetSubMatch(m, 2))) return regex.GetSubMatch(m, 3);
+  }
   regex.SearchGbk(kSpanPattern, body);
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }

@@ -1,7 +1,8 @@
 // The three jobs that read the THS basic-data pages, one page per stock.
 //
 //  - `MainBusinessJob` (kind 2): the company page of every stock; the cell
-//    is the content of the sixth plain <span>.
+//    is the main business: the plain <span> after the label "主营业务：",
+//    or, on a page without it, the sixth plain <span>.
 //  - `ConceptThemeJob` (kind 3): the concept page of every stock; the cell
 //    is every concept name followed by ",".
 //  - `MainConceptJob` (kind 1): a company pass and then a concept pass over
@@ -12,8 +13,12 @@
 // other, processing window messages before each stock and resting
 // `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
 // 8000). A page that fails (no usable answer, see FetchArgs::answered, or
-// an empty body) still gets its row with an empty text and is counted; a
-// run where more than a tenth of the pages failed is incomplete.
+// an empty body) still gets its row with an empty text and is counted.
+// At the end of each pass its failed pages are asked for again
+// (`Settings::retries` rounds, each after one rest of `restMs`, in list
+// order); one that answers then fills its own row. The pages still failed
+// count: a run where more than a tenth of its pages failed is incomplete.
+// The answered pages are tallied for the layout warning (run_frame.h).
 #pragma once
 
 #include <string>
@@ -27,9 +32,16 @@ RunOutcome MainBusinessJob(JobContext& context);
 RunOutcome ConceptThemeJob(JobContext& context);
 RunOutcome MainConceptJob(JobContext& context);
 
-// The cell of one page from its body bytes (GBK, up to the first NUL):
-// the sixth plain span of a company page, or every concept name of a
-// concept page followed by ",". `regex` keeps the page's matches.
+// The cell of one page from its body bytes (GBK, up to the first NUL),
+// used as found (no trimming, no tag or entity removal):
+//  - company page: the content of the attribute-less <span> that follows
+//    the label "主营业务：" (after the label element's closing tag and any
+//    spaces on the same line), up to its </span> on that line; on a page
+//    without such a span, the content of the sixth plain <span> on one line;
+//  - concept page: every concept name (the tag value of an entry
+//    tag="NAME">...</a></li>, white space allowed before </li>) followed
+//    by ",".
+// `regex` keeps the page's matches.
 std::string CompanyPageText(RegexObject& regex, std::string_view body);
 std::string ConceptPageText(RegexObject& regex, std::string_view body);
 

@@ -25,8 +25,18 @@ import time
 import urllib.parse
 
 SPAN = re.compile(r"<span>(.*?)</span>", re.IGNORECASE | re.MULTILINE)
+LABELLED_SPAN = re.compile(r"主营业务：</[a-z][a-z0-9]*>[ \t\u3000]*<span>(.*?)</span>", re.IGNORECASE | re.MULTILINE)
 ROW = re.compile('"' + "(.*?)," * 25 + '(.*?)"', re.IGNORECASE | re.MULTILINE)
 LEADING_NUMBER = re.compile(r"\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?")
+
+
+def main_business(text):
+    """The span after the label 主营业务：, else the sixth plain span, as the program reads it."""
+    labelled = LABELLED_SPAN.search(text)
+    if labelled:
+        return labelled.group(1)
+    spans = SPAN.findall(text)
+    return spans[5] if len(spans) >= 6 else ""
 
 
 def result(name, values, unit, what):
@@ -80,9 +90,7 @@ def page_path(folder, rounds):
         start = time.perf_counter()
         for i, (market, code, data) in enumerate(pages, 1):
             text = data.split(b"\0", 1)[0].decode("gbk", "replace")
-            spans = SPAN.findall(text)
-            sixth = spans[5] if len(spans) >= 6 else ""
-            rows.append(["", "0" if market == "2" else market, code, "空值", sixth, "0.000"])
+            rows.append(["", "0" if market == "2" else market, code, "空值", main_business(text), "0.000"])
             value = progress_value(i, total)
             count_text = f"[{i}/{total_text}]"
             percent_text = f"已完成：{value}%"
@@ -195,8 +203,7 @@ def kind2(folder, rounds):
         for i, (market, code) in enumerate(stocks, 1):
             status, page = get(conn, f"{host}/{code}/company.html")
             page_text = page.split(b"\0", 1)[0].decode("gbk", "replace")
-            spans = SPAN.findall(page_text)
-            rows.append(["", "0" if market == "2" else market, code, "空值", spans[5] if len(spans) >= 6 else "", "0.000"])
+            rows.append(["", "0" if market == "2" else market, code, "空值", main_business(page_text), "0.000"])
             value = progress_value(i, total)
             count_text = f"[{i}/{total_text}]"
             percent_text = f"已完成：{value}%"

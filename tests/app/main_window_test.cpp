@@ -284,6 +284,11 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   Settings settings;
   const std::vector<std::string> args{"--rest-ms", "soon"};
   EXPECT_NE(UsageMessage(LoadSettings(settings, args)).find("--rest-ms"), std::string::npos);
+  // The window takes the console twin's settings, the retries among them.
+  EXPECT_EQ(LoadSettings(settings, std::vector<std::string>{"--retries", "3"}), "");
+  EXPECT_EQ(settings.retries, 3);
+  EXPECT_NE(UsageMessage(LoadSettings(settings, std::vector<std::string>{"--retries", "9"})).find("VELLBROOK_RETRIES"),
+            std::string::npos);
 }
 
 TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {

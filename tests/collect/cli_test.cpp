@@ -198,6 +198,25 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
   }
 }
 
+// Pages that no longer hold what the program reads: the file is written,
+// the warning goes to standard error, and the status is 4.
+TEST_F(Cli, MostPagesWithoutTextWriteAndExitWithFour) {
+  SampleService changed({.stockCount = 6, .pageLayout = PageLayout::Empty});
+  ASSERT_TRUE(changed.Start());
+  test::TestFolder out;
+  test::WriteFileBytes(out.File("主营业务.txt"), "old\r\n");
+  const CliResult result = RunCli({"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--retries", "0",
+                                   "--quote-host", changed.Host(), "--page-host", changed.Host()});
+  EXPECT_EQ(result.exitCode, 4u) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("主营业务数据更新完毕，但6只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("数据导出完成！"), std::string::npos) << result.err;
+  const std::string written = test::ReadFileBytes(out.File("主营业务.txt"));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 6) << written;
+}
+
 TEST_F(Cli, ExportFailureExitsWithThree) {
   test::TestFolder out;
   CreateDirectoryW(ToWide(out.File("概念题材.txt")).c_str(), nullptr);  // in the file's way
@@ -221,6 +240,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {"collect", "--kind", "2", "--out", out.path(), "--page-host", "a/b"},
       {"collect", "--kind", "2", "--out", out.path(), "--color", "red"},
       {"collect", "--kind", "2", "--out", out.path(), "--rest-ms"},
+      {"collect", "--kind", "2", "--out", out.path(), "--retries", "4"},
   };
   for (const auto& args : cases) {
     const CliResult result = RunCli(args);
@@ -237,7 +257,8 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "--quote-token", "--page-host", "--datacenter-host", "--datacenter-token", "--timeout-seconds S",
                            "VELLBROOK_QUOTE_HOST", "VELLBROOK_REST_MS", "default 5000",
                            "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
-                           "Exit status", "  3  "}) {
+                           "Exit status", "  3  ", "--retries N", "VELLBROOK_RETRIES",
+                           "  4  "}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);

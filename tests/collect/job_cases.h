@@ -380,6 +380,159 @@ TYPED_TEST_P(JobCases, MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete) {
   }
 }
 
+// The main business and the concepts of every stock, read from the pages
+// in the layout of the older site and of the current one.
+TYPED_TEST_P(JobCases, EachPageLayoutGivesTheRightCells) {
+  const struct {
+    PageLayout layout;
+    int kind;
+    const char* message;
+  } cases[] = {
+      {PageLayout::Design, kKindMainBusiness, "主营业务数据更新完毕！"},
+      {PageLayout::Current, kKindMainBusiness, "主营业务数据更新完毕！"},
+      {PageLayout::Current, kKindConceptTheme, "概念题材数据更新完毕！"},
+      {PageLayout::Current, kKindMainConcept, "［主营业务＋主题投资］数据更新完毕！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(c.layout) << ", kind " << c.kind);
+    JobRun<TypeParam> run({.stockCount = 12, .pageLayout = c.layout});
+    const RunOutcome& outcome = run.Run(c.kind);
+    EXPECT_EQ(outcome.result, RunResult::Completed);
+    EXPECT_FALSE(outcome.layoutWarning);
+    ExpectFrame(run.display, c.message);
+    const bool company = c.kind != kKindConceptTheme;
+    const bool concepts = c.kind != kKindMainBusiness;
+    ASSERT_EQ(run.table.RowCount(), company && concepts ? 24 : 12);
+    for (int i = 1; i <= 12; ++i) {
+      if (company) EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1)) << i;
+      if (concepts) {
+        EXPECT_EQ(run.Row(company ? 12 + i : i)[4], run.universe().ExpectedConceptText(i - 1)) << i;
+      }
+    }
+    run.ExpectNoRejections();
+  }
+}
+
+// Pages without a usable answer are asked for again at the end of their
+// pass, after one rest, in list order, and fill their own rows; only the
+// pages still failed are counted.
+TYPED_TEST_P(JobCases, FailedPagesAreAskedForAgainAtTheEndOfTheirPass) {
+  const SampleUniverse universe(20, 1);
+  const std::vector<std::string> failing{universe.stock(2).code, universe.stock(11).code, universe.stock(16).code};
+  const struct {
+    const char* what;
+    int kind;
+    int failingTimes;  // each failing page fails this often, then answers
+    int retries;
+    bool filled;           // the failing pages' rows hold their text in the end
+    int extraRequests;     // page requests beyond one per stock and pass
+    int rests;             // rests of the retry pass
+    RunResult result;
+    const char* message;
+  } cases[] = {
+      {"fails once, answers the retry", kKindMainBusiness, 1, 1, true, 3, 1, RunResult::Completed,
+       "主营业务数据更新完毕！"},
+      {"fails twice, one retry", kKindMainBusiness, 2, 1, false, 3, 1, RunResult::Incomplete,
+       "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+      {"fails twice, two retries", kKindConceptTheme, 2, 2, true, 6, 2, RunResult::Completed,
+       "概念题材数据更新完毕！"},
+      {"fails always, three retries", kKindConceptTheme, 0, 3, false, 9, 3, RunResult::Incomplete,
+       "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+      {"no retries: no second request", kKindMainBusiness, 1, 0, false, 0, 0, RunResult::Incomplete,
+       "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+      // Each pass retries its own pages: 3 company and 3 concept pages.
+      {"kind 1, fails once", kKindMainConcept, 1, 1, true, 6, 2, RunResult::Completed,
+       "［主营业务＋主题投资］数据更新完毕！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JobRun<TypeParam> run({.stockCount = 20,
+                           .failingPageCodes = failing,
+                           .pageFailure = PageFailure::ServerError,
+                           .failingPageTimes = c.failingTimes});
+    run.settings.retries = c.retries;
+    EXPECT_EQ(run.Run(c.kind).result, c.result);
+    ExpectFrame(run.display, c.message);
+    const bool kind1 = c.kind == kKindMainConcept;
+    ASSERT_EQ(run.table.RowCount(), kind1 ? 40 : 20);
+    for (int row = 1; row <= run.table.RowCount(); ++row) {
+      const int i = (row - 1) % 20;
+      const bool concepts = c.kind == kKindConceptTheme || row > 20;
+      const std::string text = concepts ? universe.ExpectedConceptText(i) : universe.MainBusiness(i);
+      const bool failed = std::count(failing.begin(), failing.end(), universe.stock(i).code) > 0;
+      EXPECT_EQ(run.Row(row)[2], universe.stock(i).code);
+      EXPECT_EQ(run.Row(row)[4], failed && !c.filled ? "" : text) << row;
+    }
+    const SampleServiceStats stats = run.service.Stats();
+    EXPECT_EQ(stats.companyPages + stats.conceptPages, (kind1 ? 40 : 20) + c.extraRequests);
+    EXPECT_EQ(run.display.pauses, std::vector<int>(size_t(c.rests), 7));
+    EXPECT_EQ(run.controller.ProcessedCount(), kind1 ? 40 : 20);
+
+    // The retries come after the pass's last page, in list order, before
+    // the next pass asks for its list.
+    const std::vector<SampleRequestRecord> log = run.service.RequestLog();
+    std::vector<std::string> pageTargets;
+    for (const SampleRequestRecord& r : log) {
+      if (r.endpoint == SampleEndpoint::QuoteTotal && !pageTargets.empty()) pageTargets.push_back("next pass");
+      if (r.endpoint == SampleEndpoint::CompanyPage || r.endpoint == SampleEndpoint::ConceptPage) {
+        pageTargets.push_back(r.target);
+      }
+    }
+    const std::string page = c.kind == kKindConceptTheme ? "/concept.html" : "/company.html";
+    std::vector<std::string> retried;
+    for (int round = 0; round < c.extraRequests / (kind1 ? 6 : 3); ++round)
+      for (const std::string& code : failing) retried.push_back("/" + code + page);
+    ASSERT_GE(pageTargets.size(), 20 + retried.size());
+    EXPECT_EQ(std::vector<std::string>(pageTargets.begin() + 20, pageTargets.begin() + 20 + long(retried.size())),
+              retried);
+    if (kind1) EXPECT_EQ(pageTargets[20 + retried.size()], "next pass");
+    run.ExpectNoRejections();
+  }
+  {
+    // No failed page: no extra request and no rest.
+    JobRun<TypeParam> run(Stocks(20));
+    run.settings.retries = 3;
+    EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::Completed);
+    EXPECT_EQ(run.service.Stats().companyPages + run.service.Stats().conceptPages, 40);
+    EXPECT_TRUE(run.display.pauses.empty());
+  }
+}
+
+// When most answered pages of a kind give no text the run still completes
+// and keeps its rows, but its message warns that the site has changed.
+TYPED_TEST_P(JobCases, PagesWithoutTheSoughtTextWarnOfAChangedLayout) {
+  const struct {
+    int kind;
+    const char* message;
+  } cases[] = {
+      {kKindMainBusiness, "主营业务数据更新完毕，但8只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！"},
+      {kKindConceptTheme, "概念题材数据更新完毕，但8只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！"},
+      {kKindMainConcept,
+       "［主营业务＋主题投资］数据更新完毕，但8只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    JobRun<TypeParam> run({.stockCount = 8, .pageLayout = PageLayout::Empty});
+    const RunOutcome& outcome = run.Run(c.kind);
+    EXPECT_EQ(outcome.result, RunResult::Completed);
+    EXPECT_TRUE(outcome.layoutWarning);
+    ExpectFrame(run.display, c.message);
+    ASSERT_EQ(run.table.RowCount(), c.kind == kKindMainConcept ? 16 : 8);
+    for (int row = 1; row <= run.table.RowCount(); ++row) EXPECT_EQ(run.Row(row)[4], "") << row;
+  }
+  {
+    // A failed page is no answered page; the failure note follows the warning.
+    const SampleUniverse universe(20, 1);
+    JobRun<TypeParam> run({.stockCount = 20, .failingPageCodes = {universe.stock(3).code},
+                           .pageLayout = PageLayout::Empty});
+    const RunOutcome& outcome = run.Run(kKindMainBusiness);
+    EXPECT_TRUE(outcome.layoutWarning);
+    EXPECT_EQ(outcome.message,
+              "主营业务数据更新完毕，但19只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！"
+              "（其中1只股票的页面获取失败）");
+  }
+}
+
 TYPED_TEST_P(ControllerCases, OneJobAtATime) {
   JobRun<TypeParam> run(Stocks(6));
   int nestedClicks = 0;
@@ -470,6 +623,22 @@ TYPED_TEST_P(ControllerCases, CancelStopsTheRunAtOnce) {
     EXPECT_EQ(run.Run(c.kind).result, RunResult::Completed);
     EXPECT_EQ(run.display.infos.size(), 1u);
   }
+  {
+    // During the retry pass: the retried request (the 9th, after 2 list
+    // requests and 6 pages) is abandoned and nothing follows.
+    const SampleUniverse universe(6, 1);
+    JobRun<TypeParam> run(
+        {.stockCount = 6, .failingPageCodes = {universe.stock(1).code}, .pageFailure = PageFailure::ServerError});
+    run.requests.onRequest = [&](int n) {
+      if (n != 9) return true;
+      run.controller.CancelRun();
+      return false;
+    };
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Cancelled);
+    EXPECT_TRUE(run.display.infos.empty());
+    EXPECT_EQ(run.requests.count, 9);
+    EXPECT_EQ(run.display.pauses, std::vector<int>{7});
+  }
   // No run: nothing to cancel, and the next run is not cancelled by it.
   JobRun<TypeParam> run(Stocks(2));
   run.controller.CancelRun();
@@ -523,7 +692,9 @@ REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompan
                             RestsAtEveryThousandthRecord, MissingSourceStopsTheRunWithAMessage,
                             IncompleteRunSaysWhatWasMissing, EveryBadPageCountsAsFailed,
                             MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete,
-                            EveryRequestGoesThroughTheRequestWait);
+                            EveryRequestGoesThroughTheRequestWait, EachPageLayoutGivesTheRightCells,
+                            FailedPagesAreAskedForAgainAtTheEndOfTheirPass,
+                            PagesWithoutTheSoughtTextWarnOfAChangedLayout);
 REGISTER_TYPED_TEST_SUITE_P(ControllerCases, OneJobAtATime, CancelStopsTheRunAtOnce,
                             NoRunStartsWhileAnExportWrites, KindChangeTogglesTheDataNumberSelector);
 

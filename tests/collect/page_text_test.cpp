@@ -1,8 +1,10 @@
-// What the THS jobs take from a page: the sixth plain span of a company
-// page, the concept names of a concept page.
+// What the THS jobs take from a page: the main business of a company page
+// (the span after its label, else the sixth plain span), the concept names
+// of a concept page.
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "collect/run_frame.h"
 #include "collect/ths_jobs.h"
 
 namespace vb {
@@ -31,12 +33,99 @@ TEST(PageText, SixthPlainSpanOfTheCompanyPage) {
   EXPECT_EQ(CompanyPageText(regex, cut), "");
 }
 
-TEST(PageText, ConceptNamesWithTrailingCommas) {
+// Company pages in small made-up layouts. Each field is a label in a
+// <strong> and its value in a span, as the site writes them.
+std::string Field(const std::string& label, const std::string& value, const std::string& spanTag = "<span>") {
+  return "<td><strong class=\"hltip fl\">" + label + "：</strong>" + spanTag + value + "</span></td>\n";
+}
+
+TEST(PageText, MainBusinessByItsLabelElseTheSixthSpan) {
+  // The older layout: the web address in a span with attributes, so the
+  // main business is both the labelled and the sixth plain span.
+  const std::string older = "<title>甲公司 公司资料</title>\n" + Field("公司名称", "甲公司") + Field("所属地域", "浙江") +
+                            Field("英文名称", "Jia Co.") + Field("所属行业", "食品") + Field("曾用名", "-") +
+                            Field("公司网址", "<a href=\"http://www.jia.example\">www.jia.example</a>",
+                                  "<span class=\"tip\">") +
+                            "<td colspan=\"3\">" + Field("主营业务", "食用菌的培育与销售。").substr(4);
+  // The newer layout: the web address is a plain span too, so the sixth
+  // plain span is the link and the labelled one the seventh.
+  const std::string newer = "<title>乙公司 公司资料</title>\n" + Field("公司名称", "乙公司") + Field("所属地域", "江苏") +
+                            Field("英文名称", "Yi Co.") + Field("所属行业", "化工") + Field("曾用名", "-") +
+                            Field("公司网址", "<a href=\"http://www.yi.example\" target=\"_blank\">www.yi.example</a>") +
+                            Field("主营业务", "聚氨酯产品的研发、生产和销售。");
+  std::string sixSpans;
+  for (int i = 1; i <= 6; ++i) sixSpans += "<span>第" + std::to_string(i) + "段</span>\n";
+  const struct {
+    const char* what;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"older layout", older, "食用菌的培育与销售。"},
+      {"newer layout: the labelled span, not the sixth", newer, "聚氨酯产品的研发、生产和销售。"},
+      {"label, its text over a line break: the sixth span",
+       sixSpans + "<strong>主营业务：</strong><span>电池\n研发</span>", "第6段"},
+      {"label, its span on the next line: the sixth span", sixSpans + "<b>主营业务：</b>\n<span>电池</span>", "第6段"},
+      {"label, other text before its span: the sixth span", sixSpans + "<b>主营业务：</b>见下<span>电池</span>",
+       "第6段"},
+      {"a label without its element's closing tag: the sixth span", sixSpans + "主营业务：<span>电池</span>",
+       "第6段"},
+      {"label, a span with attributes: the sixth span",
+       sixSpans + "<b>主营业务：</b><span class=\"x\">电池</span>", "第6段"},
+      {"the word in the title only: the sixth span",
+       "<title>丙公司 主营业务 公司资料</title><meta content=\"主营业务,高管\">\n" + sixSpans, "第6段"},
+      {"spaces and tabs after the label, upper-case tag, used as found",
+       sixSpans + "<STRONG>主营业务：</STRONG> \t　<SPAN> 软件&amp;<b>服务</b> </Span>", " 软件&amp;<b>服务</b> "},
+      {"the first of two labels", "<b>主营业务：</b><span>一</span><b>主营业务：</b><span>二</span>", "一"},
+      {"an empty labelled span is the page's text", sixSpans + "<b>主营业务：</b><span></span>", ""},
+      {"neither label nor six spans", "<html><p>主营业务：电池</p><span>1</span></html>", ""},
+  };
   RegexObject regex;
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<li><a tag=\"X\">x</a></li><li><a tag=\"Y\">y</a></li>")), "X,Y,");
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<a tag=\"人工智能\">人工智能</a></li>\n<a tag=\"芯片\">c</a></li>")),
-            "人工智能,芯片,");
-  EXPECT_EQ(ConceptPageText(regex, ToGbk("<li>none</li>")), "");
+  for (const auto& c : cases) EXPECT_EQ(CompanyPageText(regex, ToGbk(c.page)), c.text) << c.what;
+}
+
+TEST(PageText, ConceptNamesWithTrailingCommas) {
+  const struct {
+    const char* what;
+    const char* page;
+    const char* text;
+  } cases[] = {
+      {"one line", "<li><a tag=\"X\">x</a></li><li><a tag=\"Y\">y</a></li>", "X,Y,"},
+      {"entries on two lines", "<a tag=\"人工智能\">人工智能</a></li>\n<a tag=\"芯片\">c</a></li>", "人工智能,芯片,"},
+      {"a line break before </li>", "<li><a href=\"/gn/1\" tag=\"高股息精选\">高股息精选</a>\n</li>\n"
+                                    "<li><a tag=\"芯片\">芯片</a>\r\n\t </li>", "高股息精选,芯片,"},
+      {"spaces before </li>", "<li><a tag=\"A\">a</a>   </li><li><a tag=\"B\">b</a>\t</li>", "A,B,"},
+      {"something else before </li> ends no entry", "<li><a tag=\"A\">a</a><i>x</i></li>", ""},
+      {"no entries", "<li>none</li>", ""},
+  };
+  RegexObject regex;
+  for (const auto& c : cases) EXPECT_EQ(ConceptPageText(regex, ToGbk(c.page)), c.text) << c.what;
+}
+
+// The layout warning counts the stocks of each page kind of which more
+// than half the answered pages gave no text.
+TEST(PageText, TextlessStocksOfKindsWhereMoreThanHalfGaveNoText) {
+  const struct {
+    const char* what;
+    int companyTexts, companyEmpty, conceptTexts, conceptEmpty;
+    int stocks;
+  } cases[] = {
+      {"exactly half: no warning", 2, 2, 4, 0, 0},
+      {"more than half of the company pages", 1, 2, 3, 0, 2},
+      {"concept pages only", 4, 1, 1, 3, 3},
+      // A stock counts once, whichever of its pages gave nothing.
+      {"both kinds, the same stocks", 0, 3, 0, 3, 3},
+      {"nothing answered", 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    JobContext context;
+    auto pages = [](PageTally& tally, int texts, int empty) {
+      for (int i = 0; i < texts; ++i) CountAnsweredPage(tally, "T" + std::to_string(i), "text");
+      for (int i = 0; i < empty; ++i) CountAnsweredPage(tally, "E" + std::to_string(i), "");
+    };
+    pages(context.companyPages, c.companyTexts, c.companyEmpty);
+    pages(context.conceptPages, c.conceptTexts, c.conceptEmpty);
+    EXPECT_EQ(TextlessStocks(context), c.stocks) << c.what;
+  }
 }
 
 }  // namespace

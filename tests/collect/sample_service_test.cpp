@@ -425,6 +425,50 @@ TEST(SampleService, PagesAreGbkHtmlWhosePatternsFindTheUniverseTexts) {
   EXPECT_EQ(stats.rejected, 0);
 }
 
+// The current layout moves the main business to the seventh plain span,
+// after a plain web-address span, and breaks the line before each
+// concept's </li>; the empty layout holds none of what the jobs look for.
+TEST(SampleService, PageLayoutsMoveWhatThePatternsFind) {
+  for (const PageLayout layout : {PageLayout::Current, PageLayout::Empty}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    SampleService service({.stockCount = 40, .pageLayout = layout});
+    ASSERT_TRUE(service.Start());
+    const SampleUniverse& universe = service.universe();
+    RawConnection connection(service.Port());
+    for (size_t i = 0; i < 40; ++i) {
+      const std::string& code = universe.stock(i).code;
+      const Reply company = connection.Exchange(RawRequest(service.Host(), "/" + code + "/company.html").Text());
+      const Reply themes = connection.Exchange(RawRequest(service.Host(), "/" + code + "/concept.html").Text());
+      ASSERT_EQ(company.status, 200);
+      ASSERT_EQ(themes.status, 200);
+      for (const Reply* page : {&company, &themes}) {
+        EXPECT_GE(page->body.size(), 30u * 1024) << code;
+        EXPECT_LE(page->body.size(), 60u * 1024) << code;
+      }
+      const std::vector<std::string> spans = FirstGroups(company.body, kSpanPattern);
+      std::string concepts;
+      for (const std::string& name : FirstGroups(themes.body, "tag=\"(.*?)\">(.*?)</a>\\s*</li>", false)) {
+        concepts += name + ",";
+      }
+      if (layout == PageLayout::Empty) {
+        EXPECT_TRUE(spans.empty()) << code;
+        EXPECT_EQ(company.body.find(ToGbk("主营业务：")), std::string::npos) << code;
+        EXPECT_EQ(themes.body.find("tag=\""), std::string::npos) << code;
+        continue;
+      }
+      ASSERT_GE(spans.size(), 7u) << code;
+      EXPECT_EQ(spans[5].rfind("<a href=\"http://www.", 0), 0u) << code << ": " << spans[5];
+      EXPECT_EQ(spans[6], ToGbk(universe.MainBusiness(i))) << code;
+      EXPECT_NE(company.body.find(ToGbk("主营业务：</strong><span>" + universe.MainBusiness(i) + "</span>")),
+                std::string::npos);
+      EXPECT_EQ(concepts, ToGbk(universe.ExpectedConceptText(i))) << code;
+      // The older pattern finds none of the entries.
+      EXPECT_TRUE(FirstGroups(themes.body, kConceptPattern).empty()) << code;
+    }
+    EXPECT_EQ(service.Stats().rejected, 0);
+  }
+}
+
 // The share and the costs as the main-force cost job works them out: read as
 // numbers, rounded half away from zero after adding 1e-12 to the magnitude.
 std::string RoundedText(double value, bool fixedTwo) {

@@ -18,7 +18,8 @@ TEST(Settings, DefaultsAndNames) {
   EXPECT_EQ(settings.restMs, 5000);
   EXPECT_FALSE(settings.quoteHost.empty());
   EXPECT_EQ(settings.timeoutSeconds, 15);
-  ASSERT_EQ(SettingNames().size(), 7u);
+  EXPECT_EQ(settings.retries, 1);
+  ASSERT_EQ(SettingNames().size(), 8u);
   for (const SettingName& name : SettingNames()) {
     EXPECT_TRUE(name.environment.starts_with("VELLBROOK_")) << name.environment;
     EXPECT_FALSE(SettingValue(settings, name.option).empty()) << name.option;
@@ -34,6 +35,10 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(ApplySetting(settings, "--rest-ms", "0"), "");
   EXPECT_EQ(ApplySetting(settings, "--timeout-seconds", "2"), "");
   EXPECT_EQ(settings.timeoutSeconds, 2);
+  EXPECT_EQ(ApplySetting(settings, "--retries", "0"), "");
+  EXPECT_EQ(settings.retries, 0);
+  EXPECT_EQ(ApplySetting(settings, "--retries", "3"), "");
+  EXPECT_EQ(settings.retries, 3);
   EXPECT_EQ(settings.quoteHost, "127.0.0.1:8080");
   EXPECT_EQ(settings.pageHost, "[::1]:81");
   EXPECT_EQ(settings.datacenterHost, "data.example");
@@ -49,21 +54,26 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--page-host", "[::1"},       {"--quote-token", "a&b=c"},     {"--datacenter-token", ""},
              {"--datacenter-token", "a#"},  {"--rest-ms", "-1"},            {"--rest-ms", "5s"},
              {"--rest-ms", "600001"},       {"--no-such", "1"},             {"--timeout-seconds", "0"},
-             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"}};
+             {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"}, {"--retries", "4"},
+             {"--retries", "-1"},           {"--retries", ""}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
   EXPECT_EQ(settings.quoteToken, before.quoteToken);
   EXPECT_EQ(settings.restMs, before.restMs);
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
+  EXPECT_EQ(settings.retries, before.retries);
 }
 
 TEST(Settings, EnvironmentReplacesDefaults) {
   SetEnvironmentVariableW(L"VELLBROOK_PAGE_HOST", L"127.0.0.1:9");
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"25");
+  SetEnvironmentVariableW(L"VELLBROOK_RETRIES", L"2");
   Settings settings;
   EXPECT_EQ(ApplyEnvironment(settings), "");
   EXPECT_EQ(settings.pageHost, "127.0.0.1:9");
   EXPECT_EQ(settings.restMs, 25);
+  EXPECT_EQ(settings.retries, 2);
+  SetEnvironmentVariableW(L"VELLBROOK_RETRIES", nullptr);
   EXPECT_EQ(settings.quoteHost, Settings().quoteHost);
 
   SetEnvironmentVariableW(L"VELLBROOK_REST_MS", L"soon");

@@ -43,6 +43,13 @@ constexpr const char* kUsage =
     "                               bad-chunk          chunked, the first chunk size no hex number\n"
     "                               surplus            the page, then the next stock's page unasked\n"
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
+    "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
+    "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
+    "                               design (default)  the main business in the sixth plain span\n"
+    "                               current           the web address a plain span before it (the\n"
+    "                                                 main business the seventh, after its label),\n"
+    "                                                 a line break before each concept's </li>\n"
+    "                               empty             no label, no plain span, no concept entry\n"
     "  --list-change N            the list holds N rows more (or fewer) than the total\n"
     "  --list-change-between-passes N\n"
     "                             the list grows (N > 0) or shrinks after the first pass\n"
@@ -161,6 +168,13 @@ int wmain(int argc, wchar_t** argv) {
       if (!known) return Usage("bad value \"" + value + "\" for --page-failure");
     } else if (name == "--trickle-ms") {
       options.trickleMs = static_cast<int>(number(1, 600000));
+    } else if (name == "--fail-times") {
+      options.failingPageTimes = static_cast<int>(number(0, 1000000));
+    } else if (name == "--page-layout") {
+      if (value == "design") options.pageLayout = vb::PageLayout::Design;
+      else if (value == "current") options.pageLayout = vb::PageLayout::Current;
+      else if (value == "empty") options.pageLayout = vb::PageLayout::Empty;
+      else return Usage("bad value \"" + value + "\" for --page-layout (design, current or empty)");
     } else if (name == "--total-text") {
       options.totalText = value;
     } else if (name == "--list-change") {

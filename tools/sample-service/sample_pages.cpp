@@ -194,6 +194,21 @@ void FinanceFiller(GbkWriter& w, size_t target, Random& random) {
   w.L("</tbody>\n</table>\n</div>\n");
 }
 
+// A page of the changed site that holds none of what the jobs look for:
+// spans with attributes only, no label, no concept entry.
+std::string EmptyLayoutPage(const SampleUniverse& universe, size_t i, uint32_t purpose) {
+  const SampleStock& stock = universe.stock(i);
+  Random random(StockSeed(universe.seed(), stock.code, purpose));
+  GbkWriter w(64 * 1024);
+  PageHead(w, stock, "公司资料", "公司资料,概念题材");
+  PageNav(w, stock, random);
+  w.L("<div class=\"m_box\" id=\"app\">\n<div class=\"loading\" data-code=\"").T(stock.code)
+      .L("\"><span class=\"tip\">").L("数据加载中……").L("</span></div>\n</div>\n");
+  FinanceFiller(w, TargetSize(stock.code, universe.seed(), purpose), random);
+  PageFooter(w);
+  return w.Take();
+}
+
 }  // namespace
 
 std::string QuoteRow(const SampleUniverse& universe, size_t i) {
@@ -261,7 +276,9 @@ std::string ListAnswer(const SampleUniverse& universe, int rows) {
   return body;
 }
 
-std::string CompanyPage(const SampleUniverse& universe, size_t i) {
+std::string CompanyPage(const SampleUniverse& universe, size_t i, PageLayout layout) {
+  if (layout == PageLayout::Empty) return EmptyLayoutPage(universe, i, kCompanyFiller);
+  const bool current = layout == PageLayout::Current;
   const SampleStock& stock = universe.stock(i);
   Random random(StockSeed(universe.seed(), stock.code, kCompanyFiller));
   GbkWriter w(64 * 1024);
@@ -283,10 +300,12 @@ std::string CompanyPage(const SampleUniverse& universe, size_t i) {
       .L("</span></td>\n<td><strong class=\"hltip\">所属行业：</strong><span>").T(universe.Industry(i))
       .L("</span></td>\n</tr>\n<tr>\n<td><strong class=\"hltip\">曾用名：</strong><span>")
       .T(random.Below(3) == 0 ? std::string("-") : random.Pick(NameStems()) + "实业")
-      .L("</span></td>\n<td><strong class=\"hltip\">公司网址：</strong><span class=\"tip\"><a href=\"http://")
-      .T(website).L("\" target=\"_blank\">").T(website).L("</a></span></td>\n</tr>\n")
-      // Plain span 6: the main business.
-      .L("<tr>\n<td colspan=\"2\"><strong class=\"hltip\">主营业务：</strong><span>").T(universe.MainBusiness(i))
+      .L("</span></td>\n<td><strong class=\"hltip\">公司网址：</strong>")
+      .L(current ? "<span>" : "<span class=\"tip\">").L("<a href=\"http://").T(website)
+      .L("\" target=\"_blank\">").T(website).L("</a></span></td>\n</tr>\n")
+      // Plain span 6 (7 in the current layout): the main business.
+      .L("<tr>\n<td colspan=\"2\">").L(current ? "<strong class=\"hltip fl\">" : "<strong class=\"hltip\">")
+      .L("主营业务：</strong><span>").T(universe.MainBusiness(i))
       .L("</span></td>\n</tr>\n<tr>\n<td colspan=\"2\"><strong class=\"hltip\">产品名称：</strong><span>");
   const std::vector<std::string>& products = IndustryOf(universe.seed(), stock.code).products;
   for (size_t k = 0; k < products.size(); ++k) w.T(k ? "、" : "").T(products[k]);
@@ -331,7 +350,8 @@ std::string CompanyPage(const SampleUniverse& universe, size_t i) {
   return w.Take();
 }
 
-std::string ConceptPage(const SampleUniverse& universe, size_t i) {
+std::string ConceptPage(const SampleUniverse& universe, size_t i, PageLayout layout) {
+  if (layout == PageLayout::Empty) return EmptyLayoutPage(universe, i, kConceptFiller);
   const SampleStock& stock = universe.stock(i);
   Random random(StockSeed(universe.seed(), stock.code, kConceptFiller));
   const std::vector<std::string> concepts = universe.Concepts(i);
@@ -348,7 +368,7 @@ std::string ConceptPage(const SampleUniverse& universe, size_t i) {
   for (size_t k = 0; k < concepts.size(); ++k) {
     w.L("<li><a href=\"/gn/detail/code/").N(300000 + static_cast<long long>(random.Below(9000)))
         .L("/\" target=\"_blank\" tag=\"").T(concepts[k]).L("\">").T(concepts[k]).L("(").N(random.Between(12, 900))
-        .L(")</a></li>");
+        .L(layout == PageLayout::Current ? ")</a>\n</li>" : ")</a></li>");
     w.L(k % 3 == 2 || k + 1 == concepts.size() ? "\n" : "");
   }
   w.L("</ul>\n</div>\n");

@@ -11,6 +11,11 @@
 //   - concept page: one entry tag="NAME">NAME(n)</a></li> per concept, in
 //     the universe's order, some of them sharing a line; the link text
 //     differs from the tag value, and nothing else on the page has tag=".
+// Those are the pages of `PageLayout::Design`. `Current` lays them out as the
+// site does now: the company page's web address is a plain span too (so the
+// sixth plain span is the link and the labelled main business the seventh),
+// and every concept entry ends with a line break before its </li>. `Empty`
+// pages hold neither the label nor a plain span nor a concept entry.
 // Everything is deterministic from the universe's seed.
 #pragma once
 
@@ -19,6 +24,13 @@
 #include <string_view>
 
 #include "tools/sample-service/sample_universe.h"
+
+namespace vb {
+
+// How the sample service lays out its company and concept pages.
+enum class PageLayout { Design, Current, Empty };
+
+}  // namespace vb
 
 namespace vb::sample {
 
@@ -37,8 +49,8 @@ std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& uni
 std::string ListAnswer(const SampleUniverse& universe, int rows);
 
 // GBK HTML pages of stock i.
-std::string CompanyPage(const SampleUniverse& universe, size_t i);
-std::string ConceptPage(const SampleUniverse& universe, size_t i);
+std::string CompanyPage(const SampleUniverse& universe, size_t i, PageLayout layout = PageLayout::Design);
+std::string ConceptPage(const SampleUniverse& universe, size_t i, PageLayout layout = PageLayout::Design);
 
 // The data-centre document: a JSON array of the first `maxRecords` records.
 std::string DataCentreDocument(const SampleUniverse& universe, size_t maxRecords);

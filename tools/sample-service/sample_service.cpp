@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -159,6 +160,7 @@ struct SampleService::Impl {
   int totalRequests = 0;          // valid total requests so far: the current pass is totalRequests - 1
   bool totalAnnounced = false;    // whether the last total request was answered with a total
   std::string announcedTotal;     // that total as text
+  std::map<std::pair<std::string, bool>, int> pageFailuresSent;  // by code and concept page
 
   std::once_flag dataCentreOnce;
   std::shared_ptr<const std::string> dataCentreBody;  // built on the first request
@@ -448,12 +450,19 @@ Answer SampleService::Impl::HandlePage(const std::string& code, bool conceptPage
   const long index = owner.universe_.Find(code);
   if (index < 0) return Reject(404, "no stock " + code + " in the sample universe", endpoint);
   const size_t i = static_cast<size_t>(index);
+  const SampleServiceOptions& o = owner.options_;
   auto page = [&](size_t k) {
-    return conceptPage ? sample::ConceptPage(owner.universe_, k) : sample::CompanyPage(owner.universe_, k);
+    return conceptPage ? sample::ConceptPage(owner.universe_, k, o.pageLayout)
+                       : sample::CompanyPage(owner.universe_, k, o.pageLayout);
   };
   const char* html = "text/html; charset=gbk";
   if (!owner.IsFailingPage(code, conceptPage)) return Ok(endpoint, html, page(i));
-  const SampleServiceOptions& o = owner.options_;
+  if (o.failingPageTimes > 0) {
+    std::lock_guard lock(stateMutex);
+    int& sent = pageFailuresSent[{code, conceptPage}];
+    if (sent >= o.failingPageTimes) return Ok(endpoint, html, page(i));
+    ++sent;
+  }
   Answer a;
   switch (o.pageFailure) {
     case PageFailure::ConnectionReset: return Reset(endpoint);

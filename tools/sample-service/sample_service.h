@@ -7,7 +7,7 @@
 //     (the total request with pageSize=1 and the js template, then the list
 //     request with pageSize=<total>), UTF-8;
 //   - the basic-data pages "/<code>/company.html" and "/<code>/concept.html",
-//     GBK HTML of 30 to 60 KB;
+//     GBK HTML of 30 to 60 KB, in one of three layouts (sample_pages.h);
 //   - the data centre "/em_mutisvcexpandinterface/api/js/get?type=QGQP_LB...",
 //     a UTF-8 JSON array with one record per stock (at most 100,000, the page
 //     size the query asks for).
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample-service/sample_pages.h"
 #include "tools/sample-service/sample_universe.h"
 
 namespace vb {
@@ -83,6 +84,10 @@ struct SampleServiceOptions {
   PageFailure pageFailure = PageFailure::ConnectionReset;
   int failingPageStatus = 500;  // status of PageFailure::ServerError
   int trickleMs = 1000;         // pause between two trickled bytes
+  // A failing page fails this many times and then answers; 0: always.
+  int failingPageTimes = 0;
+
+  PageLayout pageLayout = PageLayout::Design;  // how the pages are laid out
 
   // The list changes between the two quote-list requests: the list answer
   // carries this many rows more (positive) or fewer (negative) than the
