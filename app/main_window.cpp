@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "app/window_messages.h"
 #include "base/text.h"
-#include "collect/result_table.h"
+#include "collect/run_frame.h"
 #include "ui/controls/system_button.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/gdi_handles.h"
@@ -11,10 +12,6 @@
 
 namespace vb {
 namespace {
-
-// Posted by the window to itself: destroy the window now, from the message
-// loop rather than from inside the handler that asked for it.
-constexpr UINT kMsgEndProgram = WM_APP + 1;
 
 constexpr Colour kGrey = 0x808080;
 constexpr Colour kLight = 0xECECEC;
@@ -83,8 +80,8 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 
 // --- MainWindow --------------------------------------------------------------
 
-MainWindow::MainWindow(const Settings& settings)
-    : settings_(settings), controller_(settings, rows_, jobDisplay_) {}
+MainWindow::MainWindow(const Settings& settings, RequestWait* requests)
+    : settings_(settings), controller_(settings, rows_, *this, requests) {}
 
 MainWindow::~MainWindow() {
   Destroy();
@@ -140,7 +137,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 
   // 6. The tray icon, with the filter that drives it, the tray menu and the
   // close confirmation (chained into the window's own filter below).
-  trayAndClose.Install(host, {.endProgram = [this] { EndProgram(); },
+  trayAndClose.Install(host, {.endProgram = [this] { return PrepareEnd(); },
                               .quitOnDestroy = args.quitOnDestroy,
                               .openExportFolder = [this] { OpenExportFolder(); }});
 
@@ -155,8 +152,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   // 9. The host's callbacks.
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
   host.SetFrameCallback([this] { ShowRunNow(); });
-  jobDisplay_.Attach(window_, this);
-  rows_.SetChangedCallback([window = window_] { PostMessageW(window, kMsgJobChanged, 0, 0); });
+  rows_.SetChangedCallback([this] { channel_.Wake(); });
   host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
 
   // 10, 11. The row images and the result list.
@@ -209,7 +205,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
 void MainWindow::Destroy() {
   if (!window_) return;
   controller_.CancelRun();
-  jobDisplay_.Stop();
+  channel_.Stop();
   HWND window = window_;
   DestroyWindow(window);  // the host detaches and destroys the controls; WM_DESTROY clears window_
   window_ = nullptr;
@@ -217,16 +213,11 @@ void MainWindow::Destroy() {
 
 LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kMsgEndProgram:
-      DestroyWindow(window);
-      return 0;
     case kMsgJobChanged:
       host.RequestFrameCallback();
       return 0;
-    case kMsgJobCall:
-      // The job waits for a call: first what it kept, in its order.
-      ShowRunNow();
-      jobDisplay_.RunWaitingCall();
+    case kMsgJobEnded:
+      OnJobEnded();
       return 0;
     case WM_DESTROY:
       window_ = nullptr;
@@ -239,31 +230,45 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // --- handlers ----------------------------------------------------------------
 
 void MainWindow::OnStartClicked() {
-  if (closing_ || !window_ || Busy()) return;  // one run at a time, none under an export
-  jobDisplay_.Resume();
-  if (!job_.Start([this] { controller_.RunSelectedJob(); })) return;
-  // The window goes on while the job runs; a close ends the wait at once
-  // (the job stops at its next step, its last request left to end).
+  if (closing_ || !window_ || job_.Running()) return;  // one run at a time
+  const std::optional<RunRequest> request = controller_.StartRun();  // none during a run or an export
+  if (!request) return;
+  channel_.Open(window_, *request);
   host.frameShare = kRunFrameShare;
-  if (WaitDispatching(job_.Done(), std::nullopt, [this] { return closing_; }) == WaitEnd::Quit) EndProgram();
-  host.frameShare = 1.0;
-  if (closing_) {
-    FinishClosing();
-    return;
+  const bool started = job_.Start([this, request = *request] { channel_.End(controller_.RunJob(request, channel_)); });
+  if (!started) {
+    host.frameShare = 1.0;
+    ++handlers_;
+    controller_.EndRun(ThrownRun("无法启动采集线程"));
+    --handlers_;
   }
-  job_.Join();
+}
+
+void MainWindow::OnJobEnded() {
+  if (!window_) return;
   ShowRunNow();
+  const std::optional<RunOutcome> outcome = channel_.TakeEnd();
+  if (!outcome) return;
+  job_.Join();  // it has handed over its last word: it is returning
+  host.frameShare = 1.0;
+  resultList.Redraw();  // once after the last record
+  ++handlers_;
+  controller_.EndRun(*outcome);  // shows the message
+  --handlers_;
+  if (closing_) trayAndClose.EndProgram();
 }
 
 void MainWindow::OnExportClicked() {
   if (closing_ || !window_) return;
+  ++handlers_;
   controller_.ExportResults();
+  --handlers_;
   if (controller_.LastExport().result == ExportResult::Written) {
     exportedBefore_ = true;
     trayAndClose.EnableOpenFolder(true);
     RememberChoices(true);
   }
-  if (closing_ && !Busy()) FinishClosing();
+  if (closing_) trayAndClose.EndProgram();
 }
 
 void MainWindow::OnKindChanged(int kind) { controller_.OnKindChanged(kind); }
@@ -286,22 +291,19 @@ void MainWindow::OnTitleButtonClicked(DuiControl* control) {
 }
 
 void MainWindow::EndProgram() {
-  if (!window_ || closing_) return;
-  if (Busy()) {
-    // The handler of the run (or export) ends the window; the job stops at
-    // its next step and its rests end at once.
-    closing_ = true;
-    controller_.CancelRun();
-    jobDisplay_.Stop();
-    CloseOwnedWindows();
-    return;
-  }
-  closing_ = true;
-  FinishClosing();
+  if (!window_) return;
+  // The run ends at its next step from now, and its rests at once.
+  controller_.CancelRun();
+  channel_.Stop();
+  trayAndClose.EndProgram();
 }
 
-void MainWindow::FinishClosing() {
-  if (window_) PostMessageW(window_, kMsgEndProgram, 0, 0);
+bool MainWindow::PrepareEnd() {
+  closing_ = true;
+  controller_.CancelRun();
+  channel_.Stop();
+  CloseOwnedWindows();
+  return handlers_ == 0;
 }
 
 void MainWindow::CloseOwnedWindows() {
@@ -358,7 +360,7 @@ int MainWindow::SelectedDataNumber() const { return dataNumberSelector.currentIn
 
 void MainWindow::EnableDataNumber(bool enabled) { dataNumberSelector.Disabled(enabled ? 0 : 1); }
 
-// The job's progress arrives here once per frame (JobDisplay keeps it in
+// The job's progress arrives here once per frame (the channel keeps it in
 // between), so it goes on the controls at once.
 void MainWindow::SetProgressValue(int value) {
   if (value != runProgressBar.position) runProgressBar.Position(value);
@@ -370,8 +372,8 @@ void MainWindow::SetPercentText(std::string_view text) { percentLabel.Text(std::
 
 void MainWindow::ShowRunNow() {
   if (!window_) return;
-  jobDisplay_.ShowKept();
-  rows_.MirrorInto(resultTable);
+  channel_.Take(*this);
+  resultView.Update(rows_);
 }
 
 void MainWindow::ShowInfo(std::string_view message) {
@@ -381,6 +383,7 @@ void MainWindow::ShowInfo(std::string_view message) {
 
 bool MainWindow::Ask(std::string_view question) {
   if (closing_ || !window_) return false;
+  if (answerQuestion) return answerQuestion(std::string(question));
   // 是 and 否, the focus on 否 (the rightmost): Enter keeps the old file.
   MessageBoxArgs args = NoticeStyle();
   args.kind = 4;

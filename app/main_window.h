@@ -7,14 +7,16 @@
 //
 // It is the window side of a collection run: it implements `RunDisplay`
 // (collect/run_display.h) on its controls and owns the one
-// `CollectionController` (app/controller.h) whose jobs and export it
+// `CollectionController` (collect/controller.h) whose jobs and export it
 // serves, so no run or export logic lives here. The window thread never
-// blocks on the network: the job runs on a thread of its own and hands its
-// rows, progress and display calls to the window (app/job_thread.h) while
-// the window thread dispatches its messages (app/window_wait.h). One run
-// at a time; a close or "退出" during a run ends the window at once and
-// cancels the job at its next step (no further request, no message,
-// nothing written); a request still out then ends by itself.
+// blocks on the network: "开 始" starts the job on a thread of its own and
+// returns at once; the job's display calls reach the window one way
+// through the channel of app/job_channel.h, its rows through the shared
+// result table, which the list shows (app/result_list.h), and the window
+// shows the run's message when it takes the run's end. One run at a time;
+// a close or "退出" during a run ends the window at once and cancels the
+// job at its next step (no further request, no message, nothing written);
+// a request still out then ends by itself.
 //
 // Create() builds the window, its host and every control in a fixed order
 // and registers the handlers; Destroy() takes them down again. The
@@ -30,12 +32,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/controller.h"
-#include "app/job_thread.h"
+#include "app/job_channel.h"
 #include "app/main_window_filter.h"
 #include "app/remembered_choices.h"
-#include "app/window_wait.h"
 #include "app/result_list.h"
+#include "app/window_wait.h"
+#include "collect/controller.h"
+#include "collect/result_table.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
 #include "ui/controls/button.h"
@@ -81,7 +84,9 @@ struct MainWindowArgs {
 
 class MainWindow final : public RunDisplay {
  public:
-  explicit MainWindow(const Settings& settings);
+  // Without `requests` every request of the jobs runs inline on the job's
+  // thread (the tests hand in theirs; not owned).
+  explicit MainWindow(const Settings& settings, RequestWait* requests = nullptr);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -97,12 +102,13 @@ class MainWindow final : public RunDisplay {
   bool Closed() const { return window_ == nullptr; }
 
   // --- handlers, as the controls call them ---
-  void OnStartClicked();                   // "开 始": runs the selected kind's job
+  void OnStartClicked();                   // "开 始": starts the selected kind's job; returns at once
   void OnExportClicked();                  // "导 出": exports the rows
   void OnKindChanged(int kind);            // the kind selector moved
   void OnTitleButtonClicked(DuiControl* control);  // skin colour, settings
-  // Ends the program: at once when idle; during a run the job is cancelled
-  // first and the window goes when it has unwound.
+  // Ends the program: a run is cancelled at once, and the window goes from
+  // the message loop (kEndProgramMessage), after an export or the run's
+  // message that is open has returned.
   void EndProgram();
   void ShowMainWindow();
 
@@ -118,6 +124,8 @@ class MainWindow final : public RunDisplay {
   CollectionController& Controller() { return controller_; }
   // The rows the jobs write and the export reads; the list shows them.
   ResultTable& Table() { return rows_; }
+  // A run was started and its end not yet taken (and shown).
+  bool Running() const { return controller_.IsRunning(); }
   // A job runs on its thread (it may still be inside its last request
   // after a close ended the run for the window).
   bool JobRunning() const { return job_.Running(); }
@@ -128,6 +136,8 @@ class MainWindow final : public RunDisplay {
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
   // Replaces the shell window that "打开导出文件夹" opens (tests).
   std::function<void(const std::string&)> openFolder;
+  // Replaces the export's 是/否 question box (tests); true for 是.
+  std::function<bool(const std::string&)> answerQuestion;
 
   // "打开导出文件夹": the last export's folder in a shell window; nothing
   // before the first export.
@@ -159,7 +169,7 @@ class MainWindow final : public RunDisplay {
   DuiLabel percentLabel;
   DuiImageList iconList;      // sets the row height of the result list
   DuiListView resultList;
-  ResultListTable resultTable{resultList};  // the list as the rows' view
+  ResultListView resultView{resultList};  // brings the list up to the rows
   DuiEditBox exportPathField;  // hidden: the path of the last export
   DuiButton startButton;
   DuiButton exportButton;
@@ -170,13 +180,16 @@ class MainWindow final : public RunDisplay {
 
  private:
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // A run or an export is going on.
-  bool Busy() const { return job_.Running() || controller_.IsExporting(); }
-  // The job cancelled for a close has unwound: the window goes now.
-  void FinishClosing();
+  // kMsgJobEnded: the job has handed over its outcome.
+  void OnJobEnded();
+  // The end hook of kEndProgramMessage: stops the run and closes what the
+  // window owns; false while a handler that waits for the user or writes
+  // runs (it posts the end again when it returns).
+  bool PrepareEnd();
   // Closes the message box or folder picker a close found open.
   void CloseOwnedWindows();
-  // Shows what the job kept since the last frame: rows and progress.
+  // Shows what the job handed over since the last frame: its display
+  // calls, then its rows.
   void ShowRunNow();
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
@@ -184,14 +197,15 @@ class MainWindow final : public RunDisplay {
 
   const Settings& settings_;  // not owned
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
-  RowBuffer rows_;            // what the jobs collect
-  JobDisplay jobDisplay_;     // the jobs' display, on this window
+  ResultTable rows_;          // what the jobs collect
+  JobChannel channel_;        // the job's display: one way to this window
   CollectionController controller_;
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
   RememberedChoices remembered_;  // as last read or written
-  bool closing_ = false;    // a close waits for the job to unwind
+  bool closing_ = false;    // the program is ending
+  int handlers_ = 0;        // handlers running that wait for the user or write (export, the run's message)
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
   ULONGLONG dispatchedAt_ = 0;  // GetTickCount64 when ProcessPendingMessages last dispatched
   JobThread job_;  // last: it goes first, waiting for a job that still uses the rest

@@ -110,8 +110,7 @@ void MainWindowFilter::Run(MainWindowAction action) {
       // icons put themselves back.
       break;
     case MainWindowAction::EndProgram:
-      if (hooks_.endProgram) hooks_.endProgram();
-      else if (main_ && IsWindow(main_)) DestroyWindow(main_);
+      if ((!hooks_.endProgram || hooks_.endProgram()) && main_ && IsWindow(main_)) DestroyWindow(main_);
       break;
   }
 }

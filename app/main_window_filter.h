@@ -16,8 +16,10 @@
 // Closing the main window (close button, Alt+F4) never closes it: the
 // window is dimmed and the confirmation opens; a second close attempt
 // brings the open confirmation to the front. Ending the program is always
-// posted to the main window first (kEndProgramMessage), so it never runs
-// inside a handler of a window it destroys.
+// posted to the main window first (kEndProgramMessage, app/window_messages.h),
+// so it never runs inside a handler of a window it destroys; its handling
+// asks the program's end hook and destroys the main window, the one place
+// where that happens.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +28,7 @@
 #include <memory>
 
 #include "app/confirm_window.h"
+#include "app/window_messages.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/controls/tray_icon.h"
 #include "ui/gdi_handles.h"
@@ -33,12 +36,6 @@
 
 namespace vb {
 
-// Callback message of the kit tray icon (lParam: the mouse message).
-inline constexpr UINT kTrayIconMessage = kTrayCallbackMessage;
-// Callback message of the icon shown while the window is minimised.
-inline constexpr UINT kMinimisedIconMessage = 2259;
-// Posted to the main window to end the program.
-inline constexpr UINT kEndProgramMessage = 2260;
 inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId (1)
 inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
@@ -55,7 +52,7 @@ enum class MainWindowAction {
   HideToTray,          // hide the minimised window and show the minimised icon
   RestoreFromTray,     // remove the minimised icon, show and restore the window
   AddIconsAgain,       // the notification area was made anew (Explorer restarted): the icons put themselves back
-  EndProgram,          // run the program's end
+  EndProgram,          // ask the end hook, then destroy the main window
 };
 
 // What part of a message a rule looks at besides its number.
@@ -90,10 +87,12 @@ MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the rest of the program supplies.
 struct MainWindowHooks {
-  // Ends the program (stops a run, saves what is kept, destroys the main
-  // window). Empty: the main window is destroyed, whose WM_DESTROY posts
-  // the quit message.
-  std::function<void()> endProgram;
+  // Prepares the end of the program when kEndProgramMessage arrives (stops
+  // a run, closes what the window owns); true when the main window may be
+  // destroyed now, false when a handler still runs that posts the message
+  // again when it is over. Empty: the window is destroyed at once. Its
+  // WM_DESTROY posts the quit message.
+  std::function<bool()> endProgram;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
   // The routine of "打开导出文件夹"; empty: the menu has no such item.
@@ -114,7 +113,8 @@ class MainWindowFilter {
   // The host's message filter.
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  // The routines of the tray menu's items and of "确 定".
+  // The routines of the tray menu's items and of "确 定"; EndProgram posts
+  // kEndProgramMessage.
   void ShowMainWindow();
   void EndProgram();
 

@@ -7,8 +7,10 @@
 // message loop until the window has gone. A bad option or variable shows
 // one message box naming it and ends the program with exit status 2.
 // `ProgramShutdown` destroys what ProgramStart made, in the order it was
-// made: the main window with its controls first, then the controller with
-// the jobs' regex and JSON objects. It runs once; later calls do nothing.
+// made: the main window with its controls first, then its controller with
+// the jobs' regex and JSON objects (unless a job closed during a run is
+// still inside its last request: that one ends with the process). It runs
+// once; later calls do nothing.
 #pragma once
 
 #include <span>

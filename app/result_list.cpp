@@ -1,5 +1,6 @@
 #include "app/result_list.h"
 
+
 namespace vb {
 
 bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& place) {
@@ -16,13 +17,27 @@ bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& pla
   return true;
 }
 
-std::string ResultListTable::GetCellText(int row, int column) const {
-  const std::string* text = list_.CellTextRef(row, column);
-  return text ? *text : std::string();
+int AppendListRow(DuiListView& list, const ResultRow& row) {
+  const int index = list.AddRow();
+  for (int column = 1; column <= kColumnCount; ++column) {
+    const std::string& text = row[size_t(column - 1)];
+    if (!text.empty()) list.SetCellText(index, column, text);
+  }
+  return index;
 }
 
-void ResultListTable::AppendCellText(std::string& out, int row, int column) const {
-  if (const std::string* text = list_.CellTextRef(row, column)) out += *text;
+void ResultListView::Update(const ResultTable& table) {
+  const TableNews news = table.ReadNew(cursor_);
+  if (news.cleared) list_.ClearRows();
+  for (const auto& [index, row] : news.changed) {
+    for (int column = 1; column <= kColumnCount; ++column) {
+      if (list_.CellText(index, column) != row[size_t(column - 1)]) list_.SetCellText(index, column, row[size_t(column - 1)]);
+    }
+  }
+  if (news.added.empty()) return;
+  int last = 0;
+  for (const ResultRow& row : news.added) last = AppendListRow(list_, row);
+  list_.EnsureVisible(last);
 }
 
 }  // namespace vb

@@ -1,19 +1,17 @@
-// The main window's result list: the DuiListView that shows every collected
-// row, and ResultListTable, the ResultTable (collect/result_table.h) that
-// the jobs and the export use on it.
+// The main window's result list: the DuiListView that shows the collected
+// rows, and ResultListView, which brings it up to the result table.
 //
 // CreateResultList makes the list as the main window has it (780 x 360 at
 // (10, 30), report mode, header hidden, horizontal grid lines only, light
 // grey text on dark grey, sunken border, six columns of which the first and
-// the last have no width) and gives it the row image list. ResultListTable
-// holds no rows of its own: cells go to the list and are read back from
-// it, so what the list shows is what is exported. Texts stay UTF-8. The
-// list draws its rows once per display frame, so a job may add a row, set
-// its six cells and scroll to it as often as it likes.
+// the last have no width) and gives it the row image list. The rows
+// themselves live in the result table (collect/result_table.h), which the
+// jobs write and the export reads; the list shows a copy of them.
+// ResultListView::Update, on the window thread, adds the rows the list
+// lacks (all of them anew after the table was cleared), changes the cells
+// that changed (a page that answered on retry) and scrolls the newest row
+// into view; the list draws them at its next frame. Texts stay UTF-8.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 #include "collect/result_table.h"
 #include "ui/controls/list_view.h"
@@ -42,23 +40,20 @@ struct ResultListPlace {
 // columns; false when the window has no host.
 bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& place = {});
 
-class ResultListTable final : public ResultTable {
+// Appends one row to the list (its empty cells are left unset); returns
+// the list's new row.
+int AppendListRow(DuiListView& list, const ResultRow& row);
+
+class ResultListView {
  public:
-  explicit ResultListTable(DuiListView& list) : list_(list) {}
+  explicit ResultListView(DuiListView& list) : list_(list) {}
 
-  void Clear() override { list_.ClearRows(); }
-  int AddRow() override { return list_.AddRow(); }
-  void SetCellText(int row, int column, std::string_view text) override { list_.SetCellText(row, column, text); }
-  std::string GetCellText(int row, int column) const override;
-  void AppendCellText(std::string& out, int row, int column) const override;
-  int RowCount() const override { return list_.RowCount(); }
-  void EnsureVisible(int row) override { list_.EnsureVisible(row); }
-  void Redraw() override { list_.Redraw(); }
-
-  DuiListView& List() const { return list_; }
+  // Window thread: the list gets the rows of `table` it lacks.
+  void Update(const ResultTable& table);
 
  private:
-  DuiListView& list_;  // not owned: the window's list
+  DuiListView& list_;   // not owned: the window's list
+  TableCursor cursor_;  // what the list has of the table
 };
 
 }  // namespace vb

@@ -5,8 +5,15 @@
 // timers, input and the kit's modal loops (menus, drop-downs, message
 // boxes) all run during the wait. `stop` is asked after every message; a
 // WM_QUIT ends the wait as well and is posted again for the outer loop.
-// The main window waits this way for the job on its own thread
-// (app/job_thread.h) and for the rests of the jobs it runs itself.
+// `DispatchPendingMessages` dispatches what is waiting, once.
+//
+// No run waits this way: the job runs on its own thread and never waits
+// for the window (app/job_channel.h), so during a run the window's own
+// message loop is the only loop. The export, which runs on the window
+// thread, lets the window go on between its lines with
+// DispatchPendingMessages; a rest asked of the window's own display would
+// wait with WaitDispatching; the tests and tools that drive the window
+// wait with it for what they look at.
 #pragma once
 
 #include <windows.h>

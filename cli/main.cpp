@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_version.h"
-#include "app/controller.h"
+#include "collect/program_version.h"
+#include "collect/controller.h"
 #include "base/text.h"
 #include "cli/console.h"
 #include "cli/console_display.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/number_text.h"
 #include "collect/settings.h"
 
@@ -161,7 +161,7 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
 }
 
 int Collect(const CollectCommand& command) {
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::cli::ConsoleDisplay display(command.kind, command.dataNumber, command.folder);
   vb::CollectionController controller(command.settings, table, display);
 

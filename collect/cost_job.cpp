@@ -93,14 +93,10 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool ans
     display.ProcessPendingMessages();
     if (context.cancelled) return CancelledRun();
     ++context.ProcessedCount;
-    const int row = table.AddRow();  // the current row; equals i
-    path.assign("['").append(context.JsonKeyList[row - 1]).append("'].");
+    path.assign("['").append(context.JsonKeyList[size_t(i - 1)]).append("'].");
     prefixLength = path.size();
 
-    const std::string code = member("Code");
-    table.SetCellText(row, kColumnMarket, CodeMarketFlag(code));
-    table.SetCellText(row, kColumnCode, code);
-    table.SetCellText(row, kColumnDataNumber, DataNumberCell(context.dataNumber));
+    std::string code = member("Code");
     const std::string score = member("TotalScore");
     const std::string share = member("JGCYD");
     const std::string shareClass = member("JGCYDType");
@@ -114,13 +110,11 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool ans
                           .zlcb = cost1,
                           .zlcb20r = cost20,
                           .zlcb60r = cost60});
-    table.SetCellText(row, kColumnText, text);
-    table.SetCellText(row, kColumnValue, "0.000");
+    std::string market = CodeMarketFlag(code);
+    table.AppendRow(MakeResultRow(std::move(market), std::move(code), DataNumberCell(context.dataNumber), text));
 
     UpdateProgress(display, context.ProcessedCount, count, countText);
-    table.EnsureVisible(row);
   }
-  table.Redraw();
 
   return CloseRun(context, kKindMainForceCost, count);
 }

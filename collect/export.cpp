@@ -14,9 +14,8 @@ namespace {
 constexpr size_t kWriteBytes = 1024 * 1024;
 constexpr std::string_view kNoDataNumber = "空值";  // the data-number cell of data number 1
 
-// Writes every row into `path` through a temporary file beside it; `lines`
-// gets the number of lines written.
-bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::string& path, int& lines) {
+// Writes the rows into `path` through a temporary file beside it.
+bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, const std::string& path) {
   const std::wstring target = ToWide(path);
   const std::wstring partial = target + L".partial";
   bool written = false;
@@ -30,13 +29,11 @@ bool WriteExportFile(const ResultTable& table, RunDisplay& display, const std::s
     std::string buffer;
     buffer.reserve(kWriteBytes + 64 * 1024);
     std::string line;  // one line of UTF-8, reused for every row
-    const int rows = table.RowCount();
-    lines = rows;
     written = true;
-    for (int row = 1; row <= rows && written; ++row) {
+    for (size_t row = 0; row < rows.size() && written; ++row) {
       // The format follows the selectors as they stand at each line.
       line.clear();
-      AppendExportLine(line, table, row, display.SelectedKind(), display.SelectedDataNumber());
+      AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
       AppendGbk(buffer, line);
       buffer += "\r\n";
       if (buffer.size() >= kWriteBytes) {
@@ -101,30 +98,30 @@ std::string_view ExportFileName(int kind) {
   }
 }
 
-std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber) {
+std::string ExportLine(const ResultRow& row, int kind, int dataNumber) {
   std::string line;
-  AppendExportLine(line, table, row, kind, dataNumber);
+  AppendExportLine(line, row, kind, dataNumber);
   return line;
 }
 
-void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber) {
+void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
-  table.AppendCellText(line, row, kColumnMarket);
+  line += row[kColumnMarket - 1];
   line += '|';
-  table.AppendCellText(line, row, kColumnCode);
+  line += row[kColumnCode - 1];
   line += '|';
   if (withDataNumber) {
-    const size_t cell = line.size();
-    table.AppendCellText(line, row, kColumnDataNumber);
-    if (std::string_view(line).substr(cell) == kNoDataNumber) {
-      line.resize(cell);
+    const std::string& cell = row[kColumnDataNumber - 1];
+    if (cell == kNoDataNumber) {
       line += std::to_string(dataNumber);
+    } else {
+      line += cell;
     }
     line += '|';
   }
-  table.AppendCellText(line, row, kColumnText);
+  line += row[kColumnText - 1];
   line += '|';
-  table.AppendCellText(line, row, kColumnValue);
+  line += row[kColumnValue - 1];
 }
 
 ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run) {
@@ -152,7 +149,11 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const
   // which Windows accepts.
   outcome.path = folder + "\\" + std::string(name);
   display.SetExportPath(outcome.path);
-  if (WriteExportFile(table, display, outcome.path, outcome.lines)) {
+  // The rows as they stand once the folder is chosen (a run may have added
+  // some while the picker was open).
+  const std::vector<ResultRow> written = table.Rows();
+  outcome.lines = static_cast<int>(written.size());
+  if (WriteExportFile(written, display, outcome.path)) {
     outcome.result = ExportResult::Written;
     outcome.message = ExportDoneMessage(outcome.lines, outcome.path);
   } else {

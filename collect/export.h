@@ -1,6 +1,10 @@
 // Export: the rows of the result table written as one text file for the
 // terminal's user-defined data columns.
 //
+// The rows are taken from the table at once when the folder is chosen,
+// whole (a run may go on appending meanwhile): every line has all the
+// fields of its kind.
+//
 // The file is named after the kind selected at the moment of the export
 // (not the kind that collected the rows) and holds one line per row, its
 // fields joined by "|": market, code, [data number,] text, value. Kind 1
@@ -63,10 +67,10 @@ std::string ExportDoneMessage(int lines, std::string_view path);
 std::string_view ExportFileName(int kind);
 
 // The line of one row (UTF-8, without the line end).
-std::string ExportLine(const ResultTable& table, int row, int kind, int dataNumber);
+std::string ExportLine(const ResultRow& row, int kind, int dataNumber);
 // The same line appended to `line`, so an export fills one buffer for every
 // row.
-void AppendExportLine(std::string& line, const ResultTable& table, int row, int kind, int dataNumber);
+void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber);
 
 enum class ExportResult {
   Written,     // the file is complete; "数据导出完成！…" was shown

@@ -1,7 +1,8 @@
 // JobContext: what the four collection jobs share during and between runs.
 //
 // The controller owns one and hands it to the job of the selected kind. It
-// points at the settings, the result table and the display (none owned),
+// points at the settings, the result table and the job's display (none
+// owned; the display is the one of the thread that runs the job),
 // and holds the objects the jobs keep from one step to the next: the
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
@@ -48,15 +49,15 @@ struct JobContext {
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
   // Set (by any thread) to end the current run at its next step; cleared
-  // when the next run starts.
+  // by the controller when the next run is started, before its job runs.
   std::atomic<bool> cancelled{false};
 
-  int ProcessedCount = 0;  // records processed by the current run
+  int ProcessedCount = 0;  // records processed by the current run (the job's thread only)
   // Records the current run expects (the total of its count label), once
-  // it knows; 0 before. Read by the window thread during a run.
+  // it knows; 0 before. Also read by the display's thread during a run.
   std::atomic<int> expected{0};
-  // The data number (1 to 20) as the selector stood when the run started;
-  // a change of the selector during a run does not change the run.
+  // The data number (1 to 20) as the selector stood when the run was
+  // started; a change of the selector during a run does not change the run.
   int dataNumber = 1;
   RegexObject TotalRegex;  // the total of the quote list
   RegexObject QuoteRegex;  // the rows of the quote list; the stock universe of a pass
@@ -76,18 +77,25 @@ struct JobContext {
 
 // How a run ended.
 enum class RunResult {
-  Completed,     // the completion check passed; the completion message was shown
+  Completed,     // the completion check passed
   SourceFailed,  // the stock list or the cost data could not be had
   Incomplete,    // the completion check failed, or too many pages failed
+  Failed,        // the job stopped on an error of its own (an exception)
   Cancelled,     // stopped on request: no message, the display left as it was
 };
 
+// The end of a run as the job hands it over: the controller shows the
+// message (none for a cancelled run) once the run has ended.
 struct RunOutcome {
   RunResult result = RunResult::Completed;
   std::string message;  // the message shown at the end (UTF-8)
   // Completed, but more than half of the answered pages of one kind gave
   // no text: the site's layout may have changed (the message says so).
   bool layoutWarning = false;
+  // What the run got, in records (the count label's scale): expected, and
+  // without usable data or never reached. Filled by the controller.
+  int expected = 0;
+  int missing = 0;
 };
 
 }  // namespace vb

@@ -1,16 +1,29 @@
-// The result table: the only store of collected data.
+// ResultTable: the one store of collected rows, shared by the jobs, the
+// export and whatever shows the rows.
 //
-// A job appends one row per stock or record and writes its six text cells
-// (1 empty, 2 market flag, 3 stock code, 4 data-number cell, 5 collected
-// text, 6 "0.000"); the export reads them back. What a holder shows is what
-// is exported. Rows and columns count from 1. The window's result list
-// implements this with a real control; `MemoryTable` (memory_table.h) keeps
-// the rows in memory for the console twin, the tests and the benchmarks.
-// Texts are UTF-8.
+// A row is six text cells (1 empty, 2 market flag, 3 stock code, 4
+// data-number cell, 5 collected text, 6 "0.000"); a job builds a whole row
+// and appends it in one step, so a reader never sees half a row. After
+// that only one cell of a row may change, in one step (the retry pass
+// fills the text of a row whose page failed), or all rows are cleared.
+// Rows and columns count from 1; texts are UTF-8.
+//
+// Any thread may use it: the window's job appends on its own thread while
+// the window thread exports (`Rows` takes a copy of every row at once) and
+// brings its list up to date (`ReadNew`, which hands each reader only what
+// it has not seen: a clear, rows it has whose cells changed, new rows). `SetChangedCallback` names who to tell of a change (the
+// window's channel, app/job_channel.h); the console twin, the tests and the
+// benchmarks need none. Scrolling and repainting belong to the view (the
+// window's list, app/result_list.h), not to the table.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vb {
 
@@ -23,23 +36,52 @@ inline constexpr int kColumnText = 5;        // the collected text
 inline constexpr int kColumnValue = 6;       // always "0.000"
 inline constexpr int kColumnCount = 6;
 
+// One row: cell c is element c - 1.
+using ResultRow = std::array<std::string, kColumnCount>;
+
+// A row from its four collected cells; the blank cell stays empty and the
+// value cell is "0.000".
+ResultRow MakeResultRow(std::string market, std::string code, std::string dataNumber, std::string text);
+
+// Where a reader of the table stands: what it has seen.
+struct TableCursor {
+  unsigned clears = 0;  // the table's clear count when it last read
+  int rows = 0;         // rows it has of those
+  size_t changes = 0;   // cell changes it has seen since the clear
+};
+
+// What a reader has not seen yet.
+struct TableNews {
+  bool cleared = false;  // the table was cleared: drop every row first
+  std::vector<std::pair<int, ResultRow>> changed;  // rows it had whose cells changed: (row, the row now)
+  std::vector<ResultRow> added;                    // the rows after those it had, in order
+};
+
 class ResultTable {
  public:
-  virtual ~ResultTable() = default;
-
-  virtual void Clear() = 0;   // removes all rows
-  virtual int AddRow() = 0;   // appends an empty row; returns its index (the new row count)
-  // Sets one cell; rows or columns out of range are ignored.
-  virtual void SetCellText(int row, int column, std::string_view text) = 0;
+  void Clear();                   // removes all rows
+  int AppendRow(ResultRow row);   // appends a whole row; returns its index (the new row count)
+  // Changes one cell of a row; rows or columns out of range are ignored.
+  void SetCellText(int row, int column, std::string_view text);
+  int RowCount() const;
   // The text of one cell; empty out of range.
-  virtual std::string GetCellText(int row, int column) const = 0;
-  // The same text appended to `out`; a holder that keeps its texts
-  // overrides it to append without a copy of its own (the export reads
-  // every cell this way).
-  virtual void AppendCellText(std::string& out, int row, int column) const { out += GetCellText(row, column); }
-  virtual int RowCount() const = 0;
-  virtual void EnsureVisible(int row) = 0;  // scrolls so that the row shows
-  virtual void Redraw() = 0;                // repaints once after the last record
+  std::string GetCellText(int row, int column) const;
+  // Every row, copied at one moment.
+  std::vector<ResultRow> Rows() const;
+  // What `cursor` has not seen; the cursor is moved past it.
+  TableNews ReadNew(TableCursor& cursor) const;
+
+  // Runs after every change, on the changing thread, outside the lock.
+  void SetChangedCallback(std::function<void()> changed);
+
+ private:
+  void Changed();
+
+  mutable std::mutex mutex_;
+  std::vector<ResultRow> rows_;    // row i + 1 of the table; owned
+  unsigned clears_ = 0;            // how often it was cleared
+  std::vector<int> changedRows_;   // the row of every cell change since the last clear, in order
+  std::function<void()> changed_;  // set before the rows are used from two threads
 };
 
 }  // namespace vb

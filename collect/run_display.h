@@ -2,9 +2,13 @@
 //
 // The controller, the jobs and the export never touch a control; they call
 // these operations. The window implements them with its start button,
-// selectors, progress bar, labels, message box and folder browser; the
-// console twin implements them on the console, and the tests record every
-// call. Texts are UTF-8; selector indexes count from 1.
+// selectors, progress bar, labels, message box and folder browser; its
+// job, on a thread of its own, calls them through the one-way channel of
+// app/job_channel.h, which keeps them for the window thread. The console
+// twin implements them on the console, and the tests record every call.
+// The jobs show no message themselves: the controller shows the message of
+// a run's outcome once the run has ended. Texts are UTF-8; selector
+// indexes count from 1.
 #pragma once
 
 #include <string>

@@ -13,7 +13,7 @@ constexpr char kBusyCaption[] = "运 行";
 constexpr char kDoneText[] = "数据更新完毕";
 
 RunOutcome EndRun(JobContext& context, RunResult result, std::string message) {
-  FinishRun(context, message);
+  FinishRun(context);
   return {.result = result, .message = std::move(message)};
 }
 
@@ -50,13 +50,12 @@ void BeginRun(JobContext& context, bool clearTable) {
   display.ShowNotes(false);
 }
 
-void FinishRun(JobContext& context, std::string_view message) {
+void FinishRun(JobContext& context) {
   RunDisplay& display = *context.display;
   display.ProcessPendingMessages();
   display.SetStartCaption(kIdleCaption);
   display.ShowProgress(false);
   display.ShowNotes(true);
-  display.ShowInfo(message);
 }
 
 bool CompletionCheck(int processed, double expected) { return std::fabs(processed - expected) <= 1e-7; }
@@ -103,7 +102,6 @@ RunOutcome CloseRun(JobContext& context, int kind, double expected) {
 }
 
 RunOutcome FailRun(JobContext& context, std::string_view message) {
-  context.table->Clear();
   return EndRun(context, RunResult::SourceFailed, std::string(message));
 }
 
@@ -114,6 +112,10 @@ RunOutcome IncompleteRun(JobContext& context, double expected) {
 }
 
 RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
+
+RunOutcome ThrownRun(std::string_view what) {
+  return {.result = RunResult::Failed, .message = "数据采集出错：" + std::string(what) + "，请重试！"};
+}
 
 int MissingRecords(const JobContext& context) {
   const int notReached = std::max(0, context.expected - context.ProcessedCount);

@@ -3,15 +3,17 @@
 //
 // Busy: caption "运 行", progress shown, notes hidden. Idle: caption
 // "开 始", progress hidden, notes shown. Every way a run ends returns to
-// idle and shows one message: the kind's completion message (with the
-// number of stocks whose page failed, when there were any; turned into the
-// layout warning when more than half of the answered pages of one kind gave
-// no text, naming how many stocks' pages did), the failure to
-// get the stock list or cost data (the table is emptied), or why the run
-// did not complete: more than a tenth of its pages failed, or the processed
-// and expected counts differ. An incomplete run keeps its rows. A cancelled
-// run ends without any of this: its job returns `CancelledRun()` at the
-// next step, and every request it still asks for is not sent.
+// idle and hands back one message in its outcome, which the controller
+// shows once the run has ended (collect/controller.h): the kind's
+// completion message (with the number of stocks whose page failed, when
+// there were any; turned into the layout warning when more than half of
+// the answered pages of one kind gave no text, naming how many stocks'
+// pages did), the failure to get the stock list or cost data, or why the
+// run did not complete: more than a tenth of its pages failed, or the
+// processed and expected counts differ. Every run keeps the rows it
+// collected. A cancelled run ends without any of this: its job returns
+// `CancelledRun()` at the next step, and every request it still asks for
+// is not sent.
 #pragma once
 
 #include <string>
@@ -43,21 +45,22 @@ void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_vi
 // which more than half the answered pages did; 0 when no kind did.
 int TextlessStocks(const JobContext& context);
 
-// Returns to idle, then shows the message.
-void FinishRun(JobContext& context, std::string_view message);
+// Returns to idle (the message goes into the run's outcome).
+void FinishRun(JobContext& context);
 
 // True when the processed count equals the expected number (within 1e-7).
 bool CompletionCheck(int processed, double expected);
 
-// The ends of a run; each returns to idle, shows its message and tells how
-// the run ended.
+// The ends of a run; each returns to idle and tells how the run ended.
 // After the last record: incomplete when more than a tenth of the run's
 // pages failed, or when the processed count is not `expected`; otherwise
 // the kind's completion message, or the layout warning in its place.
 RunOutcome CloseRun(JobContext& context, int kind, double expected);
-RunOutcome FailRun(JobContext& context, std::string_view message);  // no data: no rows
+RunOutcome FailRun(JobContext& context, std::string_view message);  // a source failed
 RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed
 RunOutcome CancelledRun();  // the run was cancelled: nothing shown
+// A job that threw: "数据采集出错：<what>，请重试！".
+RunOutcome ThrownRun(std::string_view what);
 
 // Records of the run so far without usable data: the stocks whose pages
 // failed, and the expected records never reached.

@@ -159,14 +159,10 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     const bool answered = ReadPage(context, plan, code, text);
     if (cancelled()) return result;
 
-    const int row = table.AddRow();  // the current row
-    table.SetCellText(row, kColumnMarket, QuoteMarketFlag(StockMarket(context, i)));
-    table.SetCellText(row, kColumnCode, code);
-    table.SetCellText(row, kColumnDataNumber,
-                      plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
-                                           : DataNumberCell(context.dataNumber));
-    table.SetCellText(row, kColumnText, text);
-    table.SetCellText(row, kColumnValue, "0.000");
+    const int row = table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
+                                                  plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
+                                                                       : DataNumberCell(context.dataNumber),
+                                                  text));
     if (answered) {
       CountAnsweredPage(tally, code, text);
     } else {
@@ -179,14 +175,12 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       display.ProcessPendingMessages();
       if (cancelled()) return result;
     }
-    table.EnsureVisible(row);
   }
   if (!RetryFailedPages(context, plan, tally, failed)) {
     result.end = PassEnd::Cancelled;
     return result;
   }
   for (const FailedPage& page : failed) CountFailedPage(context, page.code);
-  table.Redraw();
   return result;
 }
 
@@ -259,6 +253,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                 .doubledScale = true,
                                                 .lastRest = 8000});
   if (concepts.end == PassEnd::Cancelled) return CancelledRun();
+  // The company rows of the first pass stay (the run fails all the same).
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
   return CloseRun(context, kKindMainConcept, 2 * std::trunc(concepts.total));
 }

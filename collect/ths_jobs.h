@@ -10,15 +10,19 @@
 //    and "3", counted on one scale of twice the total.
 //
 // Each walks the stock universe (stock_universe.h) one page after the
-// other, processing window messages before each stock and resting
-// `Settings::restMs` at every thousandth record (up to 5000, kind 1 up to
-// 8000). A page that fails (no usable answer, see FetchArgs::answered, or
-// an empty body) still gets its row with an empty text and is counted.
-// At the end of each pass its failed pages are asked for again
+// other on the thread that runs it, appending one whole row per stock to
+// the result table and handing its progress to the display after each
+// (collect/run_frame.h), and resting `Settings::restMs` at every
+// thousandth record (up to 5000, kind 1 up to 8000). A cancel ends it at
+// its next step. A page that fails (no usable answer, see
+// FetchArgs::answered, or an empty body) still gets its row with an empty
+// text. At the end of each pass its failed pages are asked for again
 // (`Settings::retries` rounds, each after one rest of `restMs`, in list
-// order); one that answers then fills its own row. The pages still failed
-// count: a run where more than a tenth of its pages failed is incomplete.
-// The answered pages are tallied for the layout warning (run_frame.h).
+// order); one that answers then fills the text of its own row. The pages
+// still failed count: a run where more than a tenth of its pages failed is
+// incomplete. The answered pages are tallied for the layout warning
+// (run_frame.h). A stock list that fails ends the run with a message; kind
+// 1 keeps the rows of its first pass when the second list fails.
 #pragma once
 
 #include <string>

@@ -10,7 +10,8 @@
 //      total time is printed next to the console twin's (the same
 //      controller and job with the console's display) on the same service.
 // Prints the number of probes, the maximum and the 99th percentile of the
-// answer times, and the run times with their ratio. The fast runs take
+// answer times, the run times with their ratio, and the process's GDI
+// objects after each round (they stay level when nothing leaks). The fast runs take
 // turns over R rounds (5 by default) and their medians are compared.
 //
 //   bench-window_responsiveness.exe [--stocks N] [--seconds S] [--rounds R]
@@ -26,8 +27,10 @@
 #include "app/main_window.h"
 #include "bench/collect/bench_support.h"
 #include "cli/console_display.h"
-#include "collect/memory_table.h"
+#include "app/window_wait.h"
+#include "collect/result_table.h"
 #include "tools/sample-service/sample_service.h"
+#include "ui/gdi_count.h"
 
 namespace {
 
@@ -89,7 +92,9 @@ void RunProbed(vb::MainWindow& window, std::function<void()> tick, const char* w
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, Tick);
   {
     Prober prober(window.Window());
-    window.OnStartClicked();
+    window.OnStartClicked();  // returns at once
+    // The window's own loop until the run's end was taken (its message closed).
+    while (window.Running() && !window.Closed()) vb::WaitDispatching(nullptr, 50);
     prober.Print(what);
   }
   KillTimer(nullptr, timer);
@@ -144,7 +149,7 @@ double WindowRun(const vb::Settings& settings, int stocks, int round) {
 // The console twin's run on the same service: the same controller and job
 // with the console's display.
 double TwinRun(const vb::Settings& settings) {
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
   vb::CollectionController controller(settings, table, display);
   const double start = Seconds();
@@ -167,8 +172,8 @@ void FastService(int stocks, int rounds) {
   for (int round = 1; round <= rounds; ++round) {
     window.push_back(WindowRun(settings, stocks, round));
     twin.push_back(TwinRun(settings));
-    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f)\n", round, window.back(), twin.back(),
-                window.back() / twin.back());
+    std::printf("  round %d: window %.2f s, console twin %.2f s (ratio %.3f), GDI objects %d\n", round,
+                window.back(), twin.back(), window.back() / twin.back(), vb::GdiObjectCount());
   }
   const double w = Median(window), t = Median(twin);
   std::printf("  run time, median of %d rounds: window %.2f s, console twin %.2f s, ratio %.3f (goal <= 1.15)\n",

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/job_context.h"
 #include "collect/progress.h"
 #include "collect/ths_jobs.h"
@@ -26,15 +26,15 @@ int main() {
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = 0;
 
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::bench::QuietDisplay display(vb::kKindMainBusiness);
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
   const double wallStart = vb::bench::Seconds();
   const double cpuStart = vb::bench::ThreadCpuSeconds();
-  vb::MainBusinessJob(context);
+  const vb::RunOutcome run = vb::MainBusinessJob(context);
   const double wall = vb::bench::Seconds() - wallStart;
   const double cpu = vb::bench::ThreadCpuSeconds() - cpuStart;
-  std::printf("kind 2, %d stocks, no latency: %s\n", kStocks, display.messages.empty() ? "-" : "done");
+  std::printf("kind 2, %d stocks, no latency: %s\n", kStocks, run.result == vb::RunResult::Completed ? "done" : "-");
   std::printf("  rows                      %d\n", table.RowCount());
   std::printf("  whole run                 %.2f s, %.3f ms per stock\n", wall, wall * 1000 / kStocks);
   std::printf("  job thread CPU            %.3f ms per stock (request handling included)\n", cpu * 1000 / kStocks);
@@ -48,7 +48,7 @@ int main() {
     bytes += pages.back().size();
   }
   vb::RegexObject regex;
-  vb::MemoryTable replay;
+  vb::ResultTable replay;
   vb::bench::QuietDisplay quiet(vb::kKindMainBusiness);
   constexpr int kRounds = 4;
   const double start = vb::bench::Seconds();
@@ -56,12 +56,8 @@ int main() {
     replay.Clear();
     for (int i = 0; i < kPages; ++i) {
       const std::string text = vb::CompanyPageText(regex, pages[i]);
-      const int row = replay.AddRow();
-      replay.SetCellText(row, vb::kColumnMarket, vb::QuoteMarketFlag(service.universe().stock(i).market));
-      replay.SetCellText(row, vb::kColumnCode, service.universe().stock(i).code);
-      replay.SetCellText(row, vb::kColumnDataNumber, vb::DataNumberCell(1));
-      replay.SetCellText(row, vb::kColumnText, text);
-      replay.SetCellText(row, vb::kColumnValue, "0.000");
+      const int row = replay.AppendRow(vb::MakeResultRow(vb::QuoteMarketFlag(service.universe().stock(i).market),
+                                                         service.universe().stock(i).code, vb::DataNumberCell(1), text));
       vb::UpdateProgress(quiet, row, kPages, "500");
     }
   }

@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 #include "collect/cost_job.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/job_context.h"
 #include "tools/sample-service/sample_service.h"
 #include "web/gbk_repertoire.h"
@@ -73,19 +73,20 @@ int main() {
   }
   const double texts = vb::bench::Seconds() - t;
 
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::bench::QuietDisplay display(vb::kKindMainForceCost);
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
   double best = 1e9, bestRows = 1e9;
+  vb::RunOutcome run;
   for (int round = 0; round < 3; ++round) {
     display.firstRecord = 0;
     t = vb::bench::Seconds();
-    vb::MainForceCostJob(context);
+    run = vb::MainForceCostJob(context);
     best = std::min(best, vb::bench::Seconds() - t);
     bestRows = std::min(bestRows, display.finished - display.firstRecord);
   }
   std::printf("kind 4, %d records end to end: %s, %d rows\n", kRecords,
-              display.messages.empty() ? "-" : display.messages.back().c_str(), table.RowCount());
+              run.message.empty() ? "-" : run.message.c_str(), table.RowCount());
   std::printf("  whole run (best of 3)     %.3f s (goal <= 0.5 s)\n", best);
   std::printf("  before the rows, measured alone: request %.3f s (%.1f MB), decoding %.3f s, parse and keys %.3f s\n", fetch,
               body.size() / 1048576.0, decode, parse);

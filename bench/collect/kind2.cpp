@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "collect/job_context.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/ths_jobs.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::vector<double> seconds;
   int rows = 0;
   for (int round = 0; round < rounds; ++round) {
-    vb::MemoryTable table;
+    vb::ResultTable table;
     vb::bench::QuietDisplay display(vb::kKindMainBusiness);
     vb::JobContext context{.settings = &settings, .table = &table, .display = &display};
     const double start = vb::bench::Seconds();

@@ -16,7 +16,7 @@
 #include "collect/cost_job.h"
 #include "collect/export.h"
 #include "collect/job_context.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   CreateDirectoryW(vb::ToWide(exportFolder).c_str(), nullptr);
 
   vb::Settings settings;
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::bench::QuietDisplay display(vb::kKindMainForceCost);
   display.exportFolder = exportFolder;
   vb::JobContext context{.settings = &settings, .table = &table, .display = &display};

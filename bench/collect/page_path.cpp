@@ -15,7 +15,7 @@
 
 #include "bench_support.h"
 #include "collect/job_context.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/progress.h"
 #include "collect/stock_universe.h"
 #include "collect/ths_jobs.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const double total = static_cast<double>(pages.size());
 
   vb::RegexObject regex;  // one object for every page, as the job keeps PageRegex
-  vb::MemoryTable table;
+  vb::ResultTable table;
   vb::bench::QuietDisplay display(vb::kKindMainBusiness);
   std::vector<double> perPage;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms up (tables, caches)
@@ -55,12 +55,8 @@ int main(int argc, char** argv) {
     const double start = vb::bench::Seconds();
     for (size_t i = 0; i < pages.size(); ++i) {
       const std::string text = vb::CompanyPageText(regex, pages[i].bytes);
-      const int row = table.AddRow();
-      table.SetCellText(row, vb::kColumnMarket, vb::QuoteMarketFlag(pages[i].market));
-      table.SetCellText(row, vb::kColumnCode, pages[i].code);
-      table.SetCellText(row, vb::kColumnDataNumber, vb::DataNumberCell(display.SelectedDataNumber()));
-      table.SetCellText(row, vb::kColumnText, text);
-      table.SetCellText(row, vb::kColumnValue, "0.000");
+      const int row = table.AppendRow(vb::MakeResultRow(vb::QuoteMarketFlag(pages[i].market), pages[i].code,
+                                                        vb::DataNumberCell(display.SelectedDataNumber()), text));
       vb::UpdateProgress(display, row, total, totalText);
     }
     if (round > 0) perPage.push_back((vb::bench::Seconds() - start) * 1000 / static_cast<double>(pages.size()));
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
   vb::bench::PrintResult("page_path", vb::bench::MinMedian(perPage), "ms", what);
   {
     std::ofstream out(folder + "/page_texts.ours", std::ios::binary | std::ios::trunc);
-    for (const vb::MemoryTable::Row& row : table.Rows()) out << row[vb::kColumnText - 1] << "\n";
+    for (const vb::ResultRow& row : table.Rows()) out << row[vb::kColumnText - 1] << "\n";
   }
 
   const std::string list = vb::bench::ReadFileBytes(folder + "/quote_list.body");

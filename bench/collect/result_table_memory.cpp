@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "bench_support.h"
 #include "collect/export.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/progress.h"
 #include "tools/sample-service/sample_universe.h"
 
@@ -54,19 +54,15 @@ int main() {
     }
     const long long before = gLiveBytes;
     {
-      vb::MemoryTable table;
+      vb::ResultTable table;
       for (int i = 0; i < kRows; ++i) {
-        const int row = table.AddRow();
-        table.SetCellText(row, vb::kColumnMarket, vb::QuoteMarketFlag(universe.stock(i).market));
-        table.SetCellText(row, vb::kColumnCode, universe.stock(i).code);
-        table.SetCellText(row, vb::kColumnDataNumber, vb::DataNumberCell(1));
-        table.SetCellText(row, vb::kColumnText, texts[i]);
-        table.SetCellText(row, vb::kColumnValue, "0.000");
+        table.AppendRow(vb::MakeResultRow(vb::QuoteMarketFlag(universe.stock(i).market), universe.stock(i).code,
+                                          vb::DataNumberCell(1), texts[i]));
       }
       const long long after = gLiveBytes;
       const double start = vb::bench::Seconds();
       size_t fileBytes = 0;
-      for (int row = 1; row <= kRows; ++row) fileBytes += vb::ToGbk(vb::ExportLine(table, row, 2, 1)).size() + 2;
+      for (const vb::ResultRow& row : table.Rows()) fileBytes += vb::ToGbk(vb::ExportLine(row, 2, 1)).size() + 2;
       const double lines = vb::bench::Seconds() - start;
       std::printf("  %-16s %6.2f MB on the heap (texts %5.2f MB UTF-8, %4.0f bytes per row); lines %.1f ms, %.2f MB GBK\n",
                   kind.name, (after - before) / 1048576.0, textBytes / 1048576.0,

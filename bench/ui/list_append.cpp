@@ -2,8 +2,9 @@
 //
 // A layered 800 x 455 host with the 780 x 360 result list (app/result_list.h)
 // gets 10,000 rows of six cells of typical main-business text, each row
-// followed by EnsureVisible and one pass of the message loop, as a job does
-// between two records. Prints the total time and the time per row, how the
+// appended to a result table and brought into the list (which scrolls to
+// it) and followed by one pass of the message loop: the window's part of a
+// fast run at its most. Prints the total time and the time per row, how the
 // last 1,000 rows compare with the first 1,000, the number of presentations,
 // a full repaint of the visible list at 100 and at 10,000 rows, and the
 // memory the rows take.
@@ -73,7 +74,8 @@ int main() {
   HIMAGELIST icons = ImageList_Create(77, 10, ILC_COLOR32, 0, 0);
   vb::DuiListView list;
   if (!vb::CreateResultList(window, list, {.rowIcons = icons})) return 1;
-  vb::ResultListTable table(list);
+  vb::ResultTable table;          // the rows, as the jobs write them
+  vb::ResultListView view(list);  // the list brought up to them, as the window does
   Pump();
 
   // The texts first, so the memory figure holds only what the list keeps.
@@ -89,15 +91,12 @@ int main() {
     textBytes += texts[size_t(i)].text.size();
   }
   // A full repaint of the visible list with 100 rows.
-  for (int i = 0; i < 100; ++i) {
-    const int row = table.AddRow();
-    table.SetCellText(row, vb::kColumnCode, texts[size_t(i)].code);
-    table.SetCellText(row, vb::kColumnText, texts[size_t(i)].text);
-  }
-  table.EnsureVisible(100);
+  for (int i = 0; i < 100; ++i) table.AppendRow(vb::MakeResultRow("", texts[size_t(i)].code, "", texts[size_t(i)].text));
+  view.Update(table);
   Pump();
   const double repaint100 = FullRepaint(list, 30);
   table.Clear();
+  view.Update(table);
   Pump();
 
   // What the message passes alone cost.
@@ -112,21 +111,15 @@ int main() {
   const auto start = Clock::now();
   for (int i = 0; i < kRows; ++i) {
     const auto t0 = Clock::now();
-    const int row = table.AddRow();
-    table.SetCellText(row, vb::kColumnBlank, "");
-    table.SetCellText(row, vb::kColumnMarket, texts[size_t(i)].market);
-    table.SetCellText(row, vb::kColumnCode, texts[size_t(i)].code);
-    table.SetCellText(row, vb::kColumnDataNumber, "空值");
-    table.SetCellText(row, vb::kColumnText, texts[size_t(i)].text);
-    table.SetCellText(row, vb::kColumnValue, "0.000");
-    table.EnsureVisible(row);
+    table.AppendRow(vb::MakeResultRow(texts[size_t(i)].market, texts[size_t(i)].code, "空值", texts[size_t(i)].text));
+    view.Update(table);  // adds the row and scrolls to it
     Pump();
     rowMs[size_t(i)] = Ms(t0);
   }
   double total = 0;
   for (double v : rowMs) total += v;
   const double wall = Ms(start);
-  table.Redraw();
+  list.Redraw();
   Pump();
   const size_t memoryAfter = PrivateBytes();
   const int presents = host.presentCount - presentsBefore;

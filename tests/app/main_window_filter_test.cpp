@@ -100,7 +100,10 @@ struct MainWindowFixture {
                              800, 455, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     host.Attach(window, {.skinColour = 0x808080, .flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings,
                          .windowAlpha = 250, .resizable = 0, .softEdges = 0, .blur = 0});
-    filter.Install(host, {.endProgram = [this] { ++ended; }});
+    filter.Install(host, {.endProgram = [this] {
+                            ++ended;
+                            return false;  // the fixture keeps its window
+                          }});
     ShowWindow(window, SW_SHOWNORMAL);
     Pump(20);
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,11 +17,12 @@
 #include "app/window_wait.h"
 #include "base/text.h"
 #include "collect/export.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "collect/run_frame.h"
 #include "tests/collect/test_folder.h"
 #include "tools/sample-service/sample_service.h"
 #include "ui/controls/system_button.h"
+#include "ui/gdi_count.h"
 
 namespace vb {
 namespace {
@@ -97,7 +100,9 @@ class OwnedWindowCloser {
       return;
     }
     if (now - seenAt_ < ULONGLONG(delayMs_)) return;
-    if (DuiHostWindow* host = HostOf(found_); host && host->paintingSuspended) return;  // still animating
+    // A question takes its answer only once its show animation is over.
+    DuiHostWindow* host = HostOf(found_);
+    if (answer_ != Answer::Close && host && host->paintingSuspended && BoxButton(found_, "是(&Y)")) return;
     wchar_t title[256] = {};
     GetWindowTextW(found_, title, 256);
     titles.push_back(ToAnsi(title));
@@ -164,6 +169,28 @@ void Pump(DWORD ms) {
   while (GetTickCount64() < end) WaitDispatching(nullptr, DWORD(end - GetTickCount64()));
 }
 
+// Dispatches this thread's messages until `done` holds or `ms` passed;
+// false when it did not come true.
+bool PumpUntilDone(const std::function<bool()>& done, DWORD ms = 60000) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    WaitDispatching(nullptr, DWORD(10));
+  }
+  return true;
+}
+
+// The jobs' requests made inline, with a hook that may throw before one.
+struct HookedRequests : RequestWait {
+  std::string Fetch(const FetchArgs& args) override {
+    ++count;
+    if (before) before(count);
+    return vb::Fetch(args);
+  }
+  std::atomic<int> count{0};
+  std::function<void(int)> before;  // runs on the job's thread
+};
+
 // A sample service and a hidden main window against it.
 struct WindowRun {
   explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}) : service(std::move(options)) {
@@ -172,12 +199,14 @@ struct WindowRun {
     settings.restMs = 0;
     EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false}));
   }
-  // Clicks "开 始" for a kind; the completion message is closed.
+  // Clicks "开 始" for a kind, which returns at once, and lets the window
+  // go on until the run's end is taken; the run's message is closed.
   const RunOutcome& Run(int kind, int dataNumber = 1) {
     window.SelectKind(kind);
     window.SelectDataNumber(dataNumber);
     OwnedWindowCloser closer(window.Window());
     window.OnStartClicked();
+    EXPECT_TRUE(PumpUntilDone([&] { return !window.Running(); }));
     boxes = closer.titles;
     return window.Controller().LastRun();
   }
@@ -188,7 +217,8 @@ struct WindowRun {
 
   SampleService service;
   Settings settings;
-  MainWindow window{settings};
+  HookedRequests requests;
+  MainWindow window{settings, &requests};
   std::vector<std::string> boxes;  // titles of the message boxes closed by the last Run
 };
 
@@ -350,7 +380,7 @@ TEST(MainWindow, RunsFillTheListAndExportAsTheConsoleTwinDoes) {
     EXPECT_EQ(run.window.ExportStartFolder(), folder.path());
 
     // The console twin over the same service.
-    MemoryTable table;
+    ResultTable table;
     test::TestFolder twinFolder;
     struct TwinDisplay : RunDisplay {
       int kind, dataNumber;
@@ -436,6 +466,7 @@ TEST(MainWindow, ActionsDuringARun) {
       w.OnExportClicked();  // the rows so far, in kind 4's file and format
     });
     w.OnStartClicked();
+    EXPECT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
   }
 
   ASSERT_TRUE(acted);
@@ -485,21 +516,21 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
     int exportKind, exportDataNumber;  // the selectors at the export
     bool duringRun;                    // "导 出" between two records
     std::vector<std::string> questions;  // "{n}": rows so far, or rows without text
-    bool writes;                         // 是 writes the file
   } cases[] = {
       {"incomplete run", {.stockCount = kStocks, .failingPageShare = 0.3}, 2, 1, 2, 1, false,
-       {"本次采集未完成（30只中{n}只缺失），导出将覆盖原文件，仍要导出吗？"}, true},
-      // The failed pass leaves no rows: nothing to ask about, nothing written.
+       {"本次采集未完成（30只中{n}只缺失），导出将覆盖原文件，仍要导出吗？"}},
+      // Kind 1 whose second stock list fails keeps its 30 company rows of
+      // the 60 records it expected.
       {"failed run",
        {.stockCount = kStocks, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1}, 1, 1, 1, 1,
-       false, {}, false},
+       false, {"本次采集未完成（60只中30只缺失），导出将覆盖原文件，仍要导出吗？"}},
       {"during a run", {.stockCount = kStocks, .latencyMs = 40}, 3, 5, 3, 5, true,
-       {"数据采集尚未完成（已采集{n}/30），仍要导出已采集的部分吗？"}, true},
+       {"数据采集尚未完成（已采集{n}/30），仍要导出已采集的部分吗？"}},
       {"another kind", {.stockCount = kStocks}, 3, 1, 1, 1, false,
-       {"当前选择（主营概念，数据号1）与采集时（概念题材，数据号1）不同，仍按当前选择导出吗？"}, true},
+       {"当前选择（主营概念，数据号1）与采集时（概念题材，数据号1）不同，仍按当前选择导出吗？"}},
       {"another data number", {.stockCount = kStocks}, 2, 1, 2, 12, false,
-       {"当前选择（主营业务，数据号12）与采集时（主营业务，数据号1）不同，仍按当前选择导出吗？"}, true},
-      {"matching selectors", {.stockCount = kStocks}, 4, 3, 4, 3, false, {}, true},
+       {"当前选择（主营业务，数据号12）与采集时（主营业务，数据号1）不同，仍按当前选择导出吗？"}},
+      {"matching selectors", {.stockCount = kStocks}, 4, 3, 4, 3, false, {}},
   };
   for (const auto& c : cases) {
     for (const Answer answer : {Answer::Yes, Answer::Enter}) {
@@ -526,9 +557,11 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
           exportNow();
         });
         w.OnStartClicked();
+        ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
         ASSERT_GT(rowsAtExport, 0);
       } else {
         w.OnStartClicked();
+        ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
         exportNow();
       }
 
@@ -547,11 +580,6 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
       const ExportOutcome& exported = w.Controller().LastExport();
       if (answer != Answer::Yes && !c.questions.empty()) EXPECT_EQ(exported.result, ExportResult::Declined);
       if (answer == Answer::Yes || c.questions.empty()) {
-        if (!c.writes) {
-          EXPECT_EQ(file, oldFile);
-          EXPECT_EQ(exported.result, ExportResult::NoRows);
-          continue;
-        }
         // Whole rows, each as the table holds it now; during a run the
         // rows so far.
         const int lines = int(std::count(file.begin(), file.end(), '\n'));
@@ -562,8 +590,9 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
           EXPECT_EQ(lines, kStocks);
         }
         std::string expected;
-        for (int row = 1; row <= lines; ++row) {
-          expected += ToGbk(ExportLine(w.Table(), row, c.exportKind, c.exportDataNumber)) + "\r\n";
+        const std::vector<ResultRow> rows = w.Table().Rows();
+        for (int row = 0; row < lines && row < int(rows.size()); ++row) {
+          expected += ToGbk(ExportLine(rows[size_t(row)], c.exportKind, c.exportDataNumber)) + "\r\n";
         }
         EXPECT_EQ(file, expected);
         EXPECT_EQ(file.find(ToGbk("空值")), std::string::npos);
@@ -681,7 +710,7 @@ TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
     MainWindow& w = run.window;
     w.SelectKind(kKindMainBusiness);
     ULONGLONG closedAt = 0;
-    ULONGLONG returnedAt = 0;
+    ULONGLONG closedAfter = 0;
     OwnedWindowCloser closer(w.Window());
     {
       bool asked = false;
@@ -698,20 +727,114 @@ TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
           w.trayAndClose.Confirmation().OkButton().SendEvent(kEventClicked);  // "确 定"
         }
       });
+      const ULONGLONG clickedAt = GetTickCount64();
       w.OnStartClicked();
-      returnedAt = GetTickCount64();
+      EXPECT_LT(GetTickCount64() - clickedAt, 1000u) << "the click returns at once";
+      EXPECT_TRUE(PumpUntilDone([&] { return w.Closed(); }, 20000));
+      closedAfter = GetTickCount64();
     }
     ASSERT_NE(closedAt, 0u);
-    EXPECT_LT(returnedAt - closedAt, 1000u);
+    EXPECT_LT(closedAfter - closedAt, 1000u);
     EXPECT_TRUE(closer.titles.empty());
     Pump(100);
     EXPECT_TRUE(w.Closed());
     // The job's thread ends after its request, without another one.
     w.WaitForJob();
-    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Cancelled);
+    EXPECT_TRUE(w.Controller().IsCancelled());
     EXPECT_EQ(w.Table().RowCount(), 0);
     EXPECT_EQ(run.service.Stats().requests, 1);
   }
+}
+
+// A close right after "开 始", before the job has taken its first step on
+// its thread, ends the run all the same: no request at all.
+TEST(MainWindow, ACloseRightAfterTheStartSendsNoRequest) {
+  for (int kind : {kKindMainConcept, kKindMainBusiness, kKindMainForceCost}) {
+    SCOPED_TRACE(kind);
+    WindowRun run({.stockCount = 10});
+    MainWindow& w = run.window;
+    w.SelectKind(kind);
+    // The close comes while the job's thread is still starting.
+    w.OnStartClicked();
+    w.EndProgram();
+    EXPECT_TRUE(PumpUntilDone([&] { return w.Closed(); }, 10000));
+    w.WaitForJob();
+    EXPECT_EQ(run.requests.count, 0);
+    EXPECT_EQ(run.service.Stats().requests, 0);
+  }
+}
+
+// A job that throws ends the run as failed: the window is idle, the
+// message says what happened, and the rows collected so far stay.
+TEST(MainWindow, AJobThatThrowsLeavesTheWindowIdleWithTheMessage) {
+  WindowRun run({.stockCount = 10});
+  run.requests.before = [](int n) {
+    if (n == 5) throw std::runtime_error("boom");
+  };
+  const RunOutcome& outcome = run.Run(kKindMainBusiness);
+  EXPECT_EQ(outcome.result, RunResult::Failed);
+  EXPECT_EQ(outcome.message, "数据采集出错：boom，请重试！");
+  EXPECT_EQ(run.boxes.size(), 1u);
+  EXPECT_TRUE(run.Idle());
+  EXPECT_EQ(run.window.Table().RowCount(), 2);
+  EXPECT_EQ(run.window.resultList.RowCount(), 2);
+  EXPECT_FALSE(run.window.JobRunning());
+}
+
+// Kind 1 whose second quote list fails: the run fails with its message,
+// and the company rows of its first pass stay in the window's list.
+TEST(MainWindow, KindOneKeepsItsFirstPassWhenTheSecondListFails) {
+  WindowRun run({.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1});
+  const RunOutcome& outcome = run.Run(kKindMainConcept);
+  EXPECT_EQ(outcome.result, RunResult::SourceFailed);
+  EXPECT_EQ(outcome.message, kStockListFailed);
+  EXPECT_TRUE(run.Idle());
+  ASSERT_EQ(run.window.resultList.RowCount(), 10);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(run.window.resultList.CellText(i, kColumnCode), run.service.universe().stock(i - 1).code);
+    EXPECT_EQ(run.window.resultList.CellText(i, kColumnDataNumber), "2");
+  }
+}
+
+// Exports racing runs against a fast service, again and again: every line
+// of every file is a whole row of its kind (its code, and the value cell
+// written last), also when kind 4 clears the table after its document.
+TEST(MainWindow, ExportsRacingARunWriteOnlyWholeRows) {
+  WindowRun run({.stockCount = 400});
+  MainWindow& w = run.window;
+  test::TestFolder folder;
+  w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+  w.answerQuestion = [](const std::string&) { return true; };  // "export the rows so far?" 是
+  int exports = 0;
+  for (int round = 0; round < 4; ++round) {
+    const int kind = round % 2 ? kKindMainForceCost : kKindMainBusiness;
+    SCOPED_TRACE(round);
+    OwnedWindowCloser closer(w.Window(), 0);
+    {
+      TimerHook hook([&] {
+        if (!w.Running() || w.Controller().IsExporting()) return;
+        w.OnExportClicked();
+        const ExportOutcome& exported = w.Controller().LastExport();
+        if (exported.result != ExportResult::Written) return;
+        ++exports;
+        const std::string file = test::ReadFileBytes(exported.path);
+        for (size_t start = 0; start < file.size();) {
+          const size_t end = file.find("\r\n", start);
+          ASSERT_NE(end, std::string::npos);
+          const std::string line = file.substr(start, end - start);
+          ASSERT_TRUE(line.ends_with("|0.000")) << line;
+          const size_t code = line.find('|') + 1;
+          ASSERT_EQ(line.find('|', code) - code, 6u) << line;
+          start = end + 2;
+        }
+      });
+      w.SelectKind(kind);
+      w.OnStartClicked();
+      EXPECT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+    }
+    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed);
+  }
+  EXPECT_GT(exports, 4);
 }
 
 // A cancelled folder picker writes nothing and shows nothing. The real
@@ -728,17 +851,6 @@ TEST(MainWindow, CancelledFolderPickerWritesNothing) {
   EXPECT_EQ(closer.titles[0], "请选择保存目录");
   EXPECT_FALSE(test::FileExists(w.ExportStartFolder() + "\\主营业务.txt"));
   ShowWindow(w.Window(), SW_HIDE);
-}
-
-// The number of GDI objects of this process: the system's count, or, where
-// the system keeps none (Wine), the live entries of the handle table.
-int GdiObjectCount() {
-  if (const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); count > 0) return int(count);
-  int live = 0;
-  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
-    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
-  }
-  return live;
 }
 
 TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {

@@ -1,19 +1,22 @@
-// The window's result list: its geometry on the main window, the collection
-// and export cases run on it through ResultListTable, and a kind-2
-// collection into it as the window shows it.
+// The window's result list: its geometry on the main window, and a kind-2
+// collection shown in it as the window shows it, brought up to the table
+// between records and after a clear.
 #include "app/result_list.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
-#include "app/controller.h"
-#include "tests/collect/export_cases.h"
 #include "tests/collect/job_cases.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/scroll_bar.h"
 
 namespace vb::test {
+// The job cases run on the shared table (tests/collect); here only their
+// fixture is used.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCases);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ControllerCases);
+
 namespace {
 
 // The main window's host (layered 800 x 455) with its result list and the
@@ -31,12 +34,9 @@ struct ListHolder {
   HostFixture f{800, 455, {.skinColour = 0x808080, .flags = 0, .windowAlpha = 250, .draggable = 0}};
   HIMAGELIST icons;
   DuiListView list;
-  ResultListTable table{list};
+  ResultTable table;              // the rows
+  ResultListView view{list};      // the list shows them
 };
-
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, JobCases, ListHolder);
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ControllerCases, ListHolder);
-INSTANTIATE_TYPED_TEST_SUITE_P(ResultList, ExportCases, ListHolder);
 
 TEST(ResultList, MainWindowGeometry) {
   ListHolder w;
@@ -60,7 +60,7 @@ TEST(ResultList, MainWindowGeometry) {
   // The vertical bar comes with the first row that does not fit, and takes
   // 10 pixels of the body's width.
   int row = 0;
-  while (w.table.AddRow() * h <= 356) {
+  while (w.list.AddRow() * h <= 356) {
     ASSERT_LT(++row, 356) << "rows are not added";
     EXPECT_FALSE(list.VerticalBarShown()) << row;
     EXPECT_EQ(list.BodyInnerRect().Width, 776);
@@ -82,13 +82,52 @@ TEST(ResultList, MainWindowGeometry) {
   EXPECT_FALSE(list.HorizontalBar()->Visible());
 }
 
+// The list follows the table step by step: new rows, a cell filled later
+// (a page that answered on retry) in a row it has or in one it has not
+// taken yet, and a clear.
+TEST(ResultList, FollowsTheTableStepByStep) {
+  ListHolder w;
+  auto codes = [&] {
+    std::vector<std::string> cells;
+    for (int r = 1; r <= w.list.RowCount(); ++r) cells.push_back(w.list.CellText(r, kColumnCode) + "=" + w.list.CellText(r, kColumnText));
+    return cells;
+  };
+  for (const char* code : {"000001", "000002", "000003"}) w.table.AppendRow(MakeResultRow("0", code, "空值", ""));
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"000001=", "000002=", "000003="}));
+  w.table.SetCellText(2, kColumnText, "retried");
+  w.table.AppendRow(MakeResultRow("1", "600000", "空值", ""));
+  w.table.SetCellText(4, kColumnText, "new and retried");
+  w.table.SetCellText(2, kColumnText, "retried twice");
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(),
+            (std::vector<std::string>{"000001=", "000002=retried twice", "000003=", "600000=new and retried"}));
+  w.view.Update(w.table);  // nothing new
+  EXPECT_EQ(w.list.RowCount(), 4);
+  w.table.Clear();
+  w.table.AppendRow(MakeResultRow("1", "600001", "空值", "x"));
+  w.view.Update(w.table);
+  EXPECT_EQ(codes(), std::vector<std::string>{"600001=x"});
+}
+
 // A kind-2 run against the sample service fills the window's list as the
 // user sees it: every cell, scrolled to the last row, which shows.
 TEST(ResultList, MainBusinessRunFillsTheList) {
   JobRun<ListHolder> run(Stocks(60));
-  run.display.onPendingMessages = [] { Pump(); };  // the window keeps painting between records
+  ResultListView& view = run.holder.view;
+  // The window brings its list up to the table and paints between records.
+  run.display.onPendingMessages = [&] {
+    view.Update(run.table);
+    Pump();
+  };
+  // Rows of an earlier run go with the clear at the start of this one.
+  run.table.AppendRow(MakeResultRow("1", "left over", "", ""));
+  view.Update(run.table);
   EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
   DuiListView& list = run.holder.list;
+  // The run's end: the last rows, and one repaint of the whole list.
+  view.Update(run.table);
+  list.Redraw();
   ASSERT_EQ(list.RowCount(), 60);
   for (int i = 1; i <= 60; ++i) {
     EXPECT_EQ(list.CellText(i, kColumnCode), run.universe().stock(i - 1).code);

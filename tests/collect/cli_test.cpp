@@ -8,9 +8,9 @@
 #include <chrono>
 #include <vector>
 
-#include "app/controller.h"
+#include "collect/controller.h"
 #include "base/text.h"
-#include "collect/memory_table.h"
+#include "collect/result_table.h"
 #include "recording_display.h"
 #include "test_folder.h"
 #include "tools/sample-service/sample_service.h"
@@ -96,7 +96,7 @@ class Cli : public testing::Test {
     Settings settings;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service_->Host();
     settings.restMs = 0;
-    MemoryTable table;
+    ResultTable table;
     test::RecordingDisplay display;
     display.kind = kind;
     display.dataNumber = dataNumber;

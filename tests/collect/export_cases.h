@@ -1,7 +1,7 @@
 // Export: line formats, the file chosen at export time, GBK bytes with CR
 // LF, replacement of the old file, and the cancelled and failed cases, as a
 // typed test suite over a table holder (a type with `ResultTable& Table()`),
-// run on the in-memory table and on the window's result list.
+// run on the result table both programs share (table_cases_test.cpp).
 #pragma once
 
 #include "collect/export.h"
@@ -18,12 +18,7 @@
 namespace vb::test {
 
 inline void AddRow(ResultTable& table, const char* market, const char* code, const char* number, const char* text) {
-  const int row = table.AddRow();
-  table.SetCellText(row, kColumnMarket, market);
-  table.SetCellText(row, kColumnCode, code);
-  table.SetCellText(row, kColumnDataNumber, number);
-  table.SetCellText(row, kColumnText, text);
-  table.SetCellText(row, kColumnValue, "0.000");
+  table.AppendRow(MakeResultRow(market, code, number, text));
 }
 
 template <class Holder>
@@ -44,13 +39,10 @@ TYPED_TEST_P(ExportCases, LineFormats) {
       // "空值" is no data number: a line that carries one takes the selected number.
       {2, 3, "0|000001|3|MSCI概念|0.000"}, {3, 12, "0|000001|12|MSCI概念|0.000"}, {1, 1, "0|000001|1|MSCI概念|0.000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExportLine(table, 1, c.kind, c.dataNumber), c.line) << c.kind;
+  for (const auto& c : cases) EXPECT_EQ(ExportLine(table.Rows()[0], c.kind, c.dataNumber), c.line) << c.kind;
   // Any other cell is written as it stands.
-  table.SetCellText(1, kColumnDataNumber, "7");
-  EXPECT_EQ(ExportLine(table, 1, 2, 12), "0|000001|7|MSCI概念|0.000");
-  table.SetCellText(1, kColumnDataNumber, "空值");
-  table.SetCellText(1, kColumnText, "a|b");  // written unchanged
-  EXPECT_EQ(ExportLine(table, 1, 2, 1), "0|000001|a|b|0.000");
+  EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "7", "MSCI概念"), 2, 12), "0|000001|7|MSCI概念|0.000");
+  EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "空值", "a|b"), 2, 1), "0|000001|a|b|0.000");
   EXPECT_EQ(ExportFileName(1), "主营业务＋概念题材.txt");
   EXPECT_EQ(ExportFileName(2), "主营业务.txt");
   EXPECT_EQ(ExportFileName(3), "概念题材.txt");

@@ -1,8 +1,7 @@
 // The four collection jobs end to end against the sample service, through
 // the controller as the start button runs them, as typed test suites over a
-// table holder: a type with `ResultTable& Table()`. The collection tests
-// run them on the in-memory table (table_cases_test.cpp), the window tests
-// on the window's result list (tests/app/result_list_test.cpp).
+// table holder: a type with `ResultTable& Table()`, run on the result
+// table both programs share (table_cases_test.cpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +11,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
-#include "app/controller.h"
 #include "base/text.h"
+#include "collect/controller.h"
 #include "collect/export.h"
 #include "collect/progress.h"
 #include "collect/result_table.h"
@@ -237,7 +238,7 @@ TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
     for (int kind : {kKindMainBusiness, kKindConceptTheme, kKindMainConcept}) {
       SCOPED_TRACE(testing::Message() << c.what << ", kind " << kind);
       JobRun<TypeParam> run(c.options);
-      run.table.SetCellText(run.table.AddRow(), kColumnCode, "left over");
+      run.table.AppendRow(MakeResultRow("", "left over", "", ""));
       EXPECT_EQ(run.Run(kind).result, RunResult::SourceFailed);
       ExpectFrame(run.display, kStockListFailed);
       EXPECT_EQ(run.table.RowCount(), 0);
@@ -248,11 +249,17 @@ TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
     }
   }
   {
-    // Kind 1 whose second pass finds no list drops its first-pass rows too.
+    // Kind 1 whose second pass finds no list fails, and keeps the rows of
+    // its first pass.
     JobRun<TypeParam> run({.stockCount = 10, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1});
     EXPECT_EQ(run.Run(kKindMainConcept).result, RunResult::SourceFailed);
     ExpectFrame(run.display, kStockListFailed);
-    EXPECT_EQ(run.table.RowCount(), 0);
+    ASSERT_EQ(run.table.RowCount(), 10);
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_EQ(run.Row(i)[2], run.universe().stock(i - 1).code);
+      EXPECT_EQ(run.Row(i)[3], "2");
+      EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1));
+    }
   }
   // A document without records brought nothing either.
   for (DataCentreFailure failure : {DataCentreFailure::NoResponse, DataCentreFailure::ServerError,
@@ -645,6 +652,61 @@ TYPED_TEST_P(ControllerCases, CancelStopsTheRunAtOnce) {
   EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
 }
 
+// A cancel between the start of a run and its job's first step (the
+// window's job has not begun on its thread yet) is kept: the job sends no
+// request and shows nothing, whatever the kind.
+TYPED_TEST_P(ControllerCases, CancelBeforeTheJobsFirstStepIsKept) {
+  for (int kind : {kKindMainConcept, kKindMainBusiness, kKindConceptTheme, kKindMainForceCost}) {
+    SCOPED_TRACE(kind);
+    JobRun<TypeParam> run(Stocks(4));
+    run.display.kind = kind;
+    const std::optional<RunRequest> request = run.controller.StartRun();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->kind, kind);
+    run.controller.CancelRun();
+    const RunOutcome outcome = run.controller.RunJob(*request, run.display);
+    run.controller.EndRun(outcome);
+    EXPECT_EQ(outcome.result, RunResult::Cancelled);
+    EXPECT_EQ(run.requests.count, 0);
+    EXPECT_EQ(run.service.Stats().requests, 0);
+    EXPECT_TRUE(run.display.infos.empty());
+    EXPECT_FALSE(run.controller.IsRunning());
+  }
+}
+
+// An exception out of a job ends the run as failed: the idle display, the
+// message with what was thrown, and the rows collected so far. The next
+// run goes as usual.
+TYPED_TEST_P(ControllerCases, AJobThatThrowsFailsTheRunWithItsMessage) {
+  const struct {
+    int kind;
+    int throwAtRequest;
+    int rows;
+  } cases[] = {
+      {kKindMainBusiness, 5, 2},    // the third page (after the two list requests)
+      {kKindMainConcept, 12, 7},    // the second concept page
+      {kKindMainForceCost, 1, 0},   // the data-centre request
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    JobRun<TypeParam> run(Stocks(6));
+    run.requests.onRequest = [&](int n) -> bool {
+      if (n == c.throwAtRequest) throw std::runtime_error("boom");
+      return true;
+    };
+    const RunOutcome& outcome = run.Run(c.kind);
+    EXPECT_EQ(outcome.result, RunResult::Failed);
+    EXPECT_EQ(outcome.message, "数据采集出错：boom，请重试！");
+    ExpectFrame(run.display, "数据采集出错：boom，请重试！");
+    EXPECT_EQ(run.table.RowCount(), c.rows);
+    EXPECT_FALSE(run.controller.IsRunning());
+
+    run.requests.onRequest = nullptr;
+    run.display.infos.clear();
+    EXPECT_EQ(run.Run(c.kind).result, RunResult::Completed);
+  }
+}
+
 TYPED_TEST_P(ControllerCases, NoRunStartsWhileAnExportWrites) {
   JobRun<TypeParam> run(Stocks(3));
   run.Run(kKindMainBusiness);
@@ -663,7 +725,7 @@ TYPED_TEST_P(ControllerCases, NoRunStartsWhileAnExportWrites) {
   EXPECT_EQ(run.service.Stats().quoteTotal, 1);
   EXPECT_EQ(test::ReadFileBytes(folder.File("主营业务.txt")).size(), [&] {
     size_t bytes = 0;
-    for (int row = 1; row <= 3; ++row) bytes += ToGbk(ExportLine(run.table, row, 2, 1)).size() + 2;
+    for (const ResultRow& row : run.table.Rows()) bytes += ToGbk(ExportLine(row, 2, 1)).size() + 2;
     return bytes;
   }());
   EXPECT_FALSE(run.controller.IsExporting());
@@ -696,6 +758,7 @@ REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompan
                             FailedPagesAreAskedForAgainAtTheEndOfTheirPass,
                             PagesWithoutTheSoughtTextWarnOfAChangedLayout);
 REGISTER_TYPED_TEST_SUITE_P(ControllerCases, OneJobAtATime, CancelStopsTheRunAtOnce,
+                            CancelBeforeTheJobsFirstStepIsKept, AJobThatThrowsFailsTheRunWithItsMessage,
                             NoRunStartsWhileAnExportWrites, KindChangeTogglesTheDataNumberSelector);
 
 }  // namespace vb::test

@@ -19,16 +19,11 @@ std::unique_ptr<PageState> BuildListPage(Gallery& g, HWND w) {
   state->rowIcons.AddPicture(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
   state->results = Add<DuiListView>(g);
   CreateResultList(w, *state->results, {.x = 10, .y = 40, .rowIcons = state->rowIcons.Handle()});
-  ResultListTable table(*state->results);
   const SampleUniverse universe(kRows, 1);
   for (int i = 0; i < kRows; ++i) {
     const SampleStock& s = universe.stock(size_t(i));
-    const int row = table.AddRow();
-    table.SetCellText(row, kColumnMarket, s.market == "2" ? "0" : "1");
-    table.SetCellText(row, kColumnCode, s.code);
-    table.SetCellText(row, kColumnDataNumber, "空值");
-    table.SetCellText(row, kColumnText, universe.MainBusiness(size_t(i)));
-    table.SetCellText(row, kColumnValue, "0.000");
+    const int row = AppendListRow(*state->results, MakeResultRow(s.market == "2" ? "0" : "1", s.code, "空值",
+                                                                 universe.MainBusiness(size_t(i))));
     if (i % 10 == 0) state->results->SetCellIcon(row, kColumnText, 0);
   }
   state->results->SelectedRow(3);

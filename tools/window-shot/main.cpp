@@ -40,13 +40,12 @@ bool Save(const char* name, const vb::DuiHostWindow& host) {
 }
 bool Save(const char* name) { return Save(name, g_window->host); }
 
-// Runs on the window thread, also inside the run's waits and the message
-// box's loop: takes the running shot half-way and closes the completion
-// message a moment after it appeared.
+// Runs on the window thread, also inside the message box's loop: takes the
+// running shot half-way (by the rows the window shows) and closes the
+// completion message a moment after it appeared.
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
   static ULONGLONG boxSeenAt = 0;
-  const vb::CollectionController& controller = g_window->Controller();
-  if (!g_runningShot && controller.IsRunning() && controller.ProcessedCount() >= g_halfway) {
+  if (!g_runningShot && g_window->Running() && g_window->resultList.RowCount() >= g_halfway) {
     g_runningShot = true;
     Save("running.png");
   }
@@ -100,7 +99,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   window.SelectKind(kind);
   const UINT_PTR timer = SetTimer(nullptr, 0, 40, Watch);
-  window.OnStartClicked();  // returns when the run has ended and its message was closed
+  window.OnStartClicked();  // returns at once; the run goes on beside the window's loop
+  while (window.Running()) vb::WaitDispatching(nullptr, 50);  // until its message was closed
   KillTimer(nullptr, timer);
   Pump(400);
   Save("done.png");

@@ -17,8 +17,8 @@
 // rows surface and draws only the rows it uncovers.
 //
 // Rows and columns count from 1; invalid indexes are ignored (reading gives
-// 0, -1 or empty text). The main window's result list is one of these,
-// reached by the jobs through ResultListTable (app/result_list.h).
+// 0, -1 or empty text). The main window's result list is one of these; it
+// shows the rows of the result table (app/result_list.h).
 #pragma once
 
 #include <functional>

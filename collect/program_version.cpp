@@ -1,4 +1,4 @@
-#include "app/app_version.h"
+#include "collect/program_version.h"
 
 namespace vb {
 

@@ -1,4 +1,5 @@
-// The program's name and version, shared by the window and the console twin.
+// The program's name and version, shared by the window program and the
+// console twin.
 #pragma once
 
 namespace vb {

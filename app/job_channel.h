@@ -1,0 +1,136 @@
+// The one-way channel from the window's collection job to the window.
+//
+// The window runs its job on a thread of its own (`JobThread`), which sends
+// its requests itself, one after the other, exactly as the console twin
+// does. The job never waits for the window:
+//  - before the job starts, the window thread reads the kind and the data
+//    number (CollectionController::StartRun) and opens the channel with
+//    them (`Open`), so the job asks the window nothing;
+//  - the job's display is the channel (`JobChannel`, a RunDisplay): every
+//    call (captions, showing and hiding, progress, the data-number
+//    selector) is kept in the job's order, and the first one since the
+//    window last took them posts kMsgJobChanged (app/window_messages.h);
+//    the rows go into the shared result table (collect/result_table.h),
+//    whose change callback rings the same bell (`Wake`);
+//  - the window thread takes what was kept at its next frame (`Take`):
+//    the calls run on the window's own display in the job's order, with
+//    a run of progress calls shortened to its latest values;
+//  - the job's outcome is the last thing it hands over (`End`, which posts
+//    kMsgJobEnded); the window thread takes the calls before it, then the
+//    outcome (`TakeEnd`), and shows its message itself
+//    (CollectionController::EndRun).
+// Nothing in the channel blocks the job for the window, and the window's
+// own message loop is the only loop during a run. `Stop` (the program is
+// closing) ends a rest of the job at once and keeps the next ones from
+// starting; the run itself is cancelled through the controller.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collect/controller.h"
+#include "collect/run_display.h"
+
+namespace vb {
+
+// A kernel handle (event, thread), closed with its owner.
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const {
+    if (handle) CloseHandle(handle);
+  }
+};
+using UniqueKernelHandle = std::unique_ptr<void, KernelHandleCloser>;
+
+class JobChannel final : public RunDisplay {
+ public:
+  JobChannel();
+
+  // --- the window thread ---
+  // Before the job starts: where to post (not owned) and what the
+  // selectors said; forgets what an earlier run left and undoes Stop.
+  void Open(HWND window, const RunRequest& request);
+  // Runs every call kept since the last Take on `display`, in order.
+  void Take(RunDisplay& display);
+  // The job's outcome once it has handed it over (take the calls first).
+  std::optional<RunOutcome> TakeEnd();
+  // Ends a rest at once and keeps the next ones from starting.
+  void Stop();
+
+  // --- the job's thread ---
+  // Asks the window to take what waits (once until it has).
+  void Wake();
+  // The job's last word: its outcome; posts kMsgJobEnded.
+  void End(const RunOutcome& outcome);
+
+  // RunDisplay, for the job: the calls are kept; the selectors answer what
+  // they said at the start; Pause waits (ended by Stop); nothing else waits.
+  void SetStartCaption(std::string_view caption) override;
+  void ShowProgress(bool visible) override;
+  void ShowNotes(bool visible) override;
+  int SelectedKind() const override { return request_.kind; }
+  int SelectedDataNumber() const override { return request_.dataNumber; }
+  void EnableDataNumber(bool enabled) override;
+  void SetProgressValue(int value) override;
+  void SetCountText(std::string_view text) override;
+  void SetPercentText(std::string_view text) override;
+  void ShowInfo(std::string_view message) override;  // kept like the rest; no job shows one
+  bool Ask(std::string_view) override { return false; }  // the export asks on the window's display
+  void ProcessPendingMessages() override {}          // the window dispatches by itself
+  void Pause(int milliseconds) override;
+  std::string ChooseExportFolder() override { return {}; }  // the export runs on the window's display
+  void SetExportPath(std::string_view) override {}
+
+ private:
+  // One kept display call.
+  struct Call {
+    enum class What { Caption, Progress, Notes, EnableDataNumber, Value, Count, Percent, Info };
+    What what = What::Caption;
+    int value = 0;     // Value; Progress, Notes and EnableDataNumber: 1 or 0
+    std::string text;  // Caption, Count, Percent, Info (UTF-8)
+  };
+  static bool IsProgress(Call::What what);
+  void Keep(Call call);
+  // Posts `message` unless the window is gone; outside the lock.
+  void Post(UINT message) const;
+
+  HWND window_ = nullptr;  // not owned
+  RunRequest request_;     // the selectors at the start (set before the job starts)
+  UniqueKernelHandle stop_;  // owned: manual-reset event, set while closing
+
+  std::mutex mutex_;
+  std::vector<Call> calls_;    // kept since the last Take, in the job's order
+  size_t progressFrom_ = 0;    // calls_[progressFrom_..] are progress calls only
+  bool woken_ = false;         // kMsgJobChanged is on its way
+  std::optional<RunOutcome> end_;
+};
+
+// One job on one helper thread at a time.
+class JobThread {
+ public:
+  JobThread() = default;
+  ~JobThread();  // waits for a running job
+  JobThread(const JobThread&) = delete;
+  JobThread& operator=(const JobThread&) = delete;
+
+  // Starts `job` on a new thread; false when one still runs or no thread
+  // could be had.
+  bool Start(std::function<void()> job);
+  bool Running() const;
+  // Waits for the job to return and lets its thread go. The job never
+  // waits for the window, so this is a plain wait.
+  void Join();
+
+ private:
+  UniqueKernelHandle thread_;  // owned: null when no thread is kept
+  std::function<void()> job_;
+  static DWORD WINAPI Main(void* self);
+};
+
+}  // namespace vb
