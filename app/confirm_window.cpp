@@ -1,6 +1,8 @@
 #include "app/confirm_window.h"
 
+#include "app/main_window_layout.h"
 #include "assets/resource_ids.h"
+#include "base/text.h"
 #include "ui/drawing.h"
 #include "ui/host/popup.h"
 #include "ui/kit.h"
@@ -8,8 +10,20 @@
 namespace vb {
 namespace {
 
-// The form of the window.
-constexpr int kLeft = 50, kTop = 50, kWidth = 359, kHeight = 177;
+constexpr int kWidth = kConfirmWidth, kHeight = kConfirmHeight;
+// The captions: dark on the light faces, also on the darker face of a
+// button focused by Tab.
+constexpr Colour kCaption = 0x202020;
+
+// Centred over the owner's window and kept on its work area.
+POINT CentredOver(HWND owner) {
+  RECT r{};
+  if (!owner || !GetWindowRect(owner, &r) || IsIconic(owner)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  }
+  const POINT centred{r.left + (r.right - r.left - kWidth) / 2, r.top + (r.bottom - r.top - kHeight) / 2};
+  return PlaceWithinWorkArea(centred, kWidth, kHeight);
+}
 // The skin colour: it replaces the picture's mean colour, so the buttons'
 // faces are tinted almost black, as the rest of the kit tints its buttons
 // with the skin.
@@ -23,8 +37,17 @@ ConfirmWindow::~ConfirmWindow() {
   if (IsOpen()) DestroyWindow(window_);
 }
 
-HWND ConfirmWindow::Open(HWND owner) {
+std::string QuestionLines(std::string_view question) {
+  std::string text(question);
+  const size_t stop = text.find("。");
+  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, "\n");
+  return text;
+}
+
+HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
   if (IsOpen()) {
+    question_.Text(QuestionLines(question));
+    SetWindowTextW(window_, ToWide(question).c_str());
     // A second close attempt of the main window: show the open one, do not
     // stack another.
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -34,7 +57,8 @@ HWND ConfirmWindow::Open(HWND owner) {
   }
   // No title bar shows the window's text; it holds the question so that
   // screen readers announce it when the window comes to the front.
-  window_ = CreateKitWindow(owner, kConfirmQuestion, {.x = kLeft, .y = kTop, .width = kWidth, .height = kHeight,
+  const POINT place = CentredOver(owner);
+  window_ = CreateKitWindow(owner, std::string(question), {.x = place.x, .y = place.y, .width = kWidth, .height = kHeight,
                                         .style = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN});
   if (!window_) return nullptr;
   closedNotified_ = false;
@@ -49,20 +73,23 @@ HWND ConfirmWindow::Open(HWND owner) {
   heading_.Create(window_, {.x = 14, .y = 10, .width = 200, .height = 18, .text = kConfirmHeading,
                             .textColour = ToArgb(0xFFFFFF, 250), .fontStyle = Gdiplus::FontStyleBold,
                             .textEffect = kEffectHalo});
-  question_.Create(window_, {.x = 78, .y = 58, .width = 265, .height = 32, .text = kConfirmQuestion,
-                             .textColour = ToArgb(0x3A3A3A), .fontSize = 13});
-  const Argb text = ToArgb(0x606060);
-  ok_.Create(window_, {.x = 80, .y = 125, .width = 70, .height = 25, .caption = kConfirmOk, .textColour = text});
+  // Beside the badge, centred on its middle; a long question takes two lines.
+  question_.Create(window_, {.x = 78, .y = 50, .width = 265, .height = 46, .text = QuestionLines(question),
+                             .textColour = ToArgb(0x3A3A3A), .wordWrap = 1, .fontSize = 13});
+  const Argb text = ToArgb(kCaption);
+  const RECT ok = kConfirmOkPlace, cancel = kConfirmCancelPlace;
+  ok_.Create(window_, {.x = float(ok.left), .y = float(ok.top), .width = float(ok.right - ok.left),
+                       .height = float(ok.bottom - ok.top), .caption = kConfirmOk, .textColour = text});
   ok_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
     if (onConfirmed_) onConfirmed_();
   });
-  cancel_.Create(window_,
-                 {.x = 202, .y = 125, .width = 70, .height = 25, .caption = kConfirmCancel, .textColour = text});
+  cancel_.Create(window_, {.x = float(cancel.left), .y = float(cancel.top), .width = float(cancel.right - cancel.left),
+                           .height = float(cancel.bottom - cancel.top), .caption = kConfirmCancel, .textColour = text});
   cancel_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { Close(); });
 
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  host_.ShowAnimated(7);
-  host_.SetCloseAnimation(2);
+  host_.ShowAnimated(kShowGrow);
+  host_.SetCloseAnimation(kCloseSwell);
   if (IsOpen()) SetForegroundWindow(window_);
   return Window();
 }

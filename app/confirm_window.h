@@ -1,9 +1,13 @@
 // ConfirmWindow: the small skinned window that asks whether to quit, shown
 // over the dimmed main window when the user closes it.
 //
-// It is a kit popup window of 359 x 177 at (50, 50), owned by the main
-// window and always on top, with its own skin picture (heading band,
-// rule, question-mark badge; assets/confirm-skin.png) and a close button.
+// It is a kit popup window of 359 x 177 centred over the main window (kept
+// on the work area), owned by it and always on top, with its own skin
+// picture (heading band, rule, question-mark badge;
+// assets/confirm-skin.png) and a close button. The question is the
+// caller's: whether to quit, or, during a run, that quitting gives the run
+// up. The buttons' captions are dark enough to read on their faces in
+// every state, also when Tab has focused one.
 // The heading and the question are kit labels drawn on that picture, so
 // they stay crisp and can be read back; the window's text, which no title
 // bar shows, is the question too, for screen readers. "确 定" calls the confirmed
@@ -22,6 +26,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
@@ -31,8 +36,17 @@ namespace vb {
 
 inline constexpr char kConfirmHeading[] = "提示信息";
 inline constexpr char kConfirmQuestion[] = "确定要退出数据采集系统吗？";
+inline constexpr char kConfirmRunQuestion[] = "正在采集数据，退出将放弃本次采集。确定要退出吗？";
+inline constexpr int kConfirmWidth = 359, kConfirmHeight = 177;
+// The buttons, in the window's client pixels.
+inline constexpr RECT kConfirmOkPlace{80, 125, 80 + 70, 125 + 25};
+inline constexpr RECT kConfirmCancelPlace{202, 125, 202 + 70, 125 + 25};
 inline constexpr char kConfirmOk[] = "确 定";
 inline constexpr char kConfirmCancel[] = "取 消";
+
+// The question as the window shows it: a second sentence on a line of its
+// own ("…采集。\n确定要退出吗？").
+std::string QuestionLines(std::string_view question);
 
 class ConfirmWindow {
  public:
@@ -46,10 +60,11 @@ class ConfirmWindow {
   // The window has begun to close (or was destroyed); once per opening.
   void SetClosedHandler(std::function<void()> f) { onClosed_ = std::move(f); }
 
-  // Opens the window over `owner` with its grow-from-centre animation, or,
-  // when it is open already, brings it to the front. Returns the window,
-  // null when it could not be made.
-  HWND Open(HWND owner);
+  // Opens the window centred over `owner` with its grow-from-centre
+  // animation, asking `question` (UTF-8), or, when it is open already,
+  // brings it to the front with that question. Returns the window, null
+  // when it could not be made.
+  HWND Open(HWND owner, std::string_view question = kConfirmQuestion);
   // Closes it as "取 消" does (with the close animation); nothing when closed.
   void Close();
   bool IsOpen() const { return window_ && IsWindow(window_); }

@@ -35,18 +35,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique.h"
 #include "collect/controller.h"
 #include "collect/run_display.h"
 
 namespace vb {
-
-// A kernel handle (event, thread), closed with its owner.
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle) CloseHandle(handle);
-  }
-};
-using UniqueKernelHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 class JobChannel final : public RunDisplay {
  public:

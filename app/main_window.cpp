@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/skin_colours.h"
 #include "app/window_messages.h"
+#include "ui/drawing.h"
 #include "base/text.h"
 #include "collect/run_frame.h"
 #include "ui/controls/system_button.h"
@@ -13,10 +15,10 @@
 namespace vb {
 namespace {
 
-constexpr Colour kGrey = 0x808080;
 constexpr Colour kLight = 0xECECEC;
 constexpr Colour kDark = 0x606060;
-constexpr Colour kRed = RGB(255, 0, 0);
+// The percentage over the bar: dark on a light halo.
+constexpr Colour kPercentText = 0x202020;
 
 // While a run goes on, frames take at most this share of the window
 // thread: drawing competes with the job's thread for the system (under
@@ -40,14 +42,6 @@ std::string ProgramFolder() {
   const size_t slash = folder.find_last_of(L"\\/");
   folder.resize(slash == std::wstring::npos ? 0 : slash);
   return ToAnsi(folder);
-}
-
-// A 32-bit xorshift step: the skin colours need no more than that.
-uint32_t NextRandom(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
 }
 
 // The picture of the list's image list: it only gives the rows their
@@ -78,6 +72,13 @@ std::vector<HWND> OwnedWindows(HWND owner) {
   return search.found;
 }
 
+int NoticeIcon(std::string_view message) {
+  for (std::string_view word : {"失败", "未完成", "出错", "未找到"}) {
+    if (message.find(word) != std::string_view::npos) return kIconWarning;
+  }
+  return kIconInformation;
+}
+
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings, RequestWait* requests)
@@ -92,41 +93,75 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   if (window_) return false;
   KitStartup();
   exportFolder_ = ProgramFolder();
+  choicesFile_ = args.choicesFile;
+  if (!choicesFile_.empty()) remembered_ = LoadRememberedChoices(choicesFile_);
+  if (!CreateFrame()) return false;
+  CreateSelectors();
+  SetTitleButtonTips();
+  trayAndClose.Install(host, {.endProgram = [this] { return PrepareEnd(); },
+                              .restoreDefaultSkin = [this] { RestoreDefaultSkin(); },
+                              .runActive = [this] { return Running(); },
+                              .quitOnDestroy = args.quitOnDestroy,
+                              .openExportFolder = [this] { OpenExportFolder(); }});
+  CreateProgressControls();
+  SetHostCallbacks();
+  CreateResultList();
+  CreateButtonsAndNotes();
+  StackControls();
+  ApplyRememberedChoices();
+  // Fade in; close with the growing fade.
+  host.SetCloseAnimation(kCloseSwell);
+  if (args.show) host.ShowAnimated(kShowFade, {.duration = 200});
+  return true;
+}
 
+bool MainWindow::CreateFrame() {
+  const POINT place = FirstPlace();
   window_ = CreateWindowExW(0, kKitWindowClass, ToWide(kMainWindowTitle).c_str(),
-                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, kMainWindowX, kMainWindowY,
-                            kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                            WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, place.x, place.y,
+                            kMainLayout.width, kMainLayout.height, nullptr, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
   if (!window_) return false;
-
-  // 1. The random skins start from the clock.
+  // The random skins start from the clock.
   randomState_ = static_cast<uint32_t>(GetTickCount64()) | 1u;
-
-  // 2. The host: grey skin, default title bar with the skin-colour and
-  // settings buttons, 250/255 opaque, rounded, not resizable, no soft edges
-  // and no blur.
-  host.Attach(window_, {.skinColour = kGrey,
+  // Grey skin, the default title bar with the skin-colour and settings
+  // buttons, 250/255 opaque, rounded, not resizable, no soft edges, no blur.
+  host.Attach(window_, {.skinColour = kDefaultSkin,
                         .flags = kFlagDefaultSet | kFlagSkinButton | kFlagSettings,
                         .windowAlpha = 250,
                         .pictureLayout = 0,
                         .resizable = 0,
                         .softEdges = 0,
                         .blur = 0});
+  return true;
+}
 
-  // 3, 4. The selectors; the data number waits for kinds 2 to 4.
-  kindSelector.Create(window_, {.x = 20, .y = 406, .width = 135, .height = 24, .currentIndex = 1,
-                                .items = {std::begin(kKindEntries), std::end(kKindEntries)}, .editable = 0});
+POINT MainWindow::FirstPlace() const {
+  POINT place{kMainLayout.left, kMainLayout.top};
+  if (remembered_.windowPosition) place = {remembered_.windowPosition->left, remembered_.windowPosition->top};
+  return PlaceWithinWorkArea(place, kMainLayout.width, kMainLayout.height);
+}
+
+void MainWindow::CreateSelectors() {
+  const LayoutPlace& kinds = kMainLayout.kindSelector;
+  kindSelector.Create(window_, {.x = kinds.x, .y = kinds.y, .width = kinds.width, .height = kinds.height,
+                                .currentIndex = 1, .items = {std::begin(kKindEntries), std::end(kKindEntries)},
+                                .editable = 0});
   kindSelector.OnSelectionChanged([this](int kind) {
     OnKindChanged(kind);
     RememberChoices();
   });
+  // The data number waits for kinds 2 to 4.
   std::vector<std::string> numbers;
   for (int n = 1; n <= kDataNumberEntries; ++n) numbers.push_back(std::to_string(n));
-  dataNumberSelector.Create(window_, {.x = 160, .y = 406, .width = 42, .height = 24, .currentIndex = 1,
-                                      .items = std::move(numbers), .editable = 0});
+  const LayoutPlace& data = kMainLayout.dataNumberSelector;
+  dataNumberSelector.Create(window_, {.x = data.x, .y = data.y, .width = data.width, .height = data.height,
+                                      .currentIndex = 1, .items = std::move(numbers), .editable = 0});
   dataNumberSelector.Disabled(1);
   dataNumberSelector.OnSelectionChanged([this](int) { RememberChoices(); });
+}
 
-  // 5. Tooltips of the title-bar buttons, by kind.
+void MainWindow::SetTitleButtonTips() {
   for (DuiControl* c = FindControl(window_, nullptr, kTypeSystemButton); c;
        c = FindControl(window_, c, kTypeSystemButton)) {
     const int kind = static_cast<DuiSystemButton*>(c)->kind;
@@ -134,76 +169,88 @@ bool MainWindow::Create(const MainWindowArgs& args) {
       if (tip.kind == kind) c->Tooltip(std::string(tip.text));
     }
   }
+}
 
-  // 6. The tray icon, with the filter that drives it, the tray menu and the
-  // close confirmation (chained into the window's own filter below).
-  trayAndClose.Install(host, {.endProgram = [this] { return PrepareEnd(); },
-                              .quitOnDestroy = args.quitOnDestroy,
-                              .openExportFolder = [this] { OpenExportFolder(); }});
+// Hidden until a run starts. The count ends right before the bar; the
+// percentage sits over the bar's middle, dark with a light halo, so it
+// reads over the track and over the fill alike.
+void MainWindow::CreateProgressControls() {
+  const LayoutPlace& bar = kMainLayout.runProgressBar;
+  runProgressBar.Create(window_, {.x = bar.x, .y = bar.y, .width = bar.width, .height = bar.height, .position = 0,
+                                  .minimum = 0, .maximum = 100, .vertical = 0, .rounded = 7, .visible = 0});
+  const LayoutPlace& count = kMainLayout.countLabel;
+  countLabel.Create(window_, {.x = count.x, .y = count.y, .width = count.width, .height = count.height,
+                              .textColour = ToArgb(kLight), .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold,
+                              .alignment = 2, .visible = 0});
+  const LayoutPlace& percent = kMainLayout.percentLabel;
+  percentLabel.Create(window_, {.x = percent.x, .y = percent.y, .width = percent.width, .height = percent.height,
+                                .textColour = ToArgb(kPercentText), .fontSize = 12,
+                                .fontStyle = Gdiplus::FontStyleRegular, .alignment = 1,
+                                .textEffect = kEffectHalo, .effectColour = ToArgb(0xFFFFFF, 200), .visible = 0});
+}
 
-  // 7. The progress controls, hidden until a run starts.
-  runProgressBar.Create(window_, {.x = 480, .y = 407, .width = 300, .height = 20, .position = 0, .minimum = 0,
-                                  .maximum = 100, .vertical = 0, .rounded = 7, .visible = 0});
-  countLabel.Create(window_, {.x = 380, .y = 411, .width = 150, .height = 16, .textColour = ToArgb(kLight),
-                              .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold, .visible = 0});
-  percentLabel.Create(window_, {.x = 590, .y = 409, .width = 300, .height = 18, .textColour = ToArgb(kRed),
-                                .fontSize = 12, .fontStyle = Gdiplus::FontStyleRegular, .visible = 0});
-
-  // 9. The host's callbacks.
+void MainWindow::SetHostCallbacks() {
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
   host.SetFrameCallback([this] { ShowRunNow(); });
   rows_.SetChangedCallback([this] { channel_.Wake(); });
   host.SetClickedCallback([this](HWND, DuiControl* c, WPARAM, LPARAM, int) { OnTitleButtonClicked(c); });
+}
 
-  // 10, 11. The row images and the result list.
+// The row images set the list's row height.
+void MainWindow::CreateResultList() {
   if (iconList.Create(77, 10)) iconList.AddBitmap(RowPicture().get());
-  CreateResultList(window_, resultList, {.rowIcons = iconList.Handle()});
+  vb::CreateResultList(window_, resultList, {.rowIcons = iconList.Handle()});
+}
 
-  // 12. The export path, never shown: at first the program's folder.
-  exportPathField.Create(window_, {.x = 170, .y = 408, .width = 150, .height = 20, .text = exportFolder_,
-                                   .visible = 0});
-
-  // 13. The two buttons.
-  startButton.Create(window_, {.x = 220, .y = 406, .width = 60, .height = 25, .caption = kIdleCaption,
-                               .textColour = ToArgb(kDark)});
+void MainWindow::CreateButtonsAndNotes() {
+  // The export path, never shown: at first the program's folder.
+  const LayoutPlace& path = kMainLayout.exportPathField;
+  exportPathField.Create(window_, {.x = path.x, .y = path.y, .width = path.width, .height = path.height,
+                                   .text = exportFolder_, .visible = 0});
+  const LayoutPlace& start = kMainLayout.startButton;
+  startButton.Create(window_, {.x = start.x, .y = start.y, .width = start.width, .height = start.height,
+                               .caption = kIdleCaption, .textColour = ToArgb(kDark)});
   startButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnStartClicked(); });
-  exportButton.Create(window_, {.x = 300, .y = 406, .width = 60, .height = 25, .caption = kExportCaption,
-                                .textColour = ToArgb(kDark)});
+  const LayoutPlace& exportPlace = kMainLayout.exportButton;
+  exportButton.Create(window_, {.x = exportPlace.x, .y = exportPlace.y, .width = exportPlace.width,
+                                .height = exportPlace.height, .caption = kExportCaption, .textColour = ToArgb(kDark)});
   exportButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnExportClicked(); });
-
-  // 14. The two notes.
-  hintLabel.Create(window_, {.x = 390, .y = 395, .width = 515, .height = 28, .text = kHintText,
-                             .textColour = ToArgb(kLight, 150), .alignment = 0});
+  const SkinTextColours colours = TextColoursFor(kDefaultSkin);
+  const LayoutPlace& hint = kMainLayout.hintLabel;
+  hintLabel.Create(window_, {.x = hint.x, .y = hint.y, .width = hint.width, .height = hint.height, .text = kHintText,
+                             .textColour = colours.notes, .alignment = 0});
   hintLabel.VerticalAlignment(1);
-  formatLabel.Create(window_, {.x = 390, .y = 415, .width = 515, .height = 28, .text = kFormatText,
-                               .textColour = ToArgb(kLight, 150)});
+  const LayoutPlace& format = kMainLayout.formatLabel;
+  formatLabel.Create(window_, {.x = format.x, .y = format.y, .width = format.width, .height = format.height,
+                               .text = kFormatText, .textColour = colours.notes});
+}
 
-  // 15. Z-order: the progress texts over the bar, the list under everything.
+// The progress texts over the bar, the list under everything.
+void MainWindow::StackControls() {
   countLabel.ZOrder();
   percentLabel.ZOrder();
   resultList.ZOrder(2);
   exportPathField.ZOrder();
+}
 
-  // The choices of the last session: kind, data number, export folder.
-  choicesFile_ = args.choicesFile;
-  if (!choicesFile_.empty()) {
-    remembered_ = LoadRememberedChoices(choicesFile_);
-    SelectKind(remembered_.kind);
-    SelectDataNumber(remembered_.dataNumber);
-    if (!remembered_.exportFolder.empty()) {
-      exportFolder_ = remembered_.exportFolder;
-      exportedBefore_ = true;
-    }
+// The choices of the last session: kind, data number, export folder, skin
+// (the place was taken when the window was made).
+void MainWindow::ApplyRememberedChoices() {
+  if (choicesFile_.empty()) return;
+  SelectKind(remembered_.kind);
+  SelectDataNumber(remembered_.dataNumber);
+  if (!remembered_.exportFolder.empty()) {
+    exportFolder_ = remembered_.exportFolder;
+    exportedBefore_ = true;
   }
   trayAndClose.EnableOpenFolder(exportedBefore_);
-  // 16. Fade in; close with the growing fade.
-  host.SetCloseAnimation(2);
-  if (args.show) host.ShowAnimated(1, 200);
-  return true;
+  const Colour skin = ReadableSkin(remembered_.skinColour) ? remembered_.skinColour : kDefaultSkin;
+  if (skin != host.skinColour) ApplySkin(skin, 0);
 }
 
 void MainWindow::Destroy() {
   if (!window_) return;
+  RememberPlace();
   controller_.CancelRun();
   channel_.Stop();
   HWND window = window_;
@@ -219,6 +266,9 @@ LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case kMsgJobEnded:
       OnJobEnded();
       return 0;
+    case WM_EXITSIZEMOVE:
+      RememberPlace();
+      break;
     case WM_DESTROY:
       window_ = nullptr;
       break;
@@ -277,9 +327,11 @@ void MainWindow::OnTitleButtonClicked(DuiControl* control) {
   if (!control || control->type != kTypeSystemButton) return;
   switch (static_cast<DuiSystemButton*>(control)->kind) {
     case kFlagSkinButton: {
-      const uint32_t r = NextRandom(randomState_) % 256, g = NextRandom(randomState_) % 256,
-                     b = NextRandom(randomState_) % 256;
-      host.SetSkin(std::string(), RGB(r, g, b), 1, true);
+      // Another readable colour than the one shown.
+      Colour skin = host.skinColour;
+      for (int i = 0; i < 8 && skin == host.skinColour; ++i) skin = RandomReadableSkin(randomState_);
+      ApplySkin(skin, 1);
+      RememberChoices();
       break;
     }
     case kFlagSettings:
@@ -321,10 +373,38 @@ void MainWindow::OpenExportFolder() {
   }
 }
 
+void MainWindow::ApplySkin(Colour skin, int mode) {
+  host.SetSkin(std::string(), skin, mode, true);
+  const SkinTextColours colours = TextColoursFor(skin);
+  if (host.titleLabel) host.titleLabel->TextColour(colours.title);
+  hintLabel.TextColour(colours.notes);
+  formatLabel.TextColour(colours.notes);
+  countLabel.TextColour(colours.count);
+  startButton.TextColour(colours.buttons);
+  exportButton.TextColour(colours.buttons);
+}
+
+void MainWindow::RestoreDefaultSkin() {
+  if (!window_) return;
+  ApplySkin(kDefaultSkin, 1);
+  RememberChoices();
+}
+
+void MainWindow::RememberPlace() {
+  if (!window_ || IsIconic(window_) || !IsWindowVisible(window_)) return;
+  RECT r{};
+  if (!GetWindowRect(window_, &r)) return;
+  windowPosition_ = WindowPosition{.left = r.left, .top = r.top};
+  RememberChoices();
+}
+
 void MainWindow::RememberChoices(bool exported) {
   if (choicesFile_.empty()) return;
   const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
-                              .kind = SelectedKind(), .dataNumber = SelectedDataNumber()};
+                              .kind = SelectedKind(),
+                              .dataNumber = SelectedDataNumber(),
+                              .skinColour = host.skinColour,
+                              .windowPosition = windowPosition_ ? windowPosition_ : remembered_.windowPosition};
   if (now == remembered_) return;
   remembered_ = now;
   SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop
@@ -378,7 +458,9 @@ void MainWindow::ShowRunNow() {
 
 void MainWindow::ShowInfo(std::string_view message) {
   if (closing_ || !window_) return;
-  DuiMessageBox(window_, std::string(message), NoticeStyle());
+  MessageBoxArgs style = NoticeStyle();
+  style.icon = NoticeIcon(message);
+  DuiMessageBox(window_, std::string(message), style);
 }
 
 bool MainWindow::Ask(std::string_view question) {

@@ -1,9 +1,13 @@
-// MainWindow: the program's working window, 800 x 455 at (50, 50), titled
+// MainWindow: the program's working window, 800 x 455, titled
 // "VellbrookV2.3": a grey, slightly translucent skinned host with its own
 // title bar (close, minimise, skin colour, settings), the result list over
 // most of it and a row of controls along the bottom: the kind and
 // data-number selectors, "开 始", "导 出", two notes, and during a run a
-// progress bar with its count and percentage texts.
+// progress bar with its count and percentage texts. Where each sits is the
+// table of app/main_window_layout.h; the window opens at (50, 50) or where
+// it was left (within the work area). The skin-colour button fades to a
+// random skin under which every text stays readable (app/skin_colours.h);
+// the skin, like the place, is remembered with the other choices.
 //
 // It is the window side of a collection run: it implements `RunDisplay`
 // (collect/run_display.h) on its controls and owns the one
@@ -18,7 +22,7 @@
 // job at its next step (no further request, no message, nothing written);
 // a request still out then ends by itself.
 //
-// Create() builds the window, its host and every control in a fixed order
+// Create() builds the window, its host and every control, step by step,
 // and registers the handlers; Destroy() takes them down again. The
 // handlers are public so that the program's tests can drive the window
 // the way its controls do.
@@ -28,12 +32,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/job_channel.h"
 #include "app/main_window_filter.h"
+#include "app/main_window_layout.h"
 #include "app/remembered_choices.h"
 #include "app/result_list.h"
 #include "app/window_wait.h"
@@ -54,8 +60,6 @@
 namespace vb {
 
 inline constexpr char kMainWindowTitle[] = "VellbrookV2.3";
-inline constexpr int kMainWindowX = 50, kMainWindowY = 50;
-inline constexpr int kMainWindowWidth = 800, kMainWindowHeight = 455;
 inline constexpr char kFolderPickerTitle[] = "请选择保存目录";
 
 // The entries of the two selectors.
@@ -75,6 +79,10 @@ inline constexpr TitleButtonTip kTitleButtonTips[] = {
 // The visible windows of the calling thread that `owner` owns: the open
 // message box or folder picker of the main window.
 std::vector<HWND> OwnedWindows(HWND owner);
+
+// The icon of a message: the warning for a failure or a warning ("…失败…",
+// "…未完成…", "…出错…", "…未找到…"), the information icon otherwise.
+int NoticeIcon(std::string_view message);
 
 struct MainWindowArgs {
   bool show = true;            // fade the window in; tests may keep it hidden
@@ -111,6 +119,10 @@ class MainWindow final : public RunDisplay {
   // message that is open has returned.
   void EndProgram();
   void ShowMainWindow();
+  // "恢复默认皮肤": back to the grey skin.
+  void RestoreDefaultSkin();
+  // Fades (mode 1) or switches (mode 0) to `skin` with its text colours.
+  void ApplySkin(Colour skin, int mode);
 
   // Presets (the remembered choices); no handler runs.
   void SelectKind(int kind);
@@ -179,6 +191,18 @@ class MainWindow final : public RunDisplay {
   MainWindowFilter trayAndClose;
 
  private:
+  // The steps of Create.
+  bool CreateFrame();              // the window at its first place, its host
+  POINT FirstPlace() const;        // (50, 50) or the remembered place, on the work area
+  void CreateSelectors();          // kind and data number
+  void SetTitleButtonTips();       // by the buttons' kinds
+  void CreateProgressControls();   // bar, count and percentage, hidden
+  void SetHostCallbacks();         // filter, frames, clicks; the job's display
+  void CreateResultList();         // the list with its row images
+  void CreateButtonsAndNotes();    // export path, "开 始", "导 出", the notes
+  void StackControls();            // z-order
+  void ApplyRememberedChoices();   // kind, data number, folder, skin
+
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // kMsgJobEnded: the job has handed over its outcome.
   void OnJobEnded();
@@ -194,6 +218,8 @@ class MainWindow final : public RunDisplay {
   // Writes the remembered choices when one of them changed; the folder
   // only after an export was written into it.
   void RememberChoices(bool exported = false);
+  // Keeps the window's place (after a move, and when it goes).
+  void RememberPlace();
 
   const Settings& settings_;  // not owned
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
@@ -204,6 +230,7 @@ class MainWindow final : public RunDisplay {
   bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
   RememberedChoices remembered_;  // as last read or written
+  std::optional<WindowPosition> windowPosition_;  // screen pixels; where the window was last seen
   bool closing_ = false;    // the program is ending
   int handlers_ = 0;        // handlers running that wait for the user or write (export, the run's message)
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock

@@ -30,12 +30,20 @@ UniqueIcon IconFromPng(std::string_view png) {
 
 }  // namespace
 
+UINT ShowRunningWindowMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Vellbrook.ShowRunningWindow");
+  return message;
+}
+
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
   for (const MainWindowRule& rule : kMainWindowRules) {
     if (Matches(rule, message, wParam, lParam)) return rule;
   }
   if (message != 0 && message == TaskbarCreatedMessage()) {
     return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, -1};
+  }
+  if (message != 0 && message == ShowRunningWindowMessage()) {
+    return {message, RuleDetail::None, 0, MainWindowAction::RestoreFromTray, 0};
   }
   return {message, RuleDetail::None, 0, MainWindowAction::PassOn, -1};
 }
@@ -62,8 +70,12 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
                                             .routine = [this] { hooks_.openExportFolder(); },
                                             .highlightColour = highlight});
   }
+  trayMenu_.AddItem(kTrayMenuDefaultSkin, {.routine = [this] {
+                                             if (hooks_.restoreDefaultSkin) hooks_.restoreDefaultSkin();
+                                           },
+                                           .highlightColour = highlight});
   trayMenu_.AddItem("", {.kind = kItemSeparator});
-  trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { EndProgram(); }, .highlightColour = highlight});
+  trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { AskToEnd(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
 }
 
@@ -116,13 +128,22 @@ void MainWindowFilter::Run(MainWindowAction action) {
 }
 
 void MainWindowFilter::ConfirmClose() {
+  const char* question = hooks_.runActive && hooks_.runActive() ? kConfirmRunQuestion : kConfirmQuestion;
   if (confirm_.IsOpen()) {
-    confirm_.Open(main_);  // brings it to the front; the window is dimmed already
+    confirm_.Open(main_, question);  // brings it to the front; the window is dimmed already
     return;
   }
   mask_ = DimWindow(main_, {.colour = 0, .alpha = 150});
   // Without a confirmation the dimming would only lock the window.
-  if (!confirm_.Open(main_)) Undim();
+  if (!confirm_.Open(main_, question)) Undim();
+}
+
+void MainWindowFilter::AskToEnd() {
+  if (!main_ || !IsWindow(main_)) return;
+  // The confirmation opens over the window, so the window shows first
+  // (also from the tray).
+  ShowMainWindow();
+  ConfirmClose();
 }
 
 void MainWindowFilter::Undim() {

@@ -2,24 +2,25 @@
 // area and towards closing.
 //
 // It owns what lives beside the main window: the kit tray icon that is
-// there from the window's creation to its destruction (tip
-// "Vellbrookv2.3", callback message 2258), the second, plain tray icon
-// that stands in for the window while it is minimised (tip "Vellbrook"),
-// the tray menu ("显示窗口", "打开导出文件夹", "退出(&X)"; also the settings
-// button's menu)
-// and the quit confirmation (app/confirm_window.h) over the window dimmed
-// with the blur mask (ui/dialogs/blur_mask.h). The main window installs
+// there from the window's creation to its destruction (callback message
+// 2258), the second, plain tray icon that stands in for the window while
+// it is minimised (both with the tip "Vellbrook"; a left click on either
+// shows the window), the tray menu ("显示窗口", "打开导出文件夹", "恢复默认皮肤",
+// "退出(&X)"; also the settings button's menu) and the quit confirmation
+// (app/confirm_window.h) over the window dimmed with the blur mask
+// (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
 // kMainWindowRules below, so tests can check the table and the effects
 // separately.
 //
-// Closing the main window (close button, Alt+F4) never closes it: the
-// window is dimmed and the confirmation opens; a second close attempt
-// brings the open confirmation to the front. Ending the program is always
-// posted to the main window first (kEndProgramMessage, app/window_messages.h),
-// so it never runs inside a handler of a window it destroys; its handling
-// asks the program's end hook and destroys the main window, the one place
-// where that happens.
+// Closing the main window (close button, Alt+F4, the tray menu's
+// "退出(&X)") never closes it: the window is shown, dimmed, and the
+// confirmation opens over it, asking about the run when one is going; a
+// second close attempt brings the open confirmation to the front. Ending
+// the program is always posted to the main window first (kEndProgramMessage,
+// app/window_messages.h), so it never runs inside a handler of a window it
+// destroys; its handling asks the program's end hook and destroys the main
+// window, the one place where that happens.
 #pragma once
 
 #include <windows.h>
@@ -37,10 +38,12 @@
 namespace vb {
 
 inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId (1)
-inline constexpr char kTrayIconTip[] = "Vellbrookv2.3";
+// One tip for both icons: side by side they name the same program.
+inline constexpr char kTrayIconTip[] = "Vellbrook";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
+inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 
 enum class MainWindowAction {
@@ -74,15 +77,21 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
     {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, -1},  // the host still detaches
     {WM_CLOSE, RuleDetail::None, 0, MainWindowAction::ConfirmClose, 0},           // the window stays
     {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
     {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, -1},
     {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
     {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, -1},
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
+// Sent by a second start of the program (a registered number): the running
+// window comes to the front.
+UINT ShowRunningWindowMessage();
+
 // The rule for a message; PassOn with -1 when none applies. The shell's
 // "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
-// no table row) gets AddIconsAgain, -1.
+// no table row) gets AddIconsAgain, -1; ShowRunningWindowMessage() gets
+// RestoreFromTray, 0.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the rest of the program supplies.
@@ -93,6 +102,10 @@ struct MainWindowHooks {
   // again when it is over. Empty: the window is destroyed at once. Its
   // WM_DESTROY posts the quit message.
   std::function<bool()> endProgram;
+  // "恢复默认皮肤" of the tray menu.
+  std::function<void()> restoreDefaultSkin;
+  // Whether a run (or an export) is going: the confirmation says so.
+  std::function<bool()> runActive;
   // Whether the window's end posts the quit message (tests keep the loop).
   bool quitOnDestroy = true;
   // The routine of "打开导出文件夹"; empty: the menu has no such item.
@@ -117,6 +130,8 @@ class MainWindowFilter {
   // kEndProgramMessage.
   void ShowMainWindow();
   void EndProgram();
+  // "退出(&X)": the window comes to the front and asks first.
+  void AskToEnd();
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }

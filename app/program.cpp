@@ -16,11 +16,41 @@ namespace {
 // What ProgramStart makes, in the order it makes it.
 struct ProgramState {
   Settings settings;
+  UniqueKernelHandle instance;             // owned: the one-instance mutex
   std::unique_ptr<MainWindow> mainWindow;  // owned
 };
 
-ProgramState*& State() {
-  static ProgramState* state = nullptr;
+// The running program's main window, waited for a moment when the other
+// program holds the mutex but is still making its window; null if none.
+HWND RunningWindow() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+          if (!GetPropW(window, kRunningWindowProperty)) return TRUE;
+          *reinterpret_cast<HWND*>(lParam) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found) return found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// A second start: the running window comes to the front (it may take the
+// foreground, since the user just started this program).
+void ShowRunningWindow() {
+  const HWND window = RunningWindow();
+  if (!window) return;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  AllowSetForegroundWindow(process);
+  PostMessageW(window, ShowRunningWindowMessage(), 0, 0);
+}
+
+std::unique_ptr<ProgramState>& State() {
+  static std::unique_ptr<ProgramState> state;  // owned; set from start to shutdown
   return state;
 }
 
@@ -47,7 +77,7 @@ std::string UsageMessage(const std::string& problem) { return "命令行参数�
 
 int ProgramStart(std::span<const std::string> args) {
   if (State()) return 1;  // once per process
-  State() = new ProgramState;
+  State() = std::make_unique<ProgramState>();
   ProgramState& state = *State();
   if (AsksForHelp(args)) {
     ShowStartMessage(OptionsText(), kIconInformation);
@@ -60,12 +90,20 @@ int ProgramStart(std::span<const std::string> args) {
     return kExitUsage;
   }
 
+  state.instance.reset(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
+  if (state.instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+    ShowRunningWindow();
+    ProgramShutdown();
+    return 0;
+  }
+
   KitStartup();
   state.mainWindow = std::make_unique<MainWindow>(state.settings);
   if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile()})) {
     ProgramShutdown();
     return 1;
   }
+  SetPropW(state.mainWindow->Window(), kRunningWindowProperty, reinterpret_cast<HANDLE>(1));
 
   MSG msg{};
   int status = 0;
@@ -79,18 +117,20 @@ int ProgramStart(std::span<const std::string> args) {
 }
 
 void ProgramShutdown() {
-  ProgramState* state = State();
+  std::unique_ptr<ProgramState> state = std::move(State());
   if (!state) return;
-  State() = nullptr;
   if (state->mainWindow) {
+    if (HWND window = state->mainWindow->Window()) RemovePropW(window, kRunningWindowProperty);
     state->mainWindow->Destroy();  // the window and its controls
     // A job still inside its last request (the program was closed during
     // a run) keeps what it uses until the process ends, which ends its
     // thread: the program does not wait for the request.
-    if (state->mainWindow->JobRunning()) return;
-    state->mainWindow.reset();  // then the controller with the jobs' objects
+    if (state->mainWindow->JobRunning()) {
+      state.release();  // deliberately never freed
+      return;
+    }
   }
-  delete state;
+  // The controller with the jobs' objects goes with the window.
 }
 
 }  // namespace vb

@@ -6,6 +6,11 @@
 // kit, creates and shows the main window (app/main_window.h) and runs the
 // message loop until the window has gone. A bad option or variable shows
 // one message box naming it and ends the program with exit status 2.
+// One window program runs per user session: a second start (with good
+// options) brings the running window to the front, restoring it from the
+// tray, and ends with status 0; a named mutex tells that one runs, and the
+// running window is found by a property of its own and asked with a
+// registered message (kShowRunningWindow).
 // `ProgramShutdown` destroys what ProgramStart made, in the order it was
 // made: the main window with its controls first, then its controller with
 // the jobs' regex and JSON objects (unless a job closed during a run is
@@ -19,6 +24,11 @@
 namespace vb {
 
 inline constexpr int kExitUsage = 2;
+
+// The mutex that one running window program holds (per user session).
+inline constexpr wchar_t kInstanceMutexName[] = L"Local\\Vellbrook.WindowProgram";
+// The property that marks the running program's main window.
+inline constexpr wchar_t kRunningWindowProperty[] = L"Vellbrook.RunningWindow";
 
 // `args` are the command-line arguments after the program name (UTF-8).
 // Returns the process's exit status.

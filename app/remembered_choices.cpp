@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "base/file_io.h"
 #include "base/text.h"
 
@@ -14,6 +16,30 @@ namespace {
 constexpr char kFolderKey[] = "exportFolder";
 constexpr char kKindKey[] = "kind";
 constexpr char kDataNumberKey[] = "dataNumber";
+constexpr char kSkinKey[] = "skin";
+constexpr char kLeftKey[] = "windowLeft";
+constexpr char kTopKey[] = "windowTop";
+// Farther than any screen reaches: a place beyond is not ours.
+constexpr int kFarthestPlace = 100000;
+
+// "#RRGGBB" as a COLORREF; nullopt for anything else.
+std::optional<uint32_t> SkinOfText(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  uint32_t rgb = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    rgb = rgb << 4 | uint32_t(digit);
+  }
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;  // RRGGBB to 0x00BBGGRR
+}
+
+std::string SkinText(uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "#%02X%02X%02X", colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
+  return text;
+}
 
 // The integer member `key` when it lies in [low, high], else `fallback`.
 int IntegerIn(const nlohmann::json& object, const char* key, int low, int high, int fallback) {
@@ -58,6 +84,15 @@ RememberedChoices LoadRememberedChoices(const std::string& path) {
     if (!document.is_object()) return choices;
     choices.kind = IntegerIn(document, kKindKey, 1, 4, choices.kind);
     choices.dataNumber = IntegerIn(document, kDataNumberKey, 1, 20, choices.dataNumber);
+    const auto skin = document.find(kSkinKey);
+    if (skin != document.end() && skin->is_string()) {
+      choices.skinColour = SkinOfText(skin->get_ref<const std::string&>()).value_or(choices.skinColour);
+    }
+    // Both halves of the place, or none.
+    const int unset = kFarthestPlace + 1;
+    const int left = IntegerIn(document, kLeftKey, -kFarthestPlace, kFarthestPlace, unset);
+    const int top = IntegerIn(document, kTopKey, -kFarthestPlace, kFarthestPlace, unset);
+    if (left != unset && top != unset) choices.windowPosition = WindowPosition{.left = left, .top = top};
     const auto folder = document.find(kFolderKey);
     if (folder != document.end() && folder->is_string()) {
       const std::string& value = folder->get_ref<const std::string&>();
@@ -78,6 +113,11 @@ std::string ChoicesFileText(const RememberedChoices& choices) {
   document[kFolderKey] = choices.exportFolder;
   document[kKindKey] = KindOrDefault(choices.kind);
   document[kDataNumberKey] = DataNumberOrDefault(choices.dataNumber);
+  document[kSkinKey] = SkinText(choices.skinColour & 0xFFFFFF);
+  if (choices.windowPosition) {
+    document[kLeftKey] = choices.windowPosition->left;
+    document[kTopKey] = choices.windowPosition->top;
+  }
   // Invalid UTF-8 in the folder is replaced rather than thrown about.
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\r\n";
 }

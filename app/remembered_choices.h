@@ -1,5 +1,6 @@
 // RememberedChoices: what the window program keeps from one start to the
-// next: the folder of the last export, the data kind and the data number.
+// next: the folder of the last export, the data kind, the data number, the
+// skin colour and the window's place.
 //
 // They live in one small JSON file, "%APPDATA%\Vellbrook\choices.json"
 // (APPDATA as the environment names it, else the user's roaming
@@ -14,14 +15,25 @@
 // forgotten. Nothing is shown to the user either way.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vb {
+
+// The top-left corner of the main window.
+struct WindowPosition {
+  int left = 0, top = 0;  // screen pixels
+
+  bool operator==(const WindowPosition&) const = default;
+};
 
 struct RememberedChoices {
   std::string exportFolder;  // UTF-8; empty: none remembered (the program's folder is used)
   int kind = 1;              // CollectionKind, 1 to 4
   int dataNumber = 1;        // DataNumber, 1 to 20
+  uint32_t skinColour = 0x808080;               // COLORREF; the file writes it "#RRGGBB"
+  std::optional<WindowPosition> windowPosition;  // none: the window opens at (50, 50)
 
   bool operator==(const RememberedChoices&) const = default;
 };

@@ -6,13 +6,6 @@
 
 namespace vb {
 
-bool FileHandle::Close() {
-  if (!IsOpen()) return true;
-  const bool closed = CloseHandle(handle_) != 0;
-  handle_ = INVALID_HANDLE_VALUE;
-  return closed;
-}
-
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
@@ -26,16 +19,16 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes) {
   FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file) return std::nullopt;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || uint64_t(size.QuadPart) > maxBytes) {
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || uint64_t(size.QuadPart) > maxBytes) {
     return std::nullopt;
   }
   std::string bytes(size_t(size.QuadPart), '\0');
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data() + got, DWORD(bytes.size() - got), &read, nullptr)) return std::nullopt;
+    if (!ReadFile(file.get(), bytes.data() + got, DWORD(bytes.size() - got), &read, nullptr)) return std::nullopt;
     if (read == 0) break;  // the file shrank meanwhile
     got += read;
   }
@@ -52,8 +45,8 @@ bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   {
     FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
-    if (!file.IsOpen()) return false;
-    written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get()) && file.Close();
+    if (!file) return false;
+    written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) && file.close();
   }
   if (written) {
     written = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -1,11 +1,11 @@
-// Small file helpers: an owning file handle, writing a whole buffer, reading
-// a small file whole, and replacing a file atomically.
+// Small file helpers: writing a whole buffer, reading a small file whole,
+// and replacing a file atomically.
 //
 // Paths are UTF-8 (converted to UTF-16 at the Win32 call). Nothing here
 // shows a message: each helper reports through its result and the caller
 // decides what the user sees. The export (collect/export.cpp) streams its
-// lines through FileHandle and WriteAll; the remembered choices
-// (app/remembered_choices.h) use ReadSmallFile and ReplaceFileWhole.
+// lines through a FileHandle (base/unique.h) and WriteAll; the remembered
+// choices (app/remembered_choices.h) use ReadSmallFile and ReplaceFileWhole.
 #pragma once
 
 #include <windows.h>
@@ -14,25 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique.h"
+
 namespace vb {
-
-// Owns a Win32 file handle; closes it on destruction.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-  // Closes the handle now; false when closing failed (the data may not
-  // have reached the disk).
-  bool Close();
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;  // owned
-};
 
 // Writes all of `bytes` at the file's position; false on any short write.
 bool WriteAll(HANDLE file, std::string_view bytes);

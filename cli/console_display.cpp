@@ -32,7 +32,7 @@ void ConsoleDisplay::Pause(int milliseconds) {
 void ConsoleDisplay::PrintProgress() {
   lastPrint_ = GetTickCount64();
   printed_ = true;
-  WriteLine(Stream::Err, countText_ + " " + percentText_);
+  WriteLine(Stream::Err, percentText_.empty() ? countText_ : countText_ + " " + percentText_);
 }
 
 }  // namespace vb::cli

@@ -4,8 +4,8 @@
 // export folder is the --out folder, so nothing is ever asked (a question
 // answers 否; the console twin exports completed runs only). Progress is
 // written to standard error as the count and percentage texts of the window
-// ("[1200/5000] 已完成：24%"), at most two lines a second plus the last one
-// of each run. `ShowInfo` writes nothing: the caller prints the message of
+// ("[1200/5000] 已完成：24% 剩余约3分10秒", during a rest "[1000/5000]
+// 休息5秒…"), at most two lines a second plus the last one of each run. `ShowInfo` writes nothing: the caller prints the message of
 // the run's or the export's outcome on the stream it belongs to (standard
 // output for success, standard error otherwise). Pauses sleep.
 #pragma once

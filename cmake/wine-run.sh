@@ -4,7 +4,8 @@
 # The prefix is created on first use, quietly: no debug output, no Mono or
 # Gecko installer, no dialogs, and "宋体"/"SimSun" mapped to WenQuanYi Micro
 # Hei so the UI kit's default font exists. When no X display is set, the
-# program runs under a private Xvfb that stops with it.
+# program runs on VELLBROOK_PRIVATE_DISPLAY, or under a private Xvfb that
+# stops with it.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,6 +36,18 @@ wine_bin=$(command -v wine64 || command -v wine || true)
 
 "$here/wine-prefix.sh" "$WINEPREFIX" "$wine_bin"
 
+# The prefix's Wine server, started here apart from our output unless it
+# runs already, and kept 5 seconds after the last program, so programs run
+# one after the other share it. A server that the program started would
+# keep our standard output open as long as it runs, and a caller that reads
+# that output to its end (CTest) would wait for the server, not the program.
+wineserver_bin="${wine_bin%/*}/wineserver"
+[[ -x "$wineserver_bin" ]] || wineserver_bin=$(command -v wineserver || true)
+[[ -n "$wineserver_bin" ]] && "$wineserver_bin" -p5 </dev/null >/dev/null 2>&1 || true
+
+# A program given no display runs on the private display of the caller
+# (scripts/test.sh keeps one), or else on an Xvfb of its own.
+[[ -z "${DISPLAY:-}" && -n "${VELLBROOK_PRIVATE_DISPLAY:-}" ]] && export DISPLAY=$VELLBROOK_PRIVATE_DISPLAY
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$wine_bin" "$@"
 fi

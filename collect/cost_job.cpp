@@ -40,7 +40,7 @@ void AppendCostText(std::string& text, const CostMembers& members) {
 
 RunOutcome MainForceCostJob(JobContext& context) {
   context.ProcessedCount = 0;
-  BeginRun(context, true);
+  BeginRun(context, true, kFetchingCostData);
 
   // The previous run's document is released on a helper thread while the
   // request is out: freeing a hundred thousand records takes tens of
@@ -113,7 +113,7 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string_view body, bool ans
     std::string market = CodeMarketFlag(code);
     table.AppendRow(MakeResultRow(std::move(market), std::move(code), DataNumberCell(context.dataNumber), text));
 
-    UpdateProgress(display, context.ProcessedCount, count, countText);
+    UpdateProgress(display, context.ProcessedCount, count, countText, &context.clock);
   }
 
   return CloseRun(context, kKindMainForceCost, count);

@@ -22,7 +22,7 @@ bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, co
   {
     FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) return false;
+    if (!file) return false;
     // The lines are encoded on the way into one buffer, which goes into the
     // file whenever it holds a megabyte: one pass over the texts, a few
     // large writes, and a buffer that stays in the cache.
@@ -37,12 +37,12 @@ bool WriteExportFile(const std::vector<ResultRow>& rows, RunDisplay& display, co
       AppendGbk(buffer, line);
       buffer += "\r\n";
       if (buffer.size() >= kWriteBytes) {
-        written = WriteAll(file.Get(), buffer);
+        written = WriteAll(file.get(), buffer);
         buffer.clear();
       }
       display.ProcessPendingMessages();
     }
-    written = written && WriteAll(file.Get(), buffer) && file.Close();
+    written = written && WriteAll(file.get(), buffer) && file.close();
   }
   if (written) {
     written = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

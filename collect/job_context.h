@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
@@ -56,6 +57,7 @@ struct JobContext {
   // Records the current run expects (the total of its count label), once
   // it knows; 0 before. Also read by the display's thread during a run.
   std::atomic<int> expected{0};
+  RunClock clock;          // when the current run's records were done: its time left
   // The data number (1 to 20) as the selector stood when the run was
   // started; a change of the selector during a run does not change the run.
   int dataNumber = 1;

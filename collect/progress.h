@@ -7,24 +7,85 @@
 // 1 to 10, 10 and above as computed (also past 100 when more records came
 // than announced). A total of 0 or less counts as 0%.
 //
+// With a `RunClock` (the jobs keep one per run in their JobContext) the
+// percentage also tells the time left, "已完成：40% 剩余约3分10秒", once the
+// run has done 20 records or run for 5 s: the records still to come at the
+// rate of the last minute, rests included (`SecondsLeft`, `TimeLeftText`).
+// The window and the console twin show the same text. `RestWithCountdown`
+// is the rest at every thousand records: the percentage reads "休息5秒…",
+// counting down, and then what it read before.
+//
 // The cell rules: the market flag ("1" Shanghai, "0" Shenzhen) from the
 // quote list's market field or from the first digit of a code, and the
 // data-number cell ("空值" for data number 1, else its decimal text).
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vb {
 
 class RunDisplay;
+struct JobContext;
+
+// The time left of a run: `remaining` records at the rate of `recentRecords`
+// over `recentSeconds` (rests in that time included). Nothing (nullopt)
+// before the run has done 20 records and before it has run 5 s
+// (`elapsedSeconds`), while the recent time shows no progress, or when
+// nothing remains. Whole seconds, rounded up.
+std::optional<int64_t> SecondsLeft(double remaining, int processed, double elapsedSeconds, double recentRecords,
+                                   double recentSeconds);
+
+// "剩余约40秒" under a minute, "剩余约3分10秒" (to the next 10 s) under an
+// hour, "剩余约1小时25分" beyond.
+std::string TimeLeftText(int64_t seconds);
+
+// The rate of a run: when each record was done, over the last minute.
+class RunClock {
+ public:
+  // A new run starts now (ms of a steady clock, GetTickCount64 by default).
+  void Start(uint64_t nowMs);
+  // `processed` records are done now.
+  void Record(int processed, uint64_t nowMs);
+  // The time left for `total` records, as SecondsLeft tells it.
+  std::optional<int64_t> SecondsLeft(double total, uint64_t nowMs) const;
+  // The percentage text last shown (what a rest puts back).
+  std::string lastPercentText;
+
+  static constexpr uint64_t kRecentMs = 60000;  // the rate's window
+
+ private:
+  struct Sample {
+    uint64_t ms = 0;
+    int processed = 0;
+  };
+  uint64_t startMs_ = 0;
+  int processed_ = 0;
+  std::deque<Sample> samples_;  // oldest first; the first one at most kRecentMs old or the start
+};
+
+// The steady clock the jobs' RunClock reads (ms).
+uint64_t SteadyMs();
 
 // The value the progress bar gets for `processed` of `total` records.
 int ProgressValue(int processed, double total);
 
 // Sets bar value, count text "[" + processed + "/" + totalText + "]" and
-// percentage text.
-void UpdateProgress(RunDisplay& display, int processed, double total, std::string_view totalText);
+// percentage text; with a clock (not owned) the text tells the time left.
+void UpdateProgress(RunDisplay& display, int processed, double total, std::string_view totalText,
+                    RunClock* clock = nullptr);
+
+// The percentage text of a value, with the time left when known.
+std::string PercentText(int value, std::optional<int64_t> secondsLeft = std::nullopt);
+
+// The rest of `milliseconds` at a thousand records, counted down on the
+// percentage label second by second; ends early when the run is cancelled.
+void RestWithCountdown(JobContext& context, int milliseconds);
+// "休息5秒…" for the whole seconds (rounded up) still to rest.
+std::string RestText(int millisecondsLeft);
 
 // The quote list's market field as a market flag: "2" becomes "0", any
 // other text stays.

@@ -35,7 +35,7 @@ std::string_view CompletionMessage(int kind) {
   }
 }
 
-void BeginRun(JobContext& context, bool clearTable) {
+void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText) {
   RunDisplay& display = *context.display;
   display.SetStartCaption(kBusyCaption);
   if (clearTable) {
@@ -45,6 +45,11 @@ void BeginRun(JobContext& context, bool clearTable) {
     context.failedPageStocks.clear();
     context.companyPages = {};
     context.conceptPages = {};
+    context.clock.Start(SteadyMs());
+    // Nothing of the last run stays on show while the stock list comes.
+    display.SetProgressValue(0);
+    display.SetCountText(waitingText);
+    display.SetPercentText("");
   }
   display.ShowProgress(true);
   display.ShowNotes(false);

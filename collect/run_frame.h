@@ -25,13 +25,18 @@ namespace vb {
 
 inline constexpr char kStockListFailed[] = "获取股票列表失败，请检查网络后重试！";
 inline constexpr char kCostDataFailed[] = "获取主控成本数据失败，请检查网络后重试！";
+// The count label of a new run until its first record is counted.
+inline constexpr char kFetchingStockList[] = "正在获取股票列表…";
+inline constexpr char kFetchingCostData[] = "正在获取成本数据…";
 
 // The completion message of a kind; empty for any other value.
 std::string_view CompletionMessage(int kind);
 
 // Switches the display to busy; clears the table when asked, which starts a
-// new run: the failed pages of the last one are forgotten.
-void BeginRun(JobContext& context, bool clearTable);
+// new run: the failed pages of the last one are forgotten, the bar goes to
+// 0, the count label reads `waitingText` until the first record is counted
+// and the percentage label is empty.
+void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText = kFetchingStockList);
 
 // A page of the stock with this code gave no usable answer (after its
 // retries).

@@ -100,7 +100,7 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
   RunDisplay& display = *context.display;
   for (int round = 0; round < context.settings->retries && !failed.empty(); ++round) {
     if (context.cancelled) return false;
-    display.Pause(context.settings->restMs);
+    RestWithCountdown(context, context.settings->restMs);
     std::vector<FailedPage> still;
     for (FailedPage& page : failed) {
       display.ProcessPendingMessages();
@@ -169,9 +169,9 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       failed.push_back({.code = code, .row = row});
     }
 
-    UpdateProgress(display, context.ProcessedCount, scale, scaleText);
+    UpdateProgress(display, context.ProcessedCount, scale, scaleText, &context.clock);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
-      display.Pause(settings.restMs);
+      RestWithCountdown(context, settings.restMs);
       display.ProcessPendingMessages();
       if (cancelled()) return result;
     }

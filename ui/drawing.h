@@ -12,9 +12,8 @@
 
 namespace vb {
 
-// Text effects of buttons and labels.
-inline constexpr int kEffectHalo = 3;
-inline constexpr int kEffectOutline = 4;
+// Text effects of buttons and labels (other values draw none).
+enum TextEffect : int { kEffectNone = 0, kEffectHalo = 3, kEffectOutline = 4 };
 
 // The closed path of four quarter arcs, each in an n by n square in a corner
 // of the rectangle (the right and bottom squares end one pixel inside the

@@ -1,45 +1,51 @@
-// Owning wrappers for the GDI and COM handles the kit holds, so every one
-// is released exactly once by its owner's destructor.
+// The owners of the GDI, COM, icon, memory and window handles the kit
+// holds (each a Unique of base/unique.h with its closer), so every one is
+// released exactly once by its owner's destructor; the DC of a window,
+// which needs its window to be released, has an owner of its own.
 #pragma once
 
-#include <memory>
-#include <type_traits>
 #include <utility>
 
+#include "base/unique.h"
 #include "ui/gdiplus.h"
 
 namespace vb {
 
-struct GdiObjectDeleter {
-  void operator()(void* handle) const {
-    if (handle) DeleteObject(static_cast<HGDIOBJ>(handle));
-  }
+// A GDI object (region, bitmap, brush, font), deleted with DeleteObject.
+struct CloseGdiObject {
+  bool operator()(HGDIOBJ object) const { return DeleteObject(object) != 0; }
 };
-using UniqueRegion = std::unique_ptr<std::remove_pointer_t<HRGN>, GdiObjectDeleter>;
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
+using UniqueRegion = Unique<HRGN, CloseGdiObject>;
+using UniqueBitmap = Unique<HBITMAP, CloseGdiObject>;
+using UniqueBrush = Unique<HBRUSH, CloseGdiObject>;
+using UniqueFont = Unique<HFONT, CloseGdiObject>;
 
-struct IconDestroyer {
-  void operator()(HICON icon) const {
-    if (icon) DestroyIcon(icon);
-  }
+struct CloseIcon {
+  bool operator()(HICON icon) const { return DestroyIcon(icon) != 0; }
 };
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
+using UniqueIcon = Unique<HICON, CloseIcon>;
 
-struct ComReleaser {
-  void operator()(IUnknown* object) const {
-    if (object) object->Release();
+// A COM reference, given up with Release.
+struct CloseComReference {
+  bool operator()(IUnknown* object) const {
+    object->Release();
+    return true;
   }
 };
 template <class T>
-using ComRef = std::unique_ptr<T, ComReleaser>;
+using ComRef = Unique<T*, CloseComReference>;
 
-struct GlobalFreer {
-  void operator()(void* block) const {
-    if (block) GlobalFree(block);
-  }
+// A block of GlobalAlloc, freed unless it was handed to the system (release).
+struct CloseGlobal {
+  bool operator()(HGLOBAL block) const { return GlobalFree(block) == nullptr; }
 };
-using UniqueGlobal = std::unique_ptr<void, GlobalFreer>;
+using UniqueGlobal = Unique<HGLOBAL, CloseGlobal>;
+
+// A window of the kit's own (a tooltip), destroyed with its owner.
+struct CloseWindow {
+  bool operator()(HWND window) const { return DestroyWindow(window) != 0; }
+};
+using UniqueWindow = Unique<HWND, CloseWindow>;
 
 // The DC of a window (or of the screen for none), released with it.
 class WindowDc {

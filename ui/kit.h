@@ -89,6 +89,25 @@ struct FontChange {
 // A new font like `base` with `change` applied (a null base counts as a
 // 12-pixel regular font of no named family). The caller owns the font.
 std::unique_ptr<Gdiplus::Font> ChangedFont(const Gdiplus::Font* base, const FontChange& change);
+
+// A control's font: one of its own when it was given one, else the kit's
+// default font. Every control with a font property keeps one of these.
+class OwnOrDefaultFont {
+ public:
+  OwnOrDefaultFont& operator=(std::unique_ptr<Gdiplus::Font> font) {
+    own_ = std::move(font);
+    return *this;
+  }
+  void reset() { own_.reset(); }
+  // True when the control has a font of its own.
+  explicit operator bool() const { return own_ != nullptr; }
+  // The font to draw with: the own one, else the default (null before
+  // kit start-up).
+  const Gdiplus::Font* Get() const { return own_ ? own_.get() : Kit().DefaultFont.get(); }
+
+ private:
+  std::unique_ptr<Gdiplus::Font> own_;  // owned; null: the kit's default font
+};
 // A kit rectangle from four integers.
 inline Gdiplus::RectF MakeRect(int x, int y, int width, int height) {
   return Gdiplus::RectF(float(x), float(y), float(width), float(height));

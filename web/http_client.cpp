@@ -411,7 +411,7 @@ Exchange RunAttempt(ExchangeJob& job) {
   WinHttpHandle request(WinHttpOpenRequest(job.connection, VerbOf(args.method), target.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return result;
-  HINTERNET r = request.Get();
+  HINTERNET r = request.get();
 
   // The caller's cookie text is the one cookie mechanism; WinHTTP's own jar
   // would resend cookies the caller never passed.
@@ -653,21 +653,7 @@ std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
 
 // ---------------------------------------------------------------------------
 
-WinHttpHandle& WinHttpHandle::operator=(WinHttpHandle&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-void* WinHttpHandle::Release() {
-  void* h = handle_;
-  handle_ = nullptr;
-  return h;
-}
-
-void WinHttpHandle::Reset(void* handle) {
-  if (handle_) WinHttpCloseHandle(handle_);
-  handle_ = handle;
-}
+bool CloseWinHttpHandle::operator()(void* handle) const { return WinHttpCloseHandle(handle) != 0; }
 
 namespace {
 
@@ -687,11 +673,11 @@ WebSessions::WebSessions() : direct_(OpenSession({})) {}
 void* WebSessions::Proxied(const std::string& proxy) {
   std::lock_guard lock(mutex_);
   for (const auto& [name, session] : proxied_) {
-    if (name == proxy) return session.Get();
+    if (name == proxy) return session.get();
   }
   WinHttpHandle session(OpenSession(proxy));
   if (!session) return nullptr;
-  void* handle = session.Get();
+  void* handle = session.get();
   proxied_.emplace_back(proxy, std::move(session));
   return handle;
 }
@@ -772,18 +758,18 @@ std::string WebClient::Fetch(const FetchArgs& args) {
       // WinHTTP's pool and are reused across handles.
       const std::string key = proxy + "\n" + url->host + ":" + std::to_string(url->port);
       if (kept && kept->connection_ && kept->connectionKey_ == key) {
-        job->connection = kept->connection_.Get();
+        job->connection = kept->connection_.get();
       } else if (kept) {
         WinHttpHandle fresh(
             WinHttpConnect(session, ToWide(url->host).c_str(), static_cast<INTERNET_PORT>(url->port), 0));
         if (fresh) {
           kept->connection_ = std::move(fresh);
           kept->connectionKey_ = key;
-          job->connection = kept->connection_.Get();
+          job->connection = kept->connection_.get();
         }
       } else {
         job->sharedConnection = sessions.Connection(session, url->host, url->port);
-        if (job->sharedConnection) job->connection = job->sharedConnection->Get();
+        if (job->sharedConnection) job->connection = job->sharedConnection->get();
       }
       if (job->connection) exchange = RunWatched(job);
     }

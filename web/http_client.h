@@ -59,6 +59,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unique.h"
 #include "web/header_text.h"
 
 namespace vb {
@@ -116,25 +117,12 @@ struct RequestUrl {
 // nullopt for anything but an absolute http or https URL with a host.
 std::optional<RequestUrl> ParseRequestUrl(std::string_view url);
 
-// Owning wrapper of a WinHTTP handle (HINTERNET); closes it on destruction.
-class WinHttpHandle {
- public:
-  WinHttpHandle() = default;
-  explicit WinHttpHandle(void* handle) : handle_(handle) {}
-  ~WinHttpHandle() { Reset(); }
-  WinHttpHandle(WinHttpHandle&& other) noexcept : handle_(other.Release()) {}
-  WinHttpHandle& operator=(WinHttpHandle&& other) noexcept;
-  WinHttpHandle(const WinHttpHandle&) = delete;
-  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-
-  void* Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void* Release();
-  void Reset(void* handle = nullptr);
-
- private:
-  void* handle_ = nullptr;  // owned
+// A WinHTTP handle (HINTERNET: session, connection or request), closed
+// with WinHttpCloseHandle.
+struct CloseWinHttpHandle {
+  bool operator()(void* handle) const;
 };
+using WinHttpHandle = Unique<void*, CloseWinHttpHandle>;
 
 // The WinHTTP sessions of a client: a direct one (which follows the
 // machine's WinHTTP proxy configuration) and one per named proxy, opened on
@@ -147,7 +135,7 @@ class WebSessions {
   WebSessions& operator=(const WebSessions&) = delete;
 
   bool IsOpen() const { return static_cast<bool>(direct_); }
-  void* Direct() const { return direct_.Get(); }
+  void* Direct() const { return direct_.get(); }
   // The session through `proxy` ("host:port"); null when WinHTTP refuses it.
   void* Proxied(const std::string& proxy);
   // A connection handle to host and port on `session` (one of these

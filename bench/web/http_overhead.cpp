@@ -36,28 +36,28 @@ struct BareLoop {
 
   explicit BareLoop(const vb::RequestUrl& url)
       : session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)),
-        connection(session ? WinHttpConnect(session.Get(), vb::ToWide(url.host).c_str(),
+        connection(session ? WinHttpConnect(session.get(), vb::ToWide(url.host).c_str(),
                                             static_cast<INTERNET_PORT>(url.port), 0)
                            : nullptr) {}
 
   // The body length, or 0 on any failure.
   size_t Get(const std::wstring& target, const std::wstring& headers, std::string& body) {
-    vb::WinHttpHandle request(WinHttpOpenRequest(connection.Get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
+    vb::WinHttpHandle request(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
     if (!request) return 0;
-    if (!WinHttpSendRequest(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
+    if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
                             0, 0, 0) ||
-        !WinHttpReceiveResponse(request.Get(), nullptr)) {
+        !WinHttpReceiveResponse(request.get(), nullptr)) {
       return 0;
     }
     body.clear();
     for (;;) {
       DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(request.Get(), &available) || available == 0) break;
+      if (!WinHttpQueryDataAvailable(request.get(), &available) || available == 0) break;
       const size_t used = body.size();
       body.resize(used + available);
       DWORD read = 0;
-      if (!WinHttpReadData(request.Get(), body.data() + used, available, &read)) return 0;
+      if (!WinHttpReadData(request.get(), body.data() + used, available, &read)) return 0;
       body.resize(used + read);
       if (read == 0) break;
     }

@@ -1,16 +1,20 @@
 // The whole program driven as a user drives it: vellbrook.exe is started
 // against the sample service and worked only through synthesised mouse and
-// keyboard input (SendInput) at the screen positions of its window at
-// (50, 50): a kind is chosen, "开 始" collects, Enter closes the
-// completion message, "导 出" asks for a folder, which is typed into the
-// folder picker (in the second session the picker offers the first
-// session's folder, and Enter takes it), and the file must equal, byte for
-// byte, what the console twin vellbrook-cli exports from the same service.
-// The window is then
-// minimised to the tray and brought back by a click on the tray icon,
-// and closed through the quit confirmation; the program must end with
-// status 0. Kinds 2 and 4 run in two sessions, the second starting with
-// the choices the first left behind.
+// keyboard input (SendInput) at the screen positions of its window's
+// layout positions (app/main_window_layout.h): a kind is chosen, "开 始"
+// collects, Enter closes the completion message, "导 出" asks for a
+// folder, which is typed into the folder picker (in the second session the
+// picker offers the first session's folder, and Enter takes it), and the
+// file must equal, byte for byte, what the console twin vellbrook-cli
+// exports from the same service; rows exported under another kind are
+// asked about first, and Enter (否) writes nothing. The window is dragged
+// to another place, where the quit confirmation opens over it; a second
+// start of the program brings the running window forward (also from the
+// tray) and ends with status 0. The window is minimised to the tray and
+// brought back by a click on the tray icon, and closed through the quit
+// confirmation; the program must end with status 0. Kinds 2 and 4 run in
+// two sessions, the second starting with the choices (and at the place)
+// the first left behind.
 //
 // Screenshots of the main steps are saved beside this test program in
 // e2e-shots\ for a person to look at.
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/confirm_window.h"
+#include "app/main_window_layout.h"
 #include "app/remembered_choices.h"
 #include "base/text.h"
 #include "tests/app/app_test_support.h"
@@ -40,7 +46,6 @@ using test::TestFolder;
 using test::WindowsOfProcess;
 
 constexpr int kStocks = 300;
-constexpr int kLeft = 50, kTop = 50;  // the main window's place on the screen
 constexpr DWORD kRunTimeoutMs = 120000;
 
 // Waits for `done` for at most `ms` milliseconds.
@@ -77,8 +82,31 @@ void Click(int x, int y, bool right = false) {
   Sleep(60);
 }
 
-// A click at a point of the main window's client area (its design position).
-void ClickWindowAt(int x, int y) { Click(kLeft + x, kTop + y); }
+// A click at the centre of a place of a window's client area (its layout
+// position), wherever the window is now.
+void ClickWindowAt(HWND window, const LayoutPlace& place) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const POINT centre = place.Centre();
+  Click(r.left + centre.x, r.top + centre.y);
+}
+
+// Drags a window by an empty place of it to move it by (dx, dy).
+void DragWindow(HWND window, POINT grip, int dx, int dy) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int x = r.left + grip.x, y = r.top + grip.y;
+  MoveMouse(x, y);
+  INPUT press{.type = INPUT_MOUSE};
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof(INPUT));
+  Sleep(60);
+  for (int step = 1; step <= 10; ++step) MoveMouse(x + dx * step / 10, y + dy * step / 10);
+  INPUT release{.type = INPUT_MOUSE};
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &release, sizeof(INPUT));
+  Sleep(200);
+}
 
 // Presses a key, with Alt held when asked.
 void PressKey(WORD key, bool alt = false) {
@@ -272,21 +300,47 @@ class WindowProgram {
   HWND main_ = nullptr;
 };
 
-// The design's positions on the main window (client pixels).
-constexpr POINT kKindSelector{20 + 67, 406 + 12};
-constexpr POINT kStartButton{220 + 30, 406 + 12};
-constexpr POINT kExportButton{300 + 30, 406 + 12};
-constexpr POINT kMinimiseButton{727 + 14, 7 + 9};
-constexpr POINT kCloseButton{755 + 19, 7 + 9};
-// On the quit confirmation, which opens at (50, 50) too.
-constexpr POINT kConfirmOk{80 + 35, 125 + 12};
-constexpr POINT kConfirmCancel{202 + 35, 125 + 12};
+// On the quit confirmation (client pixels).
+constexpr LayoutPlace kConfirmOk{float(kConfirmOkPlace.left), float(kConfirmOkPlace.top),
+                                 float(kConfirmOkPlace.right - kConfirmOkPlace.left),
+                                 float(kConfirmOkPlace.bottom - kConfirmOkPlace.top)};
+constexpr LayoutPlace kConfirmCancel{float(kConfirmCancelPlace.left), float(kConfirmCancelPlace.top),
+                                     float(kConfirmCancelPlace.right - kConfirmCancelPlace.left),
+                                     float(kConfirmCancelPlace.bottom - kConfirmCancelPlace.top)};
+
+// Whether `inner` is centred over `outer` (to a pixel).
+bool CentredOver(const RECT& inner, const RECT& outer) {
+  return std::abs((inner.left + inner.right) - (outer.left + outer.right)) <= 1 &&
+         std::abs((inner.top + inner.bottom) - (outer.top + outer.bottom)) <= 1;
+}
+
+// Starts the program a second time: it must end with status 0 and open no
+// window of its own.
+void StartASecondTime(const SampleService& service, const std::string& appData) {
+  wchar_t old[MAX_PATH * 2] = {};
+  const bool had = GetEnvironmentVariableW(L"APPDATA", old, MAX_PATH * 2) > 0;
+  SetEnvironmentVariableW(L"APPDATA", ToWide(appData).c_str());
+  std::wstring command = Quoted(ToAnsi(SiblingPath(L"vellbrook.exe"))) + ServiceOptions(service);
+  STARTUPINFOW startup{.cb = sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) != 0;
+  SetEnvironmentVariableW(L"APPDATA", had ? old : nullptr);
+  ASSERT_TRUE(started);
+  DWORD status = 1234;
+  if (WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &status);
+  else TerminateProcess(process.hProcess, 99);
+  EXPECT_EQ(status, 0u) << "a second start did not end with status 0";
+  EXPECT_TRUE(WindowsOfProcess(process.dwProcessId).empty()) << "a second start left a window";
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
 
 // Chooses kind `to` in the kind selector, which shows kind `from`: a click
 // opens its drop-down list of the four kinds, where the row is clicked (a
 // selector without a list steps one entry per click instead).
 void ChooseKind(const WindowProgram& program, int from, int to) {
-  ClickWindowAt(kKindSelector.x, kKindSelector.y);
+  ClickWindowAt(program.Main(), kMainLayout.kindSelector);
   if (const HWND list = program.WaitForOtherWindow(800)) {
     const RECT r = RectOf(list);
     const int row = (r.bottom - r.top - 6) / 4;  // four rows and a 3-pixel frame
@@ -294,14 +348,14 @@ void ChooseKind(const WindowProgram& program, int from, int to) {
     EXPECT_TRUE(WaitFor([&] { return program.Gone(list); })) << "the kind list stayed open";
     return;
   }
-  for (int kind = from % 4 + 1; kind != to; kind = kind % 4 + 1) ClickWindowAt(kKindSelector.x, kKindSelector.y);
+  for (int kind = from % 4 + 1; kind != to; kind = kind % 4 + 1) ClickWindowAt(program.Main(), kMainLayout.kindSelector);
 }
 
 // Runs the selected kind with "开 始" and closes its completion message
 // with Enter.
 void CollectAndConfirm(const WindowProgram& program, const char* what) {
   SCOPED_TRACE(what);
-  ClickWindowAt(kStartButton.x, kStartButton.y);
+  ClickWindowAt(program.Main(), kMainLayout.startButton);
   const HWND message = program.WaitForOtherWindow(kRunTimeoutMs);
   ASSERT_NE(message, nullptr) << "no completion message";
   Sleep(400);  // its show animation
@@ -316,7 +370,7 @@ void CollectAndConfirm(const WindowProgram& program, const char* what) {
 enum class PickerInput { TypeFolder, EnterOnly };
 void ExportInto(const WindowProgram& program, const std::string& folder, const char* what, PickerInput input) {
   SCOPED_TRACE(what);
-  ClickWindowAt(kExportButton.x, kExportButton.y);
+  ClickWindowAt(program.Main(), kMainLayout.exportButton);
   const HWND picker = program.WaitForOtherWindow();
   ASSERT_NE(picker, nullptr) << "no folder picker";
   Sleep(300);
@@ -334,11 +388,11 @@ void ExportInto(const WindowProgram& program, const std::string& folder, const c
 
 // The close button, then "确 定" of the confirmation: the program ends with 0.
 void QuitWithTheCloseButton(const WindowProgram& program) {
-  ClickWindowAt(kCloseButton.x, kCloseButton.y);
+  ClickWindowAt(program.Main(), kMainLayout.closeButton);
   const HWND confirm = program.WaitForOtherWindow();
   ASSERT_NE(confirm, nullptr) << "the close button opened no confirmation";
   Sleep(300);  // its grow animation
-  Click(kLeft + kConfirmOk.x, kTop + kConfirmOk.y);
+  ClickWindowAt(confirm, kConfirmOk);
   EXPECT_EQ(program.WaitForExit(10000), 0u) << "确 定 did not end the program with status 0";
 }
 
@@ -370,13 +424,23 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
   {
     WindowProgram program(service, appData);
     ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
-    EXPECT_EQ(RectOf(program.Main()).left, kLeft);
-    EXPECT_EQ(RectOf(program.Main()).top, kTop);
+    EXPECT_EQ(RectOf(program.Main()).left, kMainLayout.left);
+    EXPECT_EQ(RectOf(program.Main()).top, kMainLayout.top);
     SaveScreenshot("1-start");
     ChooseKind(program, 1, 2);
     CollectAndConfirm(program, "1-kind2");
     ExportInto(program, windowOut, "1-kind2", PickerInput::TypeFolder);
     ExpectSameExport(windowOut, twinOut, 2);
+
+    // Dragged by an empty place beside the notes, the window moves; the
+    // confirmation opens over it there.
+    DragWindow(program.Main(), {300, 440}, 180, 120);
+    EXPECT_EQ(RectOf(program.Main()).left, kMainLayout.left + 180) << "the drag did not move the window";
+    EXPECT_EQ(RectOf(program.Main()).top, kMainLayout.top + 120);
+
+    // A second start brings this window forward and ends.
+    StartASecondTime(service, appData);
+    EXPECT_TRUE(IsWindowVisible(program.Main()));
 
     // Alt+F4 goes to the active window: the main window, once the message
     // box has handed the activation back.
@@ -386,8 +450,9 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     ASSERT_NE(confirm, nullptr) << "Alt+F4 opened no confirmation";
     EXPECT_TRUE(program.Dimmed()) << "the main window is not dimmed under the confirmation";
     Sleep(300);
+    EXPECT_TRUE(CentredOver(RectOf(confirm), RectOf(program.Main()))) << "the confirmation is not over the moved window";
     SaveScreenshot("1-confirm");
-    Click(kLeft + kConfirmCancel.x, kTop + kConfirmCancel.y);
+    ClickWindowAt(confirm, kConfirmCancel);
     EXPECT_TRUE(WaitFor([&] { return program.Gone(confirm); })) << "取 消 left the confirmation open";
     EXPECT_TRUE(WaitFor([&] { return !program.Dimmed(); })) << "取 消 left the main window dimmed";
     EXPECT_EQ(program.WaitForExit(300), 1234u) << "取 消 ended the program";
@@ -397,11 +462,14 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
   const RememberedChoices kept = LoadRememberedChoices(appData + "\\Vellbrook\\choices.json");
   EXPECT_EQ(kept.kind, 2);
   EXPECT_EQ(kept.exportFolder, windowOut);
+  EXPECT_EQ(kept.windowPosition, (WindowPosition{.left = kMainLayout.left + 180, .top = kMainLayout.top + 120}));
 
   // Session 2 starts at the remembered kind 2; kind 4, then the tray.
   {
     WindowProgram program(service, appData);
     ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
+    EXPECT_EQ(RectOf(program.Main()).left, kMainLayout.left + 180) << "the window did not open where it was left";
+    EXPECT_EQ(RectOf(program.Main()).top, kMainLayout.top + 120);
     ChooseKind(program, 2, 4);
     CollectAndConfirm(program, "2-kind4");
     // The picker offers the remembered folder of session 1: Enter exports there.
@@ -411,7 +479,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     // Rows of kind 4 exported as kind 2: the export asks first, and Enter
     // (否, the default) writes nothing; kind 2's file stays session 1's.
     ChooseKind(program, 4, 2);
-    ClickWindowAt(kExportButton.x, kExportButton.y);
+    ClickWindowAt(program.Main(), kMainLayout.exportButton);
     const HWND question = program.WaitForOtherWindow();
     ASSERT_NE(question, nullptr) << "no question before exporting under another kind";
     Sleep(400);
@@ -423,7 +491,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     ChooseKind(program, 2, 4);
 
     // Minimise: the window leaves the screen and a second tray icon shows.
-    ClickWindowAt(kMinimiseButton.x, kMinimiseButton.y);
+    ClickWindowAt(program.Main(), kMainLayout.minimiseButton);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); })) << "minimising did not hide the window";
     Sleep(300);
     SaveScreenshot("2-minimised");
@@ -445,6 +513,15 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
       PressKey(VK_ESCAPE);
       EXPECT_TRUE(WaitFor([&] { return program.Gone(menu); })) << "Escape did not close the tray menu";
     }
+
+    // Minimised again, a second start of the program brings it back.
+    ClickWindowAt(program.Main(), kMainLayout.minimiseButton);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(program.Main()); })) << "minimising did not hide the window";
+    StartASecondTime(service, appData);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(program.Main()) && !IsIconic(program.Main()); }))
+        << "a second start did not bring the window back from the tray";
+    Sleep(300);
+    SaveScreenshot("2-after-second-start");
 
     QuitWithTheCloseButton(program);
   }

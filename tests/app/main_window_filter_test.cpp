@@ -35,7 +35,7 @@ TEST(MainWindowRules, EachMessageGetsItsActionAndAnswer) {
       {"close", WM_CLOSE, 0, 0, MainWindowAction::ConfirmClose, 0},
       {"destroy", WM_DESTROY, 0, 0, MainWindowAction::RemoveIconsAndQuit, -1},
       {"tray right click", kTrayIconMessage, 1, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
-      {"tray left click", kTrayIconMessage, 1, WM_LBUTTONUP, MainWindowAction::PassOn, -1},
+      {"tray left click", kTrayIconMessage, 1, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
       {"tray right press", kTrayIconMessage, 1, WM_RBUTTONDOWN, MainWindowAction::PassOn, -1},
       {"tray mouse move", kTrayIconMessage, 1, WM_MOUSEMOVE, MainWindowAction::PassOn, -1},
       {"minimised", WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0), MainWindowAction::HideToTray, -1},
@@ -45,6 +45,7 @@ TEST(MainWindowRules, EachMessageGetsItsActionAndAnswer) {
       {"minimised icon press", kMinimisedIconMessage, 2, WM_LBUTTONDOWN, MainWindowAction::PassOn, -1},
       {"end program", kEndProgramMessage, 0, 0, MainWindowAction::EndProgram, 0},
       {"notification area made anew", TaskbarCreatedMessage(), 0, 0, MainWindowAction::AddIconsAgain, -1},
+      {"a second start", ShowRunningWindowMessage(), 0, 0, MainWindowAction::RestoreFromTray, 0},
       {"paint", WM_PAINT, 0, 0, MainWindowAction::PassOn, -1},
       {"click", WM_LBUTTONUP, 0, MAKELPARAM(10, 10), MainWindowAction::PassOn, -1},
       {"key", WM_KEYDOWN, VK_F4, 0, MainWindowAction::PassOn, -1},
@@ -114,9 +115,12 @@ struct MainWindowFixture {
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
   }
-  // The open confirmation, after it was asked for.
+  // The open confirmation, after it was asked for, once it has grown to its
+  // full look (a window takes no input while it animates, as a user's click
+  // during the animation would find).
   HWND OpenConfirmation() {
     EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !filter.Confirmation().Host().Animating(); }));
     return filter.Confirmation().Window();
   }
 
@@ -176,7 +180,7 @@ TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
   EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
   const NOTIFYICONDATAW& tray = f.filter.TrayIconRecord();
-  EXPECT_EQ(std::wstring(tray.szTip), L"Vellbrookv2.3");
+  EXPECT_EQ(std::wstring(tray.szTip), L"Vellbrook") << "the same tip as the minimised icon's";
   EXPECT_EQ(tray.uCallbackMessage, 2258u);
   EXPECT_EQ(tray.uID, 1u);
   EXPECT_NE(tray.hIcon, nullptr) << "the window's small icon";
@@ -200,7 +204,7 @@ TEST(MainWindowFilter, TrayMenuComesWithTheRightButtonOnly) {
   MainWindowFixture f;
   auto escape = [](HWND popup) { PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0); };
 
-  // A left click on the tray icon does nothing.
+  // A left click on the tray icon opens no menu (it shows the window).
   const MenuSeen left = WhileMenuIsUp(
       f.filter.TrayMenu(), [&] { SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_LBUTTONUP); }, escape);
   EXPECT_FALSE(left.up);
@@ -212,19 +216,28 @@ TEST(MainWindowFilter, TrayMenuComesWithTheRightButtonOnly) {
   EXPECT_TRUE(right.up);
   EXPECT_FALSE(right.stuck);
   EXPECT_EQ(right.owner, f.window);
-  EXPECT_EQ(right.texts, (std::vector<std::string>{kTrayMenuShow, "", kTrayMenuExit}));
+  EXPECT_EQ(right.texts, (std::vector<std::string>{kTrayMenuShow, kTrayMenuDefaultSkin, "", kTrayMenuExit}));
   EXPECT_EQ(right.width, 115);
   EXPECT_EQ(f.filter.TrayMenu().OpenWindow(), nullptr);
   Pump(50);
   EXPECT_EQ(f.ended, 0);
   EXPECT_TRUE(IsWindowVisible(f.window));
 
-  // "退出(&X)" by its accelerator ends the program, once the menu is gone.
+  // "退出(&X)" by its accelerator asks first, over the window shown again
+  // (here from the tray); "确 定" ends the program.
+  ShowWindow(f.window, SW_MINIMIZE);
+  Pump(20);
   const MenuSeen exit = WhileMenuIsUp(
       f.filter.TrayMenu(), [&] { SendMessageW(f.window, kTrayIconMessage, kTrayIconId, WM_RBUTTONUP); },
       [](HWND popup) { PostMessageW(popup, WM_KEYDOWN, 'X', 0); });
   EXPECT_TRUE(exit.up);
   EXPECT_FALSE(exit.stuck);
+  ASSERT_TRUE(PumpUntil([&] { return f.filter.Confirmation().IsOpen(); }));
+  EXPECT_TRUE(IsWindowVisible(f.window) && !IsIconic(f.window));
+  EXPECT_NE(f.filter.Dimming(), nullptr);
+  EXPECT_EQ(f.ended, 0);
+  Pump(300);
+  f.filter.Confirmation().OkButton().SendEvent(kEventClicked);
   EXPECT_TRUE(PumpUntil([&] { return f.ended == 1; }));
 }
 
@@ -259,12 +272,20 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   EXPECT_EQ(menu.owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(f.window));
 
-  SendMessageW(f.window, kMinimisedIconMessage, kMinimisedIconId, WM_LBUTTONUP);
-  Pump(20);
-  EXPECT_TRUE(IsWindowVisible(f.window));
-  EXPECT_FALSE(IsIconic(f.window));
-  EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
-  EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
+  // A left click on the minimised icon, or on the permanent one, brings
+  // the window back and takes the minimised icon away.
+  for (const UINT message : {kMinimisedIconMessage, kTrayIconMessage}) {
+    SCOPED_TRACE(message);
+    if (IsWindowVisible(f.window)) ShowWindow(f.window, SW_MINIMIZE);
+    Pump(20);
+    ASSERT_FALSE(IsWindowVisible(f.window));
+    SendMessageW(f.window, message, message == kTrayIconMessage ? kTrayIconId : kMinimisedIconId, WM_LBUTTONUP);
+    Pump(20);
+    EXPECT_TRUE(IsWindowVisible(f.window));
+    EXPECT_FALSE(IsIconic(f.window));
+    EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
+    EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
+  }
 
   // "显示窗口" does the same from the tray menu.
   ShowWindow(f.window, SW_MINIMIZE);
@@ -287,10 +308,11 @@ TEST(MainWindowFilter, CloseDimsAndOpensOneConfirmationHoweverOftenItIsAsked) {
   ASSERT_EQ(masks.size(), 1u);
   EXPECT_EQ(f.filter.Dimming(), masks[0]);
   EXPECT_EQ(GetPropW(f.window, kMaskProperty), masks[0]);
+  // Centred over the main window at (50, 50), 800 x 455.
   RECT r{};
   GetWindowRect(confirm, &r);
-  EXPECT_EQ(r.left, 50);
-  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.left, 50 + (800 - 359) / 2);
+  EXPECT_EQ(r.top, 50 + (455 - 177) / 2);
   EXPECT_EQ(r.right - r.left, 359);
   EXPECT_EQ(r.bottom - r.top, 177);
   EXPECT_TRUE(GetWindowLongPtrW(confirm, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -384,6 +406,28 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
     EXPECT_GT(topGrey - lowGrey, 50) << b->Caption();
     EXPECT_LT(lowGrey, picture - 20) << b->Caption();
   }
+  // A button focused by Tab keeps a caption that reads on its darker face.
+  for (DuiButton* b : {&c.OkButton(), &c.CancelButton()}) {
+    c.Host().SetFocusControl(b, true);
+    Pump(300);
+    const Gdiplus::RectF r = b->Rect();
+    EXPECT_GE(test::DrawnTextContrast(c.Host().backBuffer, test::CaptionBand(r.X, r.Y, r.Width, r.Height), false),
+              kMinContrast)
+        << b->Caption();
+  }
+
+  // During a run the question says what quitting gives up.
+  c.Close();
+  PumpUntil([&] { return !c.IsOpen(); }, 3000);
+  f.filter.Install(f.host, {.endProgram = [&] {
+                              ++f.ended;
+                              return false;
+                            },
+                            .runActive = [] { return true; }});
+  ASSERT_NE(f.OpenConfirmation(), nullptr);
+  EXPECT_EQ(c.Question().Text(), "正在采集数据，退出将放弃本次采集。\n确定要退出吗？");
+  GetWindowTextW(c.Window(), title, 64);
+  EXPECT_EQ(ToAnsi(title), kConfirmRunQuestion);
 }
 
 }  // namespace

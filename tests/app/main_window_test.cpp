@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <stdexcept>
 #include <cmath>
@@ -21,7 +22,10 @@
 #include "collect/run_frame.h"
 #include "tests/collect/test_folder.h"
 #include "tools/sample-service/sample_service.h"
+#include "tests/app/app_test_support.h"
 #include "ui/controls/system_button.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/image.h"
 #include "ui/gdi_count.h"
 
 namespace vb {
@@ -72,6 +76,8 @@ class OwnedWindowCloser {
     active_ = nullptr;
   }
   std::vector<std::string> titles;     // of every window closed, in order
+  std::vector<RECT> places;            // their screen rectangles
+  std::vector<int> icons;              // their message-box icons (0: none)
   std::vector<std::string> texts;      // of every message closed (not a question), in order
   std::vector<std::string> questions;  // of every question answered, in order
 
@@ -106,6 +112,10 @@ class OwnedWindowCloser {
     wchar_t title[256] = {};
     GetWindowTextW(found_, title, 256);
     titles.push_back(ToAnsi(title));
+    RECT place{};
+    GetWindowRect(found_, &place);
+    places.push_back(place);
+    icons.push_back(int(reinterpret_cast<intptr_t>(GetPropW(found_, kMessageBoxIconProperty))));
     (BoxButton(found_, "是(&Y)") ? questions : texts).push_back(BoxText(found_));
     // Once: the window stays visible while it closes.
     Act(found_);
@@ -229,37 +239,38 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   MainWindow& w = run.window;
   RECT frame{};
   GetWindowRect(w.Window(), &frame);
-  EXPECT_EQ(frame.left, 50);
-  EXPECT_EQ(frame.top, 50);
-  EXPECT_EQ(frame.right - frame.left, 800);
-  EXPECT_EQ(frame.bottom - frame.top, 455);
+  EXPECT_EQ(frame.left, kMainLayout.left);
+  EXPECT_EQ(frame.top, kMainLayout.top);
+  EXPECT_EQ(frame.right - frame.left, kMainLayout.width);
+  EXPECT_EQ(frame.bottom - frame.top, kMainLayout.height);
   wchar_t title[64] = {};
   GetWindowTextW(w.Window(), title, 64);
   EXPECT_EQ(ToAnsi(title), "VellbrookV2.3");
 
-  const struct {
-    const char* name;
-    DuiControl* control;
-    int x, y, width, height;
-  } places[] = {
-      {"KindSelector", &w.kindSelector, 20, 406, 135, 24},
-      {"DataNumberSelector", &w.dataNumberSelector, 160, 406, 42, 24},
-      {"RunProgressBar", &w.runProgressBar, 480, 407, 300, 20},
-      {"CountLabel", &w.countLabel, 380, 411, 150, 16},
-      {"PercentLabel", &w.percentLabel, 590, 409, 300, 18},
-      {"ResultList", &w.resultList, 10, 30, 780, 360},
-      {"StartButton", &w.startButton, 220, 406, 60, 25},
-      {"ExportButton", &w.exportButton, 300, 406, 60, 25},
-      {"HintLabel", &w.hintLabel, 390, 395, 515, 28},
-      {"FormatLabel", &w.formatLabel, 390, 415, 515, 28},
+  // Every control, the title-bar buttons too, where the layout table says.
+  const MainWindowLayout& l = kMainLayout;
+  auto titleButton = [&](int kind) -> DuiControl* {
+    for (DuiControl* c = FindControl(w.Window(), nullptr, kTypeSystemButton); c;
+         c = FindControl(w.Window(), c, kTypeSystemButton)) {
+      if (static_cast<DuiSystemButton*>(c)->kind == kind) return c;
+    }
+    return nullptr;
   };
-  for (const auto& p : places) {
-    SCOPED_TRACE(p.name);
-    const Gdiplus::RectF r = RectOf(*p.control);
-    EXPECT_EQ(r.X, p.x);
-    EXPECT_EQ(r.Y, p.y);
-    EXPECT_EQ(r.Width, p.width);
-    EXPECT_EQ(r.Height, p.height);
+  const std::pair<DuiControl*, LayoutPlace> places[] = {
+      {&w.kindSelector, l.kindSelector},     {&w.dataNumberSelector, l.dataNumberSelector},
+      {&w.runProgressBar, l.runProgressBar}, {&w.countLabel, l.countLabel},
+      {&w.percentLabel, l.percentLabel},     {&w.resultList, l.resultList},
+      {&w.exportPathField, l.exportPathField}, {&w.startButton, l.startButton},
+      {&w.exportButton, l.exportButton},     {&w.hintLabel, l.hintLabel},
+      {&w.formatLabel, l.formatLabel},       {titleButton(kFlagClose), l.closeButton},
+      {titleButton(kFlagMinimise), l.minimiseButton}, {titleButton(kFlagSkinButton), l.skinButton},
+      {titleButton(kFlagSettings), l.settingsButton},
+  };
+  for (const auto& [control, place] : places) {
+    ASSERT_NE(control, nullptr);
+    const Gdiplus::RectF r = RectOf(*control);
+    EXPECT_EQ((std::array{r.X, r.Y, r.Width, r.Height}), (std::array{place.x, place.y, place.width, place.height}))
+        << "control of type " << control->type;
   }
   EXPECT_EQ(w.runProgressBar.maximum, 100);
   EXPECT_EQ(w.runProgressBar.position, 0);
@@ -281,9 +292,10 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   EXPECT_EQ(w.exportButton.Caption(), "导 出");
   EXPECT_EQ(w.hintLabel.Text(), "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义");
   EXPECT_EQ(w.formatLabel.Text(), "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ");
-  EXPECT_EQ(w.hintLabel.TextColour(), ToArgb(0xECECEC, 150));
+  // The notes as opaque as the grey skin needs to read them.
+  EXPECT_EQ(w.hintLabel.TextColour() & 0xFFFFFF, ToArgb(0xECECEC) & 0xFFFFFF);
+  EXPECT_GE(w.hintLabel.TextColour() >> 24, 150u);
   EXPECT_EQ(w.countLabel.TextColour(), ToArgb(0xECECEC));
-  EXPECT_EQ(w.percentLabel.TextColour(), ToArgb(RGB(255, 0, 0)));
   EXPECT_EQ(w.startButton.TextColour(), ToArgb(0x606060));
   EXPECT_EQ(w.host.windowAlpha, 250);
   EXPECT_EQ(w.host.skinColour, 0x808080u);
@@ -319,6 +331,240 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   EXPECT_EQ(settings.retries, 3);
   EXPECT_NE(UsageMessage(LoadSettings(settings, std::vector<std::string>{"--retries", "9"})).find("VELLBROOK_RETRIES"),
             std::string::npos);
+}
+
+// Every text of the window, measured from its drawn pixels, keeps a
+// contrast of 3:1 under the default skin and the skins the skin-colour
+// button can draw; the progress texts at any fill of the bar, with the
+// widest count there can be.
+TEST(MainWindow, EveryTextStaysReadableUnderEverySkinItCanHave) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  uint32_t state = 0x2468ACE1;
+  std::vector<Colour> skins{kDefaultSkin, RGB(0, 0, 80), RGB(24, 24, 24), RGB(120, 40, 40)};
+  for (int i = 0; i < 6; ++i) skins.push_back(RandomReadableSkin(state));
+  // The kinds of colour that made texts vanish are never drawn.
+  for (Colour unreadable : {Colour(RGB(255, 192, 203)), Colour(0xF0F0F0), Colour(RGB(90, 200, 90))}) {
+    EXPECT_FALSE(ReadableSkin(unreadable)) << std::hex << unreadable;
+  }
+  auto area = [](const DuiControl& c, int inset = 0, int right = 0) {
+    return RECT{LONG(c.rect.X) + inset, LONG(c.rect.Y) + inset,
+                LONG(std::min(c.rect.X + c.rect.Width, 795.0f)) - inset - right, LONG(c.rect.Y + c.rect.Height) - inset};
+  };
+  auto band = [](const DuiControl& c) { return test::CaptionBand(c.rect.X, c.rect.Y, c.rect.Width, c.rect.Height); };
+  for (Colour skin : skins) {
+    SCOPED_TRACE(testing::Message() << "skin " << std::hex << skin);
+    EXPECT_TRUE(ReadableSkin(skin));
+    w.ApplySkin(skin, 0);
+    w.ShowProgress(false);
+    w.ShowNotes(true);
+    Pump(60);
+    const DibSurface& s = w.host.backBuffer;
+    const struct {
+      const char* what;
+      RECT area;
+      bool light;
+    } idle[] = {
+        {"title", area(*w.host.titleLabel), true},
+        {"hint", area(w.hintLabel), true},
+        {"format", area(w.formatLabel), true},
+        {"开 始", band(w.startButton), false},
+        {"导 出", band(w.exportButton), false},
+        {"kind", area(w.kindSelector, 2, 22), false},
+        {"data number", area(w.dataNumberSelector, 2, 22), false},
+    };
+    for (const auto& t : idle) EXPECT_GE(test::DrawnTextContrast(s, t.area, t.light), kMinContrast) << t.what;
+
+    w.ShowNotes(false);
+    w.ShowProgress(true);
+    w.SetCountText("[99999/199998]");
+    w.SetPercentText("已完成：100% 剩余约1小时25分");
+    for (int fill : {1, 50, 100}) {
+      w.SetProgressValue(fill);
+      Pump(60);
+      EXPECT_GE(test::DrawnTextContrast(s, area(w.countLabel), true), kMinContrast) << "count";
+      EXPECT_GE(test::DrawnTextContrast(s, area(w.percentLabel, 3), false), kMinContrast) << "percent at " << fill;
+    }
+  }
+  // The widest count and the waiting texts fit their label, which ends
+  // before the bar.
+  // (A label draws its text 2 pixels in from each side.)
+  auto textWidth = [&](DuiLabel& label, const std::string& text) {
+    const std::wstring wide = ToWide(text);
+    Gdiplus::RectF box;
+    w.host.backBuffer.Graphics()->MeasureString(wide.c_str(), int(wide.size()), label.Font(), Gdiplus::PointF(0, 0),
+                                                label.StringFormat(), &box);
+    return box.Width;
+  };
+  for (const char* text : {"[99999/199998]", kFetchingStockList, kFetchingCostData}) {
+    EXPECT_LE(textWidth(w.countLabel, text), w.countLabel.rect.Width - 4) << text;
+  }
+  EXPECT_LE(w.countLabel.rect.X + w.countLabel.rect.Width, w.runProgressBar.rect.X);
+  EXPECT_LE(textWidth(w.percentLabel, "已完成：100% 剩余约59分50秒"), w.percentLabel.rect.Width - 4);
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
+// Tab's first stop, the result list, shows that it has the focus: a light
+// line inside its border, gone when the focus moves on.
+TEST(MainWindow, TheFocusedListShowsAFocusMark) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  const int x = int(w.resultList.rect.X) + 1, y = int(w.resultList.rect.Y + w.resultList.rect.Height / 2);
+  auto green = [&] {
+    Pump(100);
+    return int(w.host.backBuffer.Pixel(x, y).GetGreen());
+  };
+  const int before = green();
+  w.host.SetFocusControl(&w.resultList, true);  // as Tab focuses it
+  ASSERT_EQ(w.host.focusedControl, &w.resultList);
+  EXPECT_GT(green(), before + 40);
+  w.host.SetFocusControl(&w.startButton, true);
+  EXPECT_LE(std::abs(green() - before), 4);
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
+// The skin-colour button draws readable skins and remembers them;
+// "恢复默认皮肤" brings the grey back.
+TEST(MainWindow, SkinsAreReadableRememberedAndResettable) {
+  test::TestFolder folder;
+  const std::string path = folder.File("choices.json");
+  const Settings settings;
+  MainWindow w(settings);
+  ASSERT_TRUE(w.Create({.show = false, .quitOnDestroy = false, .choicesFile = path}));
+  DuiControl* skinButton = nullptr;
+  for (DuiControl* b = FindControl(w.Window(), nullptr, kTypeSystemButton); b;
+       b = FindControl(w.Window(), b, kTypeSystemButton)) {
+    if (static_cast<DuiSystemButton*>(b)->kind == kFlagSkinButton) skinButton = b;
+  }
+  ASSERT_NE(skinButton, nullptr);
+  Colour last = w.host.skinColour;
+  for (int i = 0; i < 5; ++i) {
+    w.OnTitleButtonClicked(skinButton);
+    EXPECT_NE(w.host.skinColour, last);
+    last = w.host.skinColour;
+    EXPECT_TRUE(ReadableSkin(last));
+    EXPECT_EQ(w.startButton.TextColour(), TextColoursFor(last).buttons);
+    EXPECT_EQ(LoadRememberedChoices(path).skinColour, last);
+  }
+  DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+  int index = 0;
+  for (int i = 1; i <= int(menu.items.size()); ++i) {
+    if (menu.ItemText(i) == "恢复默认皮肤") index = i;
+  }
+  ASSERT_NE(index, 0);
+  ASSERT_TRUE(menu.items[size_t(index - 1)].routine);
+  menu.items[size_t(index - 1)].routine();
+  EXPECT_EQ(w.host.skinColour, kDefaultSkin);
+  EXPECT_EQ(LoadRememberedChoices(path).skinColour, kDefaultSkin);
+}
+
+// A new run shows nothing of the last one: the bar at 0 and the count
+// label waiting for the stock list until the first stock is counted.
+TEST(MainWindow, ANewRunStartsFromZero) {
+  WindowRun run({.stockCount = 10, .latencyMs = 300});
+  MainWindow& w = run.window;
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  ASSERT_EQ(w.countLabel.Text(), "[10/10]");
+  bool seen = false, stale = false;
+  {
+    TimerHook hook([&] {
+      // Running with the progress on show, no stock counted yet.
+      if (!w.JobRunning() || w.Table().RowCount() > 0 || !w.runProgressBar.visible) return;
+      seen = true;
+      if (w.runProgressBar.position != 0 || w.countLabel.Text() != kFetchingStockList ||
+          !w.percentLabel.Text().empty()) {
+        stale = true;
+      }
+    });
+    run.Run(kKindMainBusiness);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(stale);
+}
+
+// The confirmation and the messages open over the window wherever it was
+// moved; during a run the confirmation asks about the run; failures carry
+// the warning icon, successes the information icon.
+TEST(MainWindow, ConfirmationAndMessagesOpenOverTheMovedWindow) {
+  WindowRun run({.stockCount = 30, .latencyMs = 40});
+  MainWindow& w = run.window;
+  SetWindowPos(w.Window(), nullptr, 140, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  auto centredOverWindow = [&](const RECT& r) {
+    RECT main{};
+    GetWindowRect(w.Window(), &main);
+    return std::abs((r.left + r.right) - (main.left + main.right)) <= 1 &&
+           std::abs((r.top + r.bottom) - (main.top + main.bottom)) <= 1;
+  };
+  {
+    OwnedWindowCloser closer(w.Window());
+    w.ShowInfo("数据导出失败：文件被占用");
+    w.ShowInfo("主营业务数据更新完毕！");
+    ASSERT_EQ(closer.places.size(), 2u);
+    for (const RECT& r : closer.places) EXPECT_TRUE(centredOverWindow(r));
+    EXPECT_EQ(closer.icons, (std::vector<int>{kIconWarning, kIconInformation}));
+  }
+  EXPECT_EQ(NoticeIcon("数据采集未完成：已处理12条，应为10条，请重试！"), kIconWarning);
+  EXPECT_EQ(NoticeIcon(kStockListFailed), kIconWarning);
+  EXPECT_EQ(NoticeIcon("数据采集出错：内存不足，请重试！"), kIconWarning);
+  EXPECT_EQ(NoticeIcon("主营业务数据更新完毕！，但3只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！"), kIconWarning);
+  EXPECT_EQ(NoticeIcon("数据导出完成！"), kIconInformation);
+
+  // What the screen shows of the title bar, away from the confirmation.
+  auto titleBarGrey = [&] {
+    RECT main{};
+    GetWindowRect(w.Window(), &main);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, main.left + 300, main.top + 16);
+    ReleaseDC(nullptr, screen);
+    return int(GetGValue(c));
+  };
+  Pump(300);
+  const int undimmed = titleBarGrey();
+
+  // Idle: the plain question, centred over the window, the window dimmed.
+  ConfirmWindow& confirm = w.trayAndClose.Confirmation();
+  SendMessageW(w.Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(confirm.IsOpen());
+  RECT r{};
+  GetWindowRect(confirm.Window(), &r);
+  EXPECT_TRUE(centredOverWindow(r)) << r.left << "," << r.top;
+  EXPECT_EQ(confirm.Question().Text(), kConfirmQuestion);
+  Pump(300);
+  EXPECT_LT(titleBarGrey(), undimmed - 30) << "not dimmed";
+  confirm.CancelButton().SendEvent(kEventClicked);
+  Pump(400);
+
+  // During a run: the question about the run.
+  std::string asked;
+  int dimmedDuringRun = 0;
+  ULONGLONG openedAt = 0;
+  {
+    // Slow to close the completion message: the confirmation and its
+    // dimming are looked at first.
+    OwnedWindowCloser closer(w.Window(), 1500);
+    TimerHook hook([&] {
+      if (!asked.empty() || w.Table().RowCount() < 3) return;
+      if (!openedAt) {
+        openedAt = GetTickCount64();
+        SendMessageW(w.Window(), WM_CLOSE, 0, 0);
+        return;
+      }
+      if (confirm.IsOpen() && GetTickCount64() - openedAt >= 300) {
+        asked = confirm.Question().Text();
+        dimmedDuringRun = titleBarGrey();
+        confirm.CancelButton().SendEvent(kEventClicked);
+      }
+    });
+    w.SelectKind(kKindMainBusiness);
+    w.OnStartClicked();
+    EXPECT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+  }
+  EXPECT_EQ(asked, QuestionLines(kConfirmRunQuestion));
+  EXPECT_LT(dimmedDuringRun, undimmed - 30) << "not dimmed during the run";
+  EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed) << "取 消 lets the run go on";
+  ShowWindow(w.Window(), SW_HIDE);
 }
 
 TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {

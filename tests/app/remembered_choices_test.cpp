@@ -51,7 +51,8 @@ TEST(RememberedChoices, RoundTripThroughTheFileCreatesItsFolder) {
   ASSERT_TRUE(CreateDirectoryW(ToWide(exportFolder).c_str(), nullptr));
   const std::string path = root.File("Vellbrook") + "\\choices.json";
 
-  const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12};
+  const RememberedChoices saved{.exportFolder = exportFolder, .kind = 4, .dataNumber = 12, .skinColour = RGB(0x20, 0x40, 0x9A),
+                                .windowPosition = WindowPosition{.left = -12, .top = 300}};
   ASSERT_TRUE(SaveRememberedChoices(path, saved));
   EXPECT_EQ(LoadRememberedChoices(path), saved);
 
@@ -104,6 +105,13 @@ TEST(RememberedChoices, BadFilesGiveTheDefaults) {
       {"one bad value keeps the others", "{\"exportFolder\": " + JsonString(folder) + ", \"kind\": 3, \"dataNumber\": 99}",
        {.exportFolder = folder, .kind = 3}},
       {"unknown members", "{\"kind\": 3, \"colour\": [1, 2], \"dataNumber\": 4}", {.kind = 3, .dataNumber = 4}},
+      {"a skin and a place", "{\"skin\": \"#1a2B3c\", \"windowLeft\": 10, \"windowTop\": -20}",
+       {.skinColour = RGB(0x1A, 0x2B, 0x3C), .windowPosition = WindowPosition{.left = 10, .top = -20}}},
+      {"skins that are no colour", "{\"skin\": \"#12345\", \"kind\": 2}", {.kind = 2}},
+      {"a skin by name", "{\"skin\": \"red\"}", defaults},
+      {"a skin as a number", "{\"skin\": 8421504}", defaults},
+      {"half a place", "{\"windowLeft\": 10}", defaults},
+      {"a place beyond any screen", "{\"windowLeft\": 10, \"windowTop\": 1000000}", defaults},
       {"oversized", "{\"kind\": 3, \"pad\": \"" + std::string(kChoicesFileLimit, 'x') + "\"}", defaults},
   };
   for (const Case& c : cases) {
@@ -218,6 +226,35 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     };
     w.ChooseExportFolder();
     EXPECT_EQ(name, "") << "no export folder to offer";
+  }
+  // The skin and the place of the last session; a place off every screen
+  // comes back onto the work area whole.
+  ASSERT_TRUE(SaveRememberedChoices(path, {.skinColour = RGB(0x20, 0x30, 0x40),
+                                           .windowPosition = WindowPosition{.left = 120, .top = 90}}));
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    EXPECT_EQ(w.host.skinColour, uint32_t(RGB(0x20, 0x30, 0x40)));
+    RECT r{};
+    GetWindowRect(w.Window(), &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 90);
+  }
+  ASSERT_TRUE(SaveRememberedChoices(path, {.windowPosition = WindowPosition{.left = -5000, .top = 9000}}));
+  {
+    MainWindow w(settings);
+    ASSERT_TRUE(w.Create(args));
+    RECT r{}, area{};
+    GetWindowRect(w.Window(), &r);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_EQ(r.left, area.left);
+    EXPECT_EQ(r.bottom, area.bottom);
+    // A moved window is kept where it was left.
+    SetWindowPos(w.Window(), nullptr, area.left + 33, area.top + 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    w.Destroy();
+    const RememberedChoices kept = LoadRememberedChoices(path);
+    ASSERT_TRUE(kept.windowPosition.has_value());
+    EXPECT_EQ(*kept.windowPosition, (WindowPosition{.left = area.left + 33, .top = area.top + 44}));
   }
   // A corrupt file starts the window with the defaults.
   test::WriteFileBytes(path, "{\"kind\": 4, ");

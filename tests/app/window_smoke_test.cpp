@@ -94,11 +94,38 @@ DWORD WaitForExit(PROCESS_INFORMATION& process, DWORD ms) {
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  process = {};
   return exitCode;
+}
+
+// Ends a started program that a failed check left running, so that no
+// instance stays behind to answer the next test's start in its place.
+struct EndedAtScopeExit {
+  PROCESS_INFORMATION& process;
+  ~EndedAtScopeExit() {
+    if (process.hProcess) WaitForExit(process, 0);
+  }
+};
+
+// Starts the program with `arguments`: one message must be its only
+// window, and closing it ends the program with `exitCode`.
+void ExpectOneMessageThenExit(const wchar_t* arguments, DWORD exitCode) {
+  SCOPED_TRACE(testing::Message() << arguments);
+  PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
+  HWND box = StartProgram(arguments, process);
+  ASSERT_NE(box, nullptr) << "no message appeared";
+  Sleep(500);
+  Search another{.processId = process.dwProcessId};
+  EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
+  EXPECT_EQ(another.found, box);
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process, 10000), exitCode);
 }
 
 TEST(WindowProgram, OpensAWindowAndExitsWhenItIsClosed) {
   PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
   Search search;
   search.found = StartProgram(L"", process);
   ASSERT_NE(search.found, nullptr) << "no visible window appeared";
@@ -118,6 +145,7 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   ASSERT_TRUE(service.Start());
   const std::wstring host(service.Host().begin(), service.Host().end());
   PROCESS_INFORMATION process{};
+  const EndedAtScopeExit ended{process};
   HWND window = StartProgram(L"--quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
                              process);
   ASSERT_NE(window, nullptr);
@@ -146,27 +174,46 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   EXPECT_EQ(service.Stats().requests, 1);
 }
 
+// A second start while the program runs (here hidden in the tray) brings
+// the running window back to the front and ends with status 0 without a
+// window of its own; help and a bad option still show their message.
+TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
+  PROCESS_INFORMATION first{};
+  const EndedAtScopeExit firstEnded{first};
+  const HWND window = StartProgram(L"", first);
+  ASSERT_NE(window, nullptr);
+  Sleep(600);  // the fade-in
+  PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(window); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindowVisible(window)) << "minimising hides the window to the tray";
+
+  STARTUPINFOW startup{.cb = sizeof(startup)};
+  PROCESS_INFORMATION second{};
+  const EndedAtScopeExit secondEnded{second};
+  std::wstring command = L"\"" + SiblingPath(L"vellbrook.exe") + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
+  const DWORD secondId = second.dwProcessId;
+  EXPECT_EQ(WaitForExit(second, 10000), 0u) << "the second start did not end with status 0";
+  EXPECT_TRUE(vb::test::WindowsOfProcess(secondId).empty());
+  for (int i = 0; i < 100 && !(IsWindowVisible(window) && !IsIconic(window)); ++i) Sleep(20);
+  EXPECT_TRUE(IsWindowVisible(window) && !IsIconic(window)) << "the running window did not come back";
+
+  const struct {
+    const wchar_t* arguments;
+    DWORD exitCode;
+  } messages[] = {{L"--help", 0}, {L"--rest-ms soon", 2}};
+  for (const auto& m : messages) ExpectOneMessageThenExit(m.arguments, m.exitCode);
+
+  EXPECT_TRUE(CloseAndConfirm(window));
+  EXPECT_EQ(WaitForExit(first, 15000), 0u);
+}
+
 // A bad option and a request for help each show one message (the options
 // and variables) and no main window; the program ends with the message, with
 // status 2 for the bad option and 0 for help.
 TEST(WindowProgram, ABadOptionOrHelpShowsOneMessageAndEndsWithIt) {
-  const struct {
-    const wchar_t* arguments;
-    DWORD exitCode;
-  } cases[] = {{L"--quote-host \"not a host\"", 2}, {L"--help", 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.arguments);
-    PROCESS_INFORMATION process{};
-    HWND box = StartProgram(c.arguments, process);
-    ASSERT_NE(box, nullptr) << "no message appeared";
-    // The message is the program's only window; it ends with it.
-    Sleep(500);
-    Search another{.processId = process.dwProcessId};
-    EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&another));
-    EXPECT_EQ(another.found, box);
-    PostMessageW(box, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(process, 10000), c.exitCode);
-  }
+  ExpectOneMessageThenExit(L"--quote-host \"not a host\"", 2);
+  ExpectOneMessageThenExit(L"--help", 0);
 }
 
 }  // namespace

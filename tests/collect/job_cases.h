@@ -87,10 +87,13 @@ inline SampleServiceOptions Stocks(int count) { return {.stockCount = count}; }
 // The busy display at the start and the idle one with a single message at
 // the end.
 inline void ExpectFrame(const test::RecordingDisplay& display, const std::string& message) {
-  ASSERT_GE(display.log.size(), 7u);
+  ASSERT_GE(display.log.size(), 8u);
   EXPECT_EQ(display.log[0], "caption 运 行");
-  EXPECT_EQ(display.log[1], "progress on");
-  EXPECT_EQ(display.log[2], "notes off");
+  // A new run shows nothing of the last one while its data comes.
+  const bool cost = display.kind == kKindMainForceCost;
+  EXPECT_EQ(display.log[1], std::string("count ") + (cost ? kFetchingCostData : kFetchingStockList));
+  EXPECT_EQ(display.log[2], "progress on");
+  EXPECT_EQ(display.log[3], "notes off");
   const size_t n = display.log.size();
   EXPECT_EQ(display.log[n - 4], "caption 开 始");
   EXPECT_EQ(display.log[n - 3], "progress off");
@@ -127,7 +130,8 @@ TYPED_TEST_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompanyPage) {
     (stock.market == "1" ? shanghai : shenzhen) = true;
   }
   EXPECT_TRUE(shanghai && shenzhen);
-  EXPECT_EQ(run.display.counts.front(), "[1/40]");
+  ASSERT_GE(run.display.counts.size(), 2u);
+  EXPECT_EQ(run.display.counts[1], "[1/40]");
   EXPECT_EQ(run.display.counts.back(), "[40/40]");
   EXPECT_EQ(run.display.percents.back(), "已完成：100%");
   EXPECT_TRUE(run.display.pauses.empty());
@@ -166,9 +170,11 @@ TYPED_TEST_P(JobCases, MainConceptRunsBothPassesOnOneScale) {
     EXPECT_EQ(run.Row(20 + i)[3], "3");
     EXPECT_EQ(run.Row(20 + i)[4], run.universe().ExpectedConceptText(i - 1));
   }
-  ASSERT_EQ(run.display.counts.size(), 40u);
-  EXPECT_EQ(run.display.counts[19], "[20/40]");
-  EXPECT_EQ(run.display.percents[19], "已完成：50%");
+  // The waiting text, then one count per record.
+  ASSERT_EQ(run.display.counts.size(), 41u);
+  EXPECT_EQ(run.display.counts[20], "[20/40]");
+  // From the 20th record on, the time left follows.
+  EXPECT_EQ(run.display.percents[20].rfind("已完成：50% 剩余约", 0), 0u) << run.display.percents[20];
   EXPECT_EQ(run.display.counts.back(), "[40/40]");
   EXPECT_EQ(run.display.percents.back(), "已完成：100%");
   // The second pass keeps the table and the busy display, with no message between.
@@ -203,6 +209,13 @@ TYPED_TEST_P(JobCases, RestsAtEveryThousandthRecord) {
     ASSERT_NE(pause, run.display.log.begin());
     EXPECT_EQ(*(pause - 1), "count [1000/1001]");
     EXPECT_EQ(*(pause + 1), "count [1001/1001]");
+    // The rest says so on the percentage label, then it reads as before.
+    const auto rest = std::find(run.display.percents.begin(), run.display.percents.end(), "休息1秒…");
+    ASSERT_NE(rest, run.display.percents.end());
+    ASSERT_NE(rest, run.display.percents.begin());
+    ASSERT_NE(rest + 1, run.display.percents.end());
+    EXPECT_EQ(*(rest + 1), *(rest - 1));
+    EXPECT_EQ((rest - 1)->rfind("已完成：", 0), 0u) << *(rest - 1);
   }
   {
     // Kind 1 rests on its continuing count, here in the concept pass.

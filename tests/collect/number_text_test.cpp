@@ -8,6 +8,7 @@
 
 #include "collect/cost_job.h"
 #include "collect/number_text.h"
+#include "collect/job_context.h"
 #include "collect/progress.h"
 #include "recording_display.h"
 
@@ -122,6 +123,74 @@ TEST(Progress, LabelsCarryTheTotalText) {
   UpdateProgress(display, 12, 10, "10");  // more rows than announced
   EXPECT_EQ(display.percentText, "已完成：120%");
   EXPECT_EQ(display.progressValue, 120);
+}
+
+// The time left from the recent rate: (remaining, processed, elapsed s,
+// records and seconds of the recent window) -> seconds, or none.
+TEST(Progress, TimeLeftFromTheRecentRateWithRests) {
+  const struct {
+    const char* what;
+    double remaining;
+    int processed;
+    double elapsed, recentRecords, recentSeconds;
+    std::optional<int64_t> seconds;
+    const char* text;  // the percentage label at 40%
+  } cases[] = {
+      {"too early: 19 records in 4 s", 981, 19, 4, 19, 4, std::nullopt, "已完成：40%"},
+      {"20 records", 980, 20, 4, 20, 4, 196, "已完成：40% 剩余约3分20秒"},
+      {"5 s with few records", 3000, 3, 5, 3, 5, 5000, "已完成：40% 剩余约1小时24分"},
+      {"a 5 s rest in the window slows the rate", 1000, 4000, 300, 1000, 25, 25, "已完成：40% 剩余约25秒"},
+      {"the same rate without the rest", 1000, 4000, 300, 1000, 20, 20, "已完成：40% 剩余约20秒"},
+      {"round up to the second", 1, 100, 60, 3, 1, 1, "已完成：40% 剩余约1秒"},
+      {"rounded up to ten seconds past a minute", 181, 200, 60, 60, 60, 181, "已完成：40% 剩余约3分10秒"},
+      {"59 minutes and a bit is an hour", 3595, 500, 60, 60, 60, 3595, "已完成：40% 剩余约1小时0分"},
+      {"no progress lately", 500, 500, 120, 0, 60, std::nullopt, "已完成：40%"},
+      {"nothing left", 0, 500, 120, 50, 60, std::nullopt, "已完成：40%"},
+      {"more done than announced", -2, 12, 30, 12, 30, std::nullopt, "已完成：40%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<int64_t> seconds =
+        SecondsLeft(c.remaining, c.processed, c.elapsed, c.recentRecords, c.recentSeconds);
+    EXPECT_EQ(seconds, c.seconds);
+    EXPECT_EQ(PercentText(40, seconds), c.text);
+  }
+  EXPECT_EQ(TimeLeftText(40), "剩余约40秒");
+  EXPECT_EQ(TimeLeftText(59), "剩余约59秒");
+  EXPECT_EQ(TimeLeftText(60), "剩余约1分0秒");
+  EXPECT_EQ(TimeLeftText(3 * 60 + 10), "剩余约3分10秒");
+  EXPECT_EQ(TimeLeftText(2 * 3600 + 61), "剩余约2小时2分");
+}
+
+// The clock keeps the last minute: a burst long ago no longer counts.
+TEST(Progress, RunClockRatesTheLastMinute) {
+  RunClock clock;
+  clock.Start(1000);
+  EXPECT_EQ(clock.SecondsLeft(100, 1000), std::nullopt);
+  for (int i = 1; i <= 50; ++i) clock.Record(i, 1000 + uint64_t(i) * 100);  // 10 a second
+  EXPECT_EQ(clock.SecondsLeft(100, 6000), 5);                                // 50 more at 10/s
+  // A minute and more at 1 a second follows.
+  for (int i = 51; i <= 130; ++i) clock.Record(i, 6000 + uint64_t(i - 50) * 1000);
+  EXPECT_EQ(clock.SecondsLeft(200, 86000), 70);  // 70 more at 1/s
+  // A new run forgets the old one.
+  clock.Start(90000);
+  EXPECT_EQ(clock.SecondsLeft(200, 90000), std::nullopt);
+}
+
+TEST(Progress, RestCountsDownOnThePercentLabel) {
+  test::RecordingDisplay display;
+  JobContext context;
+  context.display = &display;
+  context.clock.lastPercentText = "已完成：20% 剩余约40秒";
+  RestWithCountdown(context, 2500);
+  EXPECT_EQ(display.pauses, (std::vector<int>{500, 1000, 1000}));
+  EXPECT_EQ(display.percents,
+            (std::vector<std::string>{"休息3秒…", "休息2秒…", "休息1秒…", "已完成：20% 剩余约40秒"}));
+  // A cancelled run stops resting.
+  display.pauses.clear();
+  context.cancelled = true;
+  RestWithCountdown(context, 5000);
+  EXPECT_TRUE(display.pauses.empty());
 }
 
 TEST(Progress, MarketFlagsAndDataNumberCell) {

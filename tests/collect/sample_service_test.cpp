@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "web/http_client.h"
 #include "tools/sample-service/sample_pages.h"
 #include "tools/sample-service/sample_service.h"
 
@@ -70,9 +71,6 @@ class WinHttp {
  public:
   WinHttp() : session_(WinHttpOpen(ToWide(kUserAgent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                    WINHTTP_NO_PROXY_BYPASS, 0)) {}
-  ~WinHttp() {
-    if (session_) WinHttpCloseHandle(session_);
-  }
 
   Reply Get(const std::string& url) {
     Reply reply;
@@ -89,30 +87,30 @@ class WinHttp {
     if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts)) return reply;
     std::wstring target(path, parts.dwUrlPathLength);
     if (parts.lpszExtraInfo) target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    const Handle connect(WinHttpConnect(session_, host, parts.nPort, 0));
-    const Handle request(connect.h ? WinHttpOpenRequest(connect.h, L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                        WINHTTP_DEFAULT_ACCEPT_TYPES, 0)
-                                   : nullptr);
-    if (!request.h) return reply;
+    const WinHttpHandle connect(WinHttpConnect(session_.get(), host, parts.nPort, 0));
+    const WinHttpHandle request(connect ? WinHttpOpenRequest(connect.get(), L"GET", target.c_str(), nullptr,
+                                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0)
+                                        : nullptr);
+    if (!request) return reply;
     const std::wstring headers = ToWide("Accept: */*\r\nReferer: " + url +
                                         "\r\nAccept-Language: zh-cn\r\nUser-Agent: " + kUserAgent +
                                         "\r\nContent-Type: application/x-www-form-urlencoded");
-    WinHttpAddRequestHeaders(request.h, headers.c_str(), static_cast<DWORD>(-1),
+    WinHttpAddRequestHeaders(request.get(), headers.c_str(), static_cast<DWORD>(-1),
                              WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
-    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(request.h, nullptr))
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(request.get(), nullptr))
       return reply;
     DWORD status = 0;
     DWORD size = sizeof status;
-    WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                        &status, &size, WINHTTP_NO_HEADER_INDEX);
+    WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                        WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
     for (;;) {
       DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(request.h, &available) || available == 0) break;
+      if (!WinHttpQueryDataAvailable(request.get(), &available) || available == 0) break;
       const size_t at = reply.body.size();
       reply.body.resize(at + available);
       DWORD read = 0;
-      if (!WinHttpReadData(request.h, reply.body.data() + at, available, &read)) return {};
+      if (!WinHttpReadData(request.get(), reply.body.data() + at, available, &read)) return {};
       reply.body.resize(at + read);
     }
     reply.status = static_cast<int>(status);
@@ -120,14 +118,7 @@ class WinHttp {
   }
 
  private:
-  struct Handle {
-    explicit Handle(HINTERNET handle) : h(handle) {}
-    ~Handle() {
-      if (h) WinHttpCloseHandle(h);
-    }
-    HINTERNET h;
-  };
-  HINTERNET session_;
+  WinHttpHandle session_;  // owned
 };
 
 // One raw TCP connection to the service, for requests WinHTTP would not send

@@ -6,23 +6,57 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/text.h"
 
 namespace vb {
 namespace {
 
-TEST(Settings, DefaultsAndNames) {
-  const Settings settings;
-  EXPECT_EQ(settings.quoteToken, "e1a94f3b8d27c06e5b9a1f48d3c72e0b");
-  EXPECT_EQ(settings.datacenterToken, "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97");
-  EXPECT_EQ(settings.restMs, 5000);
-  EXPECT_FALSE(settings.quoteHost.empty());
-  EXPECT_EQ(settings.timeoutSeconds, 15);
-  EXPECT_EQ(settings.retries, 1);
-  ASSERT_EQ(SettingNames().size(), 8u);
+// Two valid values of a setting, by what --help calls its value: one for
+// the option, one for the variable.
+std::pair<std::string, std::string> TwoValidValues(std::string_view placeholder) {
+  if (placeholder == "H") return {"option.example:81", "variable.example:82"};
+  if (placeholder == "T") return {"option_token", "variable_token"};
+  if (placeholder == "N") return {"2", "3"};  // retries, 0 to 3
+  return {"7", "42"};  // milliseconds and seconds
+}
+
+// Each setting is read from its option (both spellings) and from its
+// variable, the option wins, nothing set keeps the default, and no other
+// setting changes meanwhile.
+TEST(Settings, EveryNameIsReadFromItsOptionAndItsVariable) {
+  const Settings defaults;
   for (const SettingName& name : SettingNames()) {
-    EXPECT_TRUE(name.environment.starts_with("VELLBROOK_")) << name.environment;
-    EXPECT_FALSE(SettingValue(settings, name.option).empty()) << name.option;
+    SCOPED_TRACE(std::string(name.option));
+    ASSERT_TRUE(name.option.starts_with("--"));
+    const auto [fromOption, fromVariable] = TwoValidValues(name.placeholder);
+    ASSERT_NE(SettingValue(defaults, name.option), fromOption);
+    ASSERT_NE(SettingValue(defaults, name.option), fromVariable);
+    const std::wstring variable = ToWide(name.environment);
+    const std::string option(name.option);
+    const auto load = [](std::vector<std::string> args) {
+      Settings settings;
+      EXPECT_EQ(LoadSettings(settings, args), "");
+      return settings;
+    };
+
+    EXPECT_EQ(SettingValue(load({}), option), SettingValue(defaults, option));
+    SetEnvironmentVariableW(variable.c_str(), ToWide(fromVariable).c_str());
+    const Settings byVariable = load({});
+    const Settings byOption = load({option, fromOption});
+    const Settings byJoinedOption = load({option + "=" + fromOption});
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
+
+    EXPECT_EQ(SettingValue(byVariable, option), fromVariable);
+    EXPECT_EQ(SettingValue(byOption, option), fromOption);
+    EXPECT_EQ(SettingValue(byJoinedOption, option), fromOption);
+    for (const SettingName& other : SettingNames()) {
+      if (other.option == name.option) continue;
+      EXPECT_EQ(SettingValue(byVariable, other.option), SettingValue(defaults, other.option)) << other.option;
+      EXPECT_EQ(SettingValue(byOption, other.option), SettingValue(defaults, other.option)) << other.option;
+    }
   }
 }
 

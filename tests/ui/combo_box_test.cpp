@@ -162,6 +162,29 @@ TEST(ComboBox, SpaceAndEnterOpenItLikeAClickAndASecondPressIsIgnored) {
   f.Mouse(WM_LBUTTONUP, 30, 30);
 }
 
+// The drop-down without a mouse: the arrows move from the current row,
+// Enter picks; Escape after moving picks nothing.
+TEST(ComboBox, KeysInTheDropDownMoveAndEnterPicks) {
+  ComboFixture f(Numbers(20));
+  f.combo.CurrentIndex(3);
+  auto keys = [](std::vector<int> pressed) {
+    return [pressed](HWND popup, DuiListView*) {
+      for (int k : pressed) PostMessageW(popup, WM_KEYDOWN, WPARAM(k), 0);
+    };
+  };
+  f.Open(keys({VK_DOWN, VK_DOWN, VK_UP, VK_RETURN}));
+  EXPECT_EQ(f.combo.CurrentIndex(), 4);
+  f.Open(keys({VK_END, VK_RETURN}));
+  EXPECT_EQ(f.combo.CurrentIndex(), 20);
+  f.Open(keys({VK_HOME, VK_NEXT, VK_RETURN}));
+  EXPECT_GT(f.combo.CurrentIndex(), 2);  // a page further than the first row
+  EXPECT_LT(f.combo.CurrentIndex(), 20);
+  const int before = f.combo.CurrentIndex();
+  f.Open(keys({VK_HOME, VK_ESCAPE}));
+  EXPECT_EQ(f.combo.CurrentIndex(), before);
+  EXPECT_EQ(f.picks, (std::vector<int>{4, 20, before}));
+}
+
 TEST(ComboBox, ItemOperationsFollowTheIndexRules) {
   ComboFixture f({"a", "b", "c"});
   DuiComboBox& c = f.combo;

@@ -102,7 +102,7 @@ TEST(EditBox, InputModesFilterTypedCharacters) {
     const wchar_t* typed;
     const char* result;
   } cases[] = {
-      {kEditNormal, L"a1.-\x7f\x1b", "a1.-"},  // codes 28 to 126 only
+      {kEditNormal, L"a1.-\x7f\x1b", "a1.-"},  // control codes refused
       {kEditDecimal, L"1.2.3", "1.23"},       // the second dot is refused
       {kEditDecimal, L"-4a/5", "-4/5"},       // "-", ".", "/" and the digits
       {kEditInteger, L"a1-2.3", "1-23"},
@@ -113,6 +113,28 @@ TEST(EditBox, InputModesFilterTypedCharacters) {
     EditFixture f(Field("", c.mode));
     f.Type(c.typed);
     EXPECT_EQ(f.box.Text(), c.result) << c.mode;
+  }
+  // Every character that is not a control code goes in, as a keyboard
+  // without the IME types it; a pair of halves as one character.
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* result;
+  } beyondAscii[] = {
+      {L"caf\u00e9", L"caf\u00e9"},                     // é from a European layout
+      {L"\u00bd\uff01\u00a0", L"\u00bd\uff01\u00a0"},  // ½, a full-width "!", a no-break space
+      {L"a\xD83D\xDE00" L"b", L"a\U0001F600b"},       // a surrogate pair
+      {L"\x1c\x1d\x1e\x1f\x01\t\x7f", L""},             // control codes, 28 to 31 too
+      {L"\xDE00x\xD83Dy", L"xy"},                      // halves alone are refused
+  };
+  for (const auto& c : beyondAscii) {
+    EditFixture f(Field());
+    f.Type(c.typed);
+    EXPECT_EQ(f.box.TextWide(), c.result);
+  }
+  for (int mode : {kEditInteger, kEditDecimal}) {
+    EditFixture f(Field("", mode));
+    f.Type(L"\u00e9\xD83D\xDE00\uff11" L"7");  // é, a pair, a full-width one: digits only
+    EXPECT_EQ(f.box.TextWide(), L"7") << mode;
   }
   // In decimal mode a dot that is selected may be typed over.
   EditFixture f(Field("1.5", kEditDecimal));

@@ -310,7 +310,7 @@ TEST_F(GalleryTest, InputPageTheMenuButtonOpensTheMenuBelowItAndXChoosesExit) {
   ClientToScreen(window, &corner);
   EXPECT_EQ(placed.left, corner.x);
   EXPECT_EQ(placed.top, corner.y);
-  EXPECT_EQ(placed.bottom - placed.top, 16 + 4 * 22 + 3);
+  EXPECT_EQ(placed.bottom - placed.top, 16 + 5 * 22 + 3);
 }
 
 TEST_F(GalleryTest, InputPageTypingIntoTheDecimalBoxKeepsOneDotAndReportsTheChange) {

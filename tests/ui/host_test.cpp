@@ -279,6 +279,43 @@ TEST(HostSkin, PictureSetsTheMeanColourAndControlsAreComposited) {
   EXPECT_EQ(f.host.skinColour, 0x00010203u);
 }
 
+// A centred picture (layout 2) with soft edges fades from the skin colour
+// at its border to its own colour 16 pixels inside; without them its edge
+// is hard.
+TEST(HostSkin, SoftEdgesFadeACentredPictureIntoTheSkinColour) {
+  Gdiplus::Bitmap red(60, 40, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&red);
+    g.Clear(Gdiplus::Color(255, 255, 0, 0));
+  }
+  const std::string bytes = test::PngBytes(red);
+  // The picture sits at (70, 40) to (130, 80) of the 200 x 120 window.
+  auto redAt = [](HostFixture& f, int x, int y) { return int(f.host.backBuffer.Pixel(x, y).GetR()); };
+  auto blueAt = [](HostFixture& f, int x, int y) { return int(f.host.backBuffer.Pixel(x, y).GetB()); };
+  HostFixture hard(200, 120, {.skinPicture = bytes, .skinColour = 0x00FF0000, .flags = 0, .windowAlpha = 255,
+                              .pictureLayout = 2, .draggable = 0, .softEdges = 0});
+  EXPECT_GE(redAt(hard, 70, 60), 250);
+  EXPECT_LE(blueAt(hard, 70, 60), 5);
+  EXPECT_GE(blueAt(hard, 69, 60), 250);
+  HostFixture soft(200, 120, {.skinPicture = bytes, .skinColour = 0x00FF0000, .flags = 0, .windowAlpha = 255,
+                              .pictureLayout = 2, .draggable = 0, .softEdges = 1});
+  EXPECT_LE(redAt(soft, 70, 60), 20);   // the border pixel is nearly the skin colour
+  EXPECT_GE(blueAt(soft, 70, 60), 235);
+  EXPECT_LE(redAt(soft, 100, 40), 20);  // on every side
+  EXPECT_LE(redAt(soft, 129, 60), 20);
+  EXPECT_LE(redAt(soft, 100, 79), 20);
+  int previous = -1;
+  for (int x = 70; x < 86; ++x) {  // rising steadily into the picture
+    const int r = redAt(soft, x, 60);
+    EXPECT_GT(r, previous) << x;
+    previous = r;
+  }
+  EXPECT_NEAR(redAt(soft, 78, 60), 135, 12);  // half way in, half the picture
+  EXPECT_GE(redAt(soft, 100, 60), 250);       // the middle is the picture's own
+  EXPECT_LE(blueAt(soft, 100, 60), 5);
+  EXPECT_GE(blueAt(soft, 60, 60), 250);       // the skin around it is untouched
+}
+
 TEST(HostSkin, ASkinSourceWindowLendsItsSkin) {
   HostFixture source(200, 100, {.skinColour = 0x00336699, .flags = 0, .draggable = 0});
   HWND w = test::MakeWindow(150, 80);
@@ -438,13 +475,21 @@ TEST(HostResize, ZonesOfAnEightHundredByFourFiftyFiveWindow) {
   EXPECT_TRUE(fixed.swallowed.empty());
 }
 
-// The show animations run to their end and the close animation hides the
-// window before it is destroyed.
-TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
+// The show animations start, return and run to their end from the timer,
+// all ten steps, then call onShown; the close animation (all twenty steps
+// of kind 2) hides the window before it is destroyed.
+TEST(HostAnimations, ShowAndCloseRunToTheEndFromTheTimer) {
   HostFixture f(200, 120, {.skinColour = 0x00808080, .flags = kFlagClose, .windowAlpha = 255, .draggable = 0});
-  for (int kind : {7, 3, 6}) {  // grow from the centre, wipe from the left, wipe from the bottom
-    f.host.ShowAnimated(kind, 100);
-    EXPECT_TRUE(IsWindowVisible(f.window));
+  for (int kind : {7, 3, 6, 1}) {  // grow from the centre, wipe from the left and the bottom, fade
+    SCOPED_TRACE(kind);
+    bool shown = false;
+    f.host.ShowAnimated(kind, {.duration = 100, .onShown = [&] { shown = true; }});
+    EXPECT_TRUE(IsWindowVisible(f.window));  // from the first step
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(f.host.Animating());
+    ASSERT_TRUE(test::PumpUntil([&] { return shown; }));
+    EXPECT_EQ(f.host.animationFrames, 10);
+    EXPECT_FALSE(f.host.Animating());
     EXPECT_EQ(f.host.paintingSuspended, 0);
   }
   EXPECT_EQ(f.host.backBuffer.Pixel(100, 60).GetR(), 0x80);  // the look is intact afterwards
@@ -454,14 +499,24 @@ TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
     if (m == WM_DESTROY) hiddenBeforeDestroy = !IsWindowVisible(w);
     return -1;
   });
-  SendMessageW(f.window, WM_CLOSE, 0, 0);  // animates, hides, then goes on to the window's own close
+  SendMessageW(f.window, WM_CLOSE, 0, 0);  // starts the animation and returns
+  EXPECT_TRUE(IsWindow(f.window));
+  EXPECT_EQ(f.host.animationFrames, 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(f.window); }));  // hides, then the window's own close
   EXPECT_TRUE(hiddenBeforeDestroy);
-  EXPECT_FALSE(IsWindow(f.window));
-  // A window without alpha becomes layered only while it animates.
+  EXPECT_EQ(f.host.animationFrames, 20);
+  // A window without alpha becomes layered only while it animates; a show
+  // without an animation is shown at once.
   HostFixture plain(200, 120, {.skinColour = 0x00808080, .flags = 0, .draggable = 0});
-  plain.host.ShowAnimated(1, 50);
+  bool shown = false;
+  plain.host.ShowAnimated(1, {.duration = 50, .onShown = [&] { shown = true; }});
+  EXPECT_TRUE(GetWindowLongPtrW(plain.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  ASSERT_TRUE(test::PumpUntil([&] { return shown; }));
   EXPECT_TRUE(IsWindowVisible(plain.window));
   EXPECT_FALSE(GetWindowLongPtrW(plain.window, GWL_EXSTYLE) & WS_EX_LAYERED);
+  shown = false;
+  plain.host.ShowAnimated(0, {.onShown = [&] { shown = true; }});
+  EXPECT_TRUE(shown);
   plain.host.SetCloseAnimation(1);
   LONG_PTR exStyleAtDestroy = -1;
   plain.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
@@ -469,7 +524,9 @@ TEST(HostAnimations, ShowAndCloseRunToTheEnd) {
     return -1;
   });
   SendMessageW(plain.window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(plain.window); }));
   EXPECT_FALSE(exStyleAtDestroy & WS_EX_LAYERED);
+  EXPECT_EQ(plain.host.animationFrames, 15);
 }
 
 TEST(HostSkin, FadeInEndsWithTheNewLook) {
@@ -514,12 +571,33 @@ TEST(HostSkin, ANewSkinRemakesALostOrMisSizedBackgroundBuffer) {
   }
 }
 
-// The close animation pumps messages, so a second close (a posted WM_CLOSE,
-// Escape on the confirmation) can arrive while it runs. It does nothing
-// more than the first: no second animation, one close passed on to the
+// A close animation's frames come one per tick of the window's own loop:
+// the window procedure never runs inside itself for a queued message (a
+// timer tick, a posted close, a posted message of the program) while the
+// animation plays. A second close asked for meanwhile (a posted WM_CLOSE,
+// Escape on the confirmation) is the same close: one close passed on to the
 // window's own procedure, one destruction; a window whose own procedure
 // only hides it is left hidden, not layered, and closes again later.
-TEST(HostAnimations, ASecondCloseDuringTheCloseAnimationDoesNothingMore) {
+namespace reentry {
+int depth = 0, queuedInside = 0, ticks = 0, ticksWithAFrame = 0;
+WNDPROC hostProc = nullptr;
+DuiHostWindow* host = nullptr;
+LRESULT CALLBACK Outer(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  const bool queued = m == WM_TIMER || m == WM_CLOSE || m == WM_APP + 7;
+  if (queued && depth > 0) ++queuedInside;
+  const int framesBefore = host ? host->animationFrames : 0;
+  ++depth;
+  const LRESULT r = CallWindowProcW(hostProc, w, m, wp, lp);
+  --depth;
+  if (m == WM_TIMER && wp == 3) {  // the host's animation timer
+    ++ticks;
+    if (host && host->animationFrames == framesBefore + 1) ++ticksWithAFrame;
+  }
+  return r;
+}
+}  // namespace reentry
+
+TEST(HostAnimations, CloseFramesComeByTimerWithoutReentryAndASecondCloseIsTheSame) {
   static int ownCloses = 0, destroys = 0;
   static bool ownDestroys = false;
   WNDCLASSEXW wc{sizeof(wc)};
@@ -538,21 +616,32 @@ TEST(HostAnimations, ASecondCloseDuringTheCloseAnimationDoesNothingMore) {
     SCOPED_TRACE(destroying ? "own procedure destroys" : "own procedure keeps the window");
     ownDestroys = destroying;
     ownCloses = destroys = 0;
+    reentry::depth = reentry::queuedInside = reentry::ticks = reentry::ticksWithAFrame = 0;
     HWND w = CreateWindowExW(0, L"VbSecondClose", L"", WS_POPUP, 100, 100, 200, 120, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(w, nullptr);
     DuiHostWindow host;
     ASSERT_TRUE(host.Attach(w, {.skinColour = 0x00808080, .flags = 0, .draggable = 0}));  // not layered
+    reentry::host = &host;
+    reentry::hostProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(reentry::Outer)));
     ShowWindow(w, SW_SHOWNORMAL);
     host.SetCloseAnimation(2);
     int filterCloses = 0;
     host.SetMessageFilter([&](HWND window, UINT m, WPARAM, LPARAM) -> LRESULT {
-      if (m == WM_CLOSE && ++filterCloses == 1) PostMessageW(window, WM_CLOSE, 0, 0);  // arrives mid-animation
+      if (m == WM_CLOSE && ++filterCloses == 1) {
+        PostMessageW(window, WM_CLOSE, 0, 0);  // arrives mid-animation
+        PostMessageW(window, WM_APP + 7, 0, 0);
+      }
       return -1;
     });
-    SendMessageW(w, WM_CLOSE, 0, 0);
-    EXPECT_EQ(filterCloses, 2) << "the second close did not arrive during the animation";
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::PumpUntil([&] { return destroying ? !IsWindow(w) : ownCloses == 1; }));
     test::Pump(20);
+    EXPECT_EQ(filterCloses, 2) << "the second close did not arrive during the animation";
+    EXPECT_EQ(reentry::queuedInside, 0) << "the window procedure ran inside itself";
+    EXPECT_EQ(reentry::ticks, 20);  // 19 steps after the first, then the end
+    EXPECT_EQ(reentry::ticksWithAFrame, 19);
     EXPECT_EQ(ownCloses, 1);
     EXPECT_EQ(destroys, destroying ? 1 : 0);
     EXPECT_EQ(IsWindow(w), destroying ? FALSE : TRUE);
@@ -565,10 +654,12 @@ TEST(HostAnimations, ASecondCloseDuringTheCloseAnimationDoesNothingMore) {
       ShowWindow(w, SW_SHOWNORMAL);
       filterCloses = 2;
       SendMessageW(w, WM_CLOSE, 0, 0);
-      EXPECT_EQ(ownCloses, 2);
+      ASSERT_TRUE(test::PumpUntil([&] { return ownCloses == 2; }));
       EXPECT_FALSE(IsWindowVisible(w));
+      SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(reentry::hostProc));
       DestroyWindow(w);
     }
+    reentry::host = nullptr;
   }
 }
 
@@ -606,7 +697,8 @@ TEST(HostAnimations, ASizeChangeEndsAFadeOrAShowCleanly) {
       grow(resized);
       PostMessageW(resized, WM_APP + 7, 0, 0);
     });
-    f.host.ShowAnimated(7, 100);
+    f.host.ShowAnimated(7, {.duration = 100});
+    ASSERT_TRUE(test::PumpUntil([&] { return !f.host.Animating(); }));
     KillTimer(nullptr, timer);
     test::Pump();
     EXPECT_EQ(suspendedAfterResize, 0);

@@ -291,19 +291,19 @@ TEST(InputKeys, EnterSpaceAndAcceleratorsClick) {
 TEST(InputMouse, EnteringAControlShowsItsTooltip) {
   TwoControls f;
   f.a.Tooltip("提示文字");
-  ASSERT_NE(f.host.tooltipWindow, nullptr);
+  ASSERT_NE(f.host.tooltipWindow.get(), nullptr);
   f.Mouse(WM_MOUSEMOVE, 20, 20);
-  EXPECT_EQ(SendMessageW(f.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(f.host.tooltipWindow.get(), TTM_GETTOOLCOUNT, 0, 0), 1);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   wchar_t text[64] = {};
   tool.lpszText = text;
-  ASSERT_TRUE(SendMessageW(f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+  ASSERT_TRUE(SendMessageW(f.host.tooltipWindow.get(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
   EXPECT_STREQ(text, L"提示文字");
   EXPECT_EQ(tool.rect.left, 10);
   EXPECT_EQ(tool.rect.right, 60);
   f.Mouse(WM_MOUSEMOVE, 120, 20);  // b has no tooltip: the tool goes
-  EXPECT_EQ(SendMessageW(f.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(f.host.tooltipWindow.get(), TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST(InputSystemButtons, ClicksActOnTheWindow) {

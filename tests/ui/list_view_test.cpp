@@ -330,6 +330,60 @@ TEST(ListViewMouse, HotTrackSelectsUnderTheMouseAndClicksTheSelectedRow) {
   EXPECT_EQ(l.list.HotRow(), 0);               // hot track never marks a row hot
 }
 
+// Keys move the one selected row, keep it in view and Enter clicks it; a
+// page is the rows the body shows whole.
+TEST(ListViewKeys, ArrowsHomeEndPagesAndEnterSelectAndClick) {
+  ListFixture l({.height = 104, .headerHidden = 1});  // body 100 high
+  l.Columns({200});
+  l.Rows(40);
+  l.f.host.SetFocusControl(&l.list);
+  std::vector<int> pressed, clicked;
+  l.list.OnRowPressed([&](DuiControl*, DuiListView*, int row, int, int) { pressed.push_back(row); });
+  l.list.OnRowClick([&](DuiControl*, DuiListView*, int row, int, int) { clicked.push_back(row); });
+  const int h = l.list.RowHeight();
+  ASSERT_GT(h, 0);
+  const int inner = int(l.list.BodyInnerRect().Height);
+  const int page = inner / h;  // the rows the body shows whole
+  ASSERT_GE(page, 2);
+  auto key = [&](int k) { SendMessageW(l.f.window, WM_KEYDOWN, WPARAM(k), 0); };
+  auto top = [&] { return -l.list.ScrollY(); };
+  auto shown = [&](int row) {
+    const int y = (row - 1) * h - top();
+    return y >= 0 && y + h <= inner;
+  };
+  const struct {
+    int key;
+    int selected;
+  } steps[] = {{VK_DOWN, 1},  {VK_DOWN, 2},          {VK_UP, 1},    {VK_UP, 1},  {VK_END, 40},
+               {VK_HOME, 1},  {VK_NEXT, 1 + page},   {VK_NEXT, 1 + 2 * page},    {VK_PRIOR, 1 + page},
+               {VK_END, 40},  {VK_NEXT, 40},         {VK_DOWN, 40}, {VK_HOME, 1}, {VK_PRIOR, 1}};
+  for (const auto& step : steps) {
+    key(step.key);
+    EXPECT_EQ(l.list.SelectedRow(), step.selected) << step.key;
+    EXPECT_EQ(l.list.RowState(step.selected), kRowSelected) << step.key;
+    EXPECT_TRUE(shown(step.selected)) << step.key << " leaves row " << step.selected << " out of view";
+  }
+  int selectedRows = 0;
+  for (int r = 1; r <= 40; ++r) selectedRows += l.list.RowState(r) == kRowSelected;
+  EXPECT_EQ(selectedRows, 1);
+  EXPECT_THAT(pressed, ElementsAre(1, 2, 1, 40, 1, 1 + page, 1 + 2 * page, 1 + page, 40, 1));  // moves only
+  // Page Down scrolls the content by a page.
+  key(VK_HOME);
+  key(VK_NEXT);
+  EXPECT_EQ(top(), page * h);
+  key(VK_RETURN);
+  EXPECT_THAT(clicked, ElementsAre(1 + page));
+  // Ctrl with an arrow is not the list's.
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  key(VK_DOWN);
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  EXPECT_EQ(l.list.SelectedRow(), 1 + page);
+}
+
 TEST(ListViewMouse, HoverMarksTheRowHotAndClickSelects) {
   ListFixture l({.headerHidden = 1, .singleSelect = 0});
   l.Columns({200});
@@ -377,7 +431,7 @@ TEST(ListViewMouse, TooltipShowsTheHoveredCell) {
     tool.cbSize = sizeof(tool);
     wchar_t text[128] = {};
     tool.lpszText = text;
-    if (!SendMessageW(l.f.host.tooltipWindow, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
+    if (!SendMessageW(l.f.host.tooltipWindow.get(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
       return std::wstring();
     }
     return std::wstring(text);

@@ -271,6 +271,243 @@ TEST(PopupMenu, BesideTheOwnersFocusedControlAndClosedByAChoice) {
   EXPECT_EQ(GetPropW(f.window, kMenuSubProperty), nullptr);  // the owner forgets the closed popup
 }
 
+// A script of steps run inside an open menu's loop from a thread timer:
+// each step waits for its condition, then acts. A step left waiting too
+// long ends the menu chain, so a fault cannot hang the run.
+struct MenuScript {
+  struct Step {
+    const char* what;
+    std::function<bool()> ready;  // null: at once
+    std::function<void()> act;
+  };
+  static MenuScript*& current() {
+    static MenuScript* s = nullptr;
+    return s;
+  }
+  void Start() {
+    current() = this;
+    started = GetTickCount();
+    timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      MenuScript* s = current();
+      if (!s || s->next >= s->steps.size()) return;
+      Step& step = s->steps[s->next];
+      if (!step.ready || step.ready()) {
+        s->started = GetTickCount();
+        ++s->next;
+        step.act();
+      } else if (GetTickCount() - s->started > 3000) {
+        s->stuck = step.what;
+        s->next = s->steps.size();
+        if (HWND root = s->root; root && IsWindow(root)) DestroyWindow(root);
+      }
+    });
+  }
+  ~MenuScript() {
+    KillTimer(nullptr, timer);
+    current() = nullptr;
+  }
+  std::vector<Step> steps;
+  size_t next = 0;
+  DWORD started = 0;
+  UINT_PTR timer = 0;
+  HWND root = nullptr;
+  std::string stuck;  // the step that never became ready
+};
+
+// A root menu with a submenu item in the middle and the submenu it opens.
+struct TwoLevelMenu {
+  TwoLevelMenu() {
+    sub->SetWidth(100);
+    sub->AddItem("子一(&O)", {.routine = [this] { chosen.push_back("子一"); }});
+    sub->AddItem("子二(&T)", {.routine = [this] { chosen.push_back("子二"); }});
+    sub->AddItem("子三", {.routine = [this] { chosen.push_back("子三"); }});
+    sub->AddItem("子四", {.routine = [this] { chosen.push_back("子四"); }});
+    root.SetWidth(120);
+    root.AddItem("第一(&A)", {.routine = [this] { chosen.push_back("第一"); }});
+    root.AddItem("更多(&M)", {.kind = kItemSubmenu, .submenu = sub});
+    root.AddItem("最后(&L)", {.routine = [this] { chosen.push_back("最后"); }});
+  }
+  // The submenu window open beside the root, or null.
+  HWND Sub() const {
+    HWND w = root.OpenWindow() ? static_cast<HWND>(GetPropW(root.OpenWindow(), kMenuSubProperty)) : nullptr;
+    return w && IsWindow(w) && IsWindowVisible(w) && !HostOf(w)->Animating() ? w : nullptr;
+  }
+  DuiControl* RootItem(int n) const {
+    DuiHostWindow* host = HostOf(root.OpenWindow());
+    DuiControl* c = host ? host->firstControl : nullptr;
+    for (int i = 1; c && i < n; ++i) c = c->next;
+    return c;
+  }
+  ControlHandle Active() const { return ControlHandle(GetPropW(root.OpenWindow(), kMenuActiveProperty)); }
+  DuiControl* Lit(HWND w) const {
+    DuiHostWindow* host = w ? HostOf(w) : nullptr;
+    return host ? host->hotControl : nullptr;
+  }
+  // Runs the script in the menu popped at (x, y).
+  void Run(MenuScript& script, int x, int y) {
+    root.SetPopupCallback([&](HWND w, int) {
+      script.root = w;
+      script.Start();
+    });
+    root.Popup(nullptr, x, y);
+    EXPECT_EQ(script.stuck, "") << "the script stopped waiting here";
+    EXPECT_EQ(root.OpenWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(script.root));
+  }
+
+  std::shared_ptr<DuiPopupMenu> sub = std::make_shared<DuiPopupMenu>();
+  DuiPopupMenu root;
+  std::vector<std::string> chosen;
+};
+
+// Hovering a submenu item opens its submenu after 500 ms beside it (right of
+// the menu, or left and up at the work area's edges), the item stays marked
+// as the open branch, hovering another item closes the branch, and a choice
+// in the submenu closes the whole chain.
+TEST(PopupMenu, SubmenusOpenByHoverCloseOnLeavingAndAChoiceClosesTheChain) {
+  SetCursorPos(2, 2);  // the real pointer stays off the menus
+  WorkArea area;
+  GetWorkArea(area);
+  const struct {
+    const char* where;
+    int x, y;
+    bool left, up;  // where the submenu goes
+  } places[] = {
+      {"room on every side", 200, 150, false, false},
+      {"at the work area's bottom-right corner", area.left + area.width - 150, area.top + area.height - 90 + 5,
+       true, true},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    TwoLevelMenu m;
+    MenuScript script;
+    RECT rootRect{}, subRect{};
+    DWORD hovered = 0, opened = 0;
+    const LPARAM overMore = MAKELPARAM(40, 8 + 22 + 11), overFirst = MAKELPARAM(40, 8 + 11);
+    script.steps = {
+        {"hover 更多", nullptr,
+         [&] {
+           GetWindowRect(m.root.OpenWindow(), &rootRect);
+           hovered = GetTickCount();
+           SendMessageW(m.root.OpenWindow(), WM_MOUSEMOVE, 0, overMore);
+         }},
+        {"the submenu opens", [&] { return m.Sub() != nullptr; },
+         [&] {
+           opened = GetTickCount();
+           GetWindowRect(m.Sub(), &subRect);
+           EXPECT_EQ(m.Active(), m.RootItem(2)->Handle()) << "the open branch is marked";
+           EXPECT_EQ(GetPropW(m.Sub(), kMenuRootProperty), m.root.OpenWindow());
+           SendMessageW(m.root.OpenWindow(), WM_MOUSEMOVE, 0, overFirst);  // to another item
+         }},
+        {"leaving closes it", [&] { return !GetPropW(m.root.OpenWindow(), kMenuSubProperty); },
+         [&] {
+           EXPECT_EQ(m.Active(), 0u);
+           SendMessageW(m.root.OpenWindow(), WM_MOUSEMOVE, 0, overMore);
+         }},
+        {"back on 更多 it opens again", [&] { return m.Sub() != nullptr; },
+         [&] {
+           const LPARAM second = MAKELPARAM(40, 8 + 22 + 11);
+           SendMessageW(m.Sub(), WM_MOUSEMOVE, 0, second);
+           SendMessageW(m.Sub(), WM_LBUTTONDOWN, MK_LBUTTON, second);
+           SendMessageW(m.Sub(), WM_LBUTTONUP, 0, second);
+         }},
+    };
+    m.Run(script, place.x, place.y);
+    EXPECT_GE(opened - hovered, DWORD(kSubmenuDelay - 20)) << "it opened before the hover time";
+    EXPECT_EQ(m.chosen, std::vector<std::string>{"子二"});
+    EXPECT_EQ(m.sub->OpenWindow(), nullptr);
+    // Beside the item: right of the menu (10 pixels over it) level with the
+    // item, or left of it and up when there is no room.
+    const int subWidth = 100, subHeight = 16 + 4 * 22, itemTop = rootRect.top + 8 + 22;
+    EXPECT_EQ(subRect.right - subRect.left, subWidth);
+    EXPECT_EQ(subRect.left, place.left ? rootRect.left - subWidth + 10 : rootRect.right - 10);
+    EXPECT_EQ(subRect.top, place.up ? itemTop + 22 - subHeight + 7 : itemTop - 7);
+  }
+}
+
+// With the real pointer, as a user moves it: resting on 更多 opens its
+// submenu, passing over into the submenu keeps it, resting on another item
+// of the menu closes it, and a real click chooses.
+TEST(PopupMenu, SubmenusFollowTheRealPointer) {
+  TwoLevelMenu m;
+  MenuScript script;
+  RECT root{};
+  auto pointTo = [](int x, int y) {
+    SetCursorPos(x, y);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;  // a zero move: the window under the pointer hears of it
+    SendInput(1, &move, sizeof(move));
+  };
+  script.steps = {
+      {"rest on 更多", nullptr,
+       [&] {
+         GetWindowRect(m.root.OpenWindow(), &root);
+         pointTo(root.left + 40, root.top + 8 + 22 + 11);
+       }},
+      {"the submenu opens", [&] { return m.Sub() != nullptr; },
+       [&] {
+         RECT sub{};
+         GetWindowRect(m.Sub(), &sub);
+         pointTo(sub.left + 30, sub.top + 8 + 11);  // into its first item
+       }},
+      {"inside, its item lights", [&] { return m.Lit(m.Sub()) != nullptr; },
+       [&] { pointTo(root.left + 40, root.top + 8 + 11); }},  // back onto 第一
+      {"resting elsewhere closes it", [&] { return !GetPropW(m.root.OpenWindow(), kMenuSubProperty); },
+       [&] {
+         pointTo(root.left + 40, root.top + 8 + 44 + 11);  // 最后
+         INPUT click[2] = {};
+         click[0].type = click[1].type = INPUT_MOUSE;
+         click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+         click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+         SendInput(2, click, sizeof(INPUT));
+       }},
+  };
+  m.Run(script, 300, 200);
+  EXPECT_EQ(m.chosen, std::vector<std::string>{"最后"});
+  SetCursorPos(2, 2);
+}
+
+// Without a mouse: Down lights the items, Right opens the lit submenu with
+// its first item lit, Left and Escape close only the submenu, Enter opens it
+// again or chooses a command item, which closes the chain.
+TEST(PopupMenu, SubmenusOpenAndCloseFromTheKeyboard) {
+  SetCursorPos(2, 2);
+  TwoLevelMenu m;
+  MenuScript script;
+  auto key = [](HWND w, int k) { PostMessageW(w, WM_KEYDOWN, WPARAM(k), 0); };
+  HWND root = nullptr;
+  script.steps = {
+      {"light 更多", nullptr,
+       [&] {
+         root = m.root.OpenWindow();
+         key(root, VK_DOWN);
+         key(root, VK_DOWN);
+         key(root, VK_RIGHT);
+       }},
+      {"Right opens it", [&] { return m.Sub() != nullptr; },
+       [&] {
+         EXPECT_EQ(m.Active(), m.RootItem(2)->Handle()) << "更多 is marked as the open branch";
+         EXPECT_NE(m.Lit(m.Sub()), nullptr) << "the submenu's first item is lit";
+         key(m.Sub(), VK_LEFT);
+       }},
+      {"Left closes it", [&] { return !GetPropW(root, kMenuSubProperty); },
+       [&] {
+         EXPECT_EQ(m.Lit(root), m.RootItem(2)) << "back in the menu, the item it opened from is lit";
+         key(root, VK_RETURN);
+       }},
+      {"Enter opens it", [&] { return m.Sub() != nullptr; }, [&] { key(m.Sub(), VK_ESCAPE); }},
+      {"Escape closes only the submenu", [&] { return !GetPropW(root, kMenuSubProperty); },
+       [&] {
+         EXPECT_TRUE(IsWindowVisible(root));
+         key(root, VK_DOWN);
+         key(root, VK_RETURN);
+       }},
+  };
+  m.Run(script, 200, 150);
+  EXPECT_EQ(m.chosen, std::vector<std::string>{"最后"});
+}
+
 TEST(PopupMenu, ItemOperationsKeepToValidIndexes) {
   DuiPopupMenu m;
   m.AddItem("复制(&C)", {.sendsCommand = 1, .command = 67});

@@ -3,6 +3,7 @@
 // quit message ending it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -121,6 +122,14 @@ float MeasuredWidth(HWND box, const std::wstring& text, float* height = nullptr)
   return m.Width;
 }
 
+double RelativeLuminanceOf(Argb argb) {
+  auto channel = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((argb >> 16) & 255) + 0.7152 * channel((argb >> 8) & 255) + 0.0722 * channel(argb & 255);
+}
+
 bool IsBlueish(Argb argb) {
   const int r = (argb >> 16) & 255, b = argb & 255;
   return b > r + 60;
@@ -205,6 +214,34 @@ TEST(DuiMessageBoxTest, TheBoxGrowsWithItsText) {
   EXPECT_GT(s.width, 600);
   EXPECT_GT(s.height, int(std::ceil(oneLine)) + 100) << "no second line";
   EXPECT_LE(s.label.Width, 640 - 120 + 10);
+}
+
+// A box wider and taller than its skin picture shows one face: the
+// picture goes on to the edges, with no band of the skin colour; its title
+// is dark and plain on that light face.
+TEST(DuiMessageBoxTest, AWideBoxHasOneFaceAndAPlainTitle) {
+  std::string text = "这是一段很长的提示文字，它比通知框的皮肤图片还要宽得多，所以通知框会变得很宽很宽";
+  for (int line = 2; line <= 14; ++line) text += "\n第" + std::to_string(line) + "行";
+  Seen s;
+  std::vector<int> across, down;
+  Argb titleColour = 0;
+  int titleEffect = -1;
+  RunBox(text, NoticeStyle(), &s, [&](HWND w) {
+    DuiHostWindow* host = HostOf(w);
+    GdiFlush();
+    for (int x = 100; x < s.width - 20; x += 10) across.push_back(host->backBuffer.Pixel(x, 36).GetGreen());
+    for (int y = 110; y < s.height - 50; y += 5) down.push_back(host->backBuffer.Pixel(s.width / 2, y).GetGreen());
+    titleColour = host->titleLabel->TextColour();
+    titleEffect = host->titleLabel->TextEffect();
+    PressKey(VK_ESCAPE)(w);
+  });
+  ASSERT_GT(s.width, 433 + 10 + 60) << "the box is wider than its picture";
+  ASSERT_GT(s.height, 209 + 10 + 40) << "and taller";
+  auto spread = [](const std::vector<int>& v) { return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()); };
+  EXPECT_LE(spread(across), 12) << "a seam across the face";
+  EXPECT_LE(spread(down), 40) << "a band under the face";
+  EXPECT_EQ(titleEffect, 0);
+  EXPECT_LT(RelativeLuminanceOf(titleColour), 0.1) << std::hex << titleColour;
 }
 
 TEST(DuiMessageBoxTest, ButtonSetsAndTheirResults) {
@@ -359,13 +396,38 @@ TEST(DuiMessageBoxTest, InputToOtherWindowsIsDroppedWhileOtherMessagesRun) {
   EXPECT_GT(timerTicks, 1);
 }
 
-TEST(DuiMessageBoxTest, AQuitMessageEndsTheBoxAndGoesNoFurther) {
-  Seen s;
-  const int result = RunBox("退出", {.kind = 1}, &s, [](HWND) { PostQuitMessage(7); });
+// A program that quits while a box is up (from a timer, a posted message)
+// leaves its own message loop with the quit's code once the box has gone.
+TEST(DuiMessageBoxTest, AQuitDuringABoxEndsTheProgramsLoopWithItsCode) {
+  static Seen s;
+  static int result = -1;
+  s = {};
+  result = -1;
+  // The program's handler opens the box from inside the program's loop.
+  const UINT_PTR opener = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    result = RunBox("退出", {.kind = 1}, &s, [](HWND) { PostQuitMessage(7); });
+  });
+  ASSERT_NE(opener, 0u);
+  MSG msg{};
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  BOOL got = 1;
+  while (GetTickCount64() < deadline) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      got = 0;
+      break;
+    }
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(got, 0) << "the program's loop never saw the quit";
+  EXPECT_EQ(msg.wParam, 7u);
   EXPECT_EQ(result, kResultCancel);
+  EXPECT_NE(s.window, nullptr);
   EXPECT_FALSE(IsWindow(s.window));
-  MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace

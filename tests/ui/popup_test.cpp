@@ -165,13 +165,15 @@ TEST(PopupWindows, ModalLoopDropsOtherWindowsInputWhileTimersRun) {
   EXPECT_EQ(CountOf(g_box, WM_KEYDOWN), 1);
   KillTimer(other, 1);
   DestroyWindow(other);
-  // A quit message ends the loop and is not posted again.
+  // A quit message ends the loop, takes the box with it and is posted
+  // again with its code for the program's own loop.
   HWND box = RecordingWindow();
   PostQuitMessage(3);
   RunModalLoop(box);
-  MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  DestroyWindow(box);
+  EXPECT_FALSE(IsWindow(box));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
 }
 
 TEST(PopupWindows, PopupLoopRunsUntilThePopupGoesAndHandsOnAQuit) {

@@ -4,33 +4,30 @@
 // of its own: it reads each request whole, records its raw bytes, asks the
 // test's handler what to do and does it - answer, wait first, answer only a
 // part and then reset the connection, close after answering, trickle the
-// answer in pieces, or never answer at all. Connections stay open between requests (keep-alive) unless the
-// response says otherwise, and the server counts the connections it
-// accepted, so a test can tell whether a client reused one.
+// answer in pieces, or never answer at all. Connections stay open between
+// requests (keep-alive) unless the response says otherwise, and the server
+// counts the connections it accepted, so a test can tell whether a client
+// reused one.
 //
 // The server stops by itself when it is destroyed: its threads wait on their
 // sockets in short ticks, see the stop within milliseconds, close their
 // connections and are joined. A connection that is told never to answer is
-// held for at most `kMaxHoldMs`.
+// held for at most `kMaxHoldMs`. The listening, accepting, waiting and
+// sending are the sample service's server core
+// (tools/sample-service/loopback_core.h); this adds the scripted answers.
 //
 // Header-only so that a benchmark program (one .cpp) can use it too.
 #pragma once
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "tools/sample-service/loopback_core.h"
 
 namespace vb::test {
 
@@ -104,44 +101,17 @@ class LoopbackServer {
   using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
   static constexpr int kMaxHoldMs = 20000;
 
-  explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener_, SOMAXCONN);
-    int size = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { AcceptLoop(); });
+  explicit LoopbackServer(Handler handler)
+      : handler_(std::move(handler)), core_([this](SOCKET s, int number) { return Serve(s, number); }) {
+    core_.Start();
   }
-
-  ~LoopbackServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    acceptor_.join();
-    closesocket(listener_);
-    std::vector<std::thread> workers;
-    {
-      std::lock_guard lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (std::thread& t : workers) t.join();
-    WSACleanup();
-  }
+  ~LoopbackServer() { core_.Stop(); }  // before the members its threads use
 
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  int Port() const { return port_; }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Port() const { return core_.Port(); }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(Port()); }
   std::string Url(std::string_view target) const { return Base() + std::string(target); }
 
   std::vector<RecordedRequest> Requests() const {
@@ -152,62 +122,18 @@ class LoopbackServer {
     std::lock_guard lock(mutex_);
     return requests_.empty() ? RecordedRequest{} : requests_.back();
   }
-  int ConnectionCount() const { return connections_.load(); }
+  int ConnectionCount() const { return core_.ConnectionCount(); }
 
  private:
-  // Waits until `s` has something to read (data, a new connection or the end
-  // of the connection); false once the server stops. Polling keeps a blocked
-  // thread from outliving the server.
-  bool WaitReadable(SOCKET s) {
-    while (!stopping_.load()) {
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(s, &readable);
-      timeval tick{0, 20000};
-      const int ready = select(0, &readable, nullptr, nullptr, &tick);
-      if (ready != 0) return ready > 0;
-    }
-    return false;
-  }
-
-  void AcceptLoop() {
-    for (;;) {
-      if (!WaitReadable(listener_)) return;
-      SOCKET client = accept(listener_, nullptr, nullptr);
-      if (client == INVALID_SOCKET) return;  // the listener was closed
-      const int number = ++connections_;
-      std::lock_guard lock(mutex_);
-      if (stopping_) {
-        closesocket(client);
-        return;
-      }
-      workers_.emplace_back([this, client, number] { Serve(client, number); });
-    }
-  }
-
-  // Waits up to `ms` or until the server stops; false when it stops.
-  bool Wait(int ms) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
-  }
-
-  static bool SendAll(SOCKET s, std::string_view bytes) {
-    while (!bytes.empty()) {
-      const int chunk = static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20));
-      const int sent = send(s, bytes.data(), chunk, 0);
-      if (sent <= 0) return false;
-      bytes.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
-  }
+  using Ending = LoopbackCore::Ending;
 
   bool SendInPieces(SOCKET s, const ScriptedResponse& response) {
-    if (response.pieceBytes == 0) return SendAll(s, response.raw);
+    if (response.pieceBytes == 0) return LoopbackCore::SendAll(s, response.raw);
     std::string_view rest = response.raw;
     for (bool first = true; !rest.empty(); first = false) {
-      if (!first && !Wait(response.pieceMs)) return false;
+      if (!first && !core_.Wait(response.pieceMs)) return false;
       const std::string_view piece = rest.substr(0, response.pieceBytes);
-      if (!SendAll(s, piece)) return false;
+      if (!LoopbackCore::SendAll(s, piece)) return false;
       rest.remove_prefix(piece.size());
     }
     return true;
@@ -219,7 +145,7 @@ class LoopbackServer {
     char buffer[16384];
     size_t headEnd;
     while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
-      if (!WaitReadable(s)) return false;
+      if (!core_.WaitReadable(s)) return false;
       const int got = recv(s, buffer, sizeof(buffer), 0);
       if (got <= 0) return false;
       pending.append(buffer, static_cast<size_t>(got));
@@ -235,7 +161,7 @@ class LoopbackServer {
     const std::string length = request.Header("Content-Length");
     const size_t bodySize = length.empty() ? 0 : std::stoul(length);
     while (pending.size() < headEnd + 4 + bodySize) {
-      if (!WaitReadable(s)) return false;
+      if (!core_.WaitReadable(s)) return false;
       const int got = recv(s, buffer, sizeof(buffer), 0);
       if (got <= 0) return false;
       pending.append(buffer, static_cast<size_t>(got));
@@ -246,11 +172,11 @@ class LoopbackServer {
     return true;
   }
 
-  void Serve(SOCKET s, int number) {
+  Ending Serve(SOCKET s, int number) {
     std::string pending;
     for (;;) {
       RecordedRequest request;
-      if (!ReadRequest(s, pending, request)) break;
+      if (!ReadRequest(s, pending, request)) return Ending::Close;
       request.connection = number;
       {
         std::lock_guard lock(mutex_);
@@ -258,37 +184,24 @@ class LoopbackServer {
       }
       const ScriptedResponse response = handler_(request);
       if (response.neverAnswer) {
-        Wait(kMaxHoldMs);
-        break;
+        core_.Wait(kMaxHoldMs);
+        return Ending::Close;
       }
-      if (response.delayMs > 0 && !Wait(response.delayMs)) break;
+      if (response.delayMs > 0 && !core_.Wait(response.delayMs)) return Ending::Close;
       if (response.resetAfter != std::string::npos) {
-        SendAll(s, std::string_view(response.raw).substr(0, response.resetAfter));
+        LoopbackCore::SendAll(s, std::string_view(response.raw).substr(0, response.resetAfter));
         Sleep(50);  // let the bytes leave before the reset overtakes them
-        linger hard{1, 0};
-        setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
-        break;
+        return Ending::Reset;
       }
-      if (!SendInPieces(s, response)) break;
-      if (response.closeAfter) {
-        shutdown(s, SD_SEND);
-        break;
-      }
+      if (!SendInPieces(s, response)) return Ending::Close;
+      if (response.closeAfter) return Ending::Graceful;
     }
-    closesocket(s);
   }
 
   Handler handler_;
-  SOCKET listener_ = INVALID_SOCKET;  // owned
-  int port_ = 0;
-  std::thread acceptor_;
-  std::atomic<int> connections_{0};
-  std::atomic<bool> stopping_{false};  // set under `mutex_` so that waits see it
-
-  mutable std::mutex mutex_;  // guards everything below
-  std::condition_variable wake_;
-  std::vector<std::thread> workers_;
+  mutable std::mutex mutex_;  // guards requests_
   std::vector<RecordedRequest> requests_;
+  LoopbackCore core_;  // last: its threads use the members above
 };
 
 }  // namespace vb::test

@@ -2,67 +2,97 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "web/regex_object.h"
 
 namespace vb {
 namespace {
 
-struct TranslateCase {
-  std::wstring pattern;
-  std::wstring expected;
-  bool multiline = true;
-  bool ignoreCase = false;
+// A pattern with texts it must match whole (its first match is the whole
+// text) and texts it must find nothing in.
+struct MeaningCase {
+  std::string pattern;
+  std::vector<std::string> whole;
+  std::vector<std::string> nothing;
+  SearchOptions options{.caseSensitive = true};
 };
 
-TEST(TranslatePattern, WritesEveryElementInBoostSyntax) {
-  const std::wstring word = L"[0-9A-Z\\x{5F}a-z]";
-  const std::vector<TranslateCase> cases = {
+// The first match of `pattern` in `text`, searched the way the jobs search.
+std::optional<std::string> FirstMatch(const MeaningCase& c, const std::string& text) {
+  RegexObject regex;
+  if (!regex.Search(c.pattern, text, c.options)) {
+    ADD_FAILURE() << "not compiled: " << c.pattern;
+    return std::nullopt;
+  }
+  if (regex.MatchCount() == 0) return std::nullopt;
+  return regex.GetMatch(1);
+}
+
+// Each element of the script syntax, translated, matches what it means
+// there: the texts are chosen so that Boost's own reading of the element
+// would match differently.
+TEST(TranslatePattern, EveryElementMatchesAsInECMAScript) {
+  const SearchOptions ignoringCase{.caseSensitive = false};
+  const SearchOptions singleLine{.caseSensitive = true, .multiline = false};
+  const std::vector<MeaningCase> cases = {
       // The job patterns.
-      {L"\\<span>(.*?)\\</span>", L"<span>(.*?)</span>"},
-      {L"total:(.*?)}", L"total:(.*?)\\}"},
-      {L"tag=\"(.*?)\">(.*?)</a></li>", L"tag=\"(.*?)\">(.*?)</a></li>"},
+      {"\\<span>(.*?)\\</span>", {"<span>公司名称：</span>"}, {"span>x</span>", "<span>x\n</span>"}},
+      {"total:(.*?)}", {"total:3702}"}, {"total:3702"}},
+      {"tag=\"(.*?)\">(.*?)</a></li>", {"tag=\"高铁\">高铁</a></li>"}, {"tag=高铁>高铁</a></li>"}},
       // Escapes of non-word characters stand for the character.
-      {L"\\<\\>\\`\\'\\-\\/\\.\\$", L"<>`'-/\\.\\$"},
-      // Letters that are no ECMAScript escape stand for themselves.
-      {L"\\A\\z\\Z\\Q\\E\\G\\K\\h\\e", L"AzZQEGKhe"},
-      // Class escapes become their ECMAScript sets.
-      {L"\\d\\D", L"[0-9][\\x{0}-\\x{2F}\\x{3A}-\\x{FDCF}\\x{FDD2}-\\x{FFFF}\\x{FDD0}\\x{FDD1}]"},
-      {L"\\w", word},
-      {L"[\\s]", L"[\\x{9}-\\x{D}\\x{20}\\x{A0}\x1680\x180E\x2000-\x200A\x2028-\x2029\x202F\x205F\x3000\\x{FEFF}\\x{FDD0}\\x{FDD1}]"},
-      {L"\\b", L"(?:(?<=" + word + L")(?!" + word + L")|(?<!" + word + L")(?=" + word + L"))"},
-      // Anchors.
-      {L"^a$", L"(?<![^\\x{A}])a(?![^\\x{A}])"},
-      {L"^a$", L"\\Aa\\z", false},
+      {"\\<\\>\\`\\'\\-\\/\\.\\$", {"<>`'-/.$"}, {"<>`'-/x$"}},
+      // Letters that are no script escape stand for themselves.
+      {"\\A\\z\\Z\\Q\\E\\G\\K\\h\\e", {"AzZQEGKhe"}, {"azzqegkhe", "Az"}},
+      // Class escapes take ASCII digits and word characters only; spaces
+      // include the full-width one, the carriage return and the form feed.
+      {"\\d\\D", {"5x", "5中"}, {"５x", "55", "x5"}},
+      {"\\w\\W", {"a中", "_-", "9 "}, {"中a", "ａ中"}},
+      {"[\\s]\\S", {" x", "\tx", "　x", "\rx", "\fx"}, {"xx", "中中"}},
+      {"中\\bab\\b中", {"中ab中"}, {"中abc中", "中 ab中"}},
+      // Anchors: next to a line feed when multiline, else only at the ends.
+      {"^a$", {"a"}, {"ab", "a\rb", "ba"}},
+      {"b\\n^a$", {"b\na"}, {"b\nab"}},
+      {"a$\\n", {"a\n"}, {}},
+      {"b\\n^a", {}, {"b\na"}, singleLine},
+      {"a$\\n", {}, {"a\n", "a\na"}, singleLine},
       // Character escapes.
-      {L"\\t\\n\\v\\f\\r\\cJ\\x41\\u4E2D\\0", L"\\x{9}\\x{A}\\x{B}\\x{FDD1}\\x{FDD0}\\x{A}A中\\x{0}"},
-      {L"\\x4G\\u12", L"x4Gu12"},
+      {"\\t\\n\\v\\f\\r\\cJ\\x41\\u4E2D", {"\t\n\v\f\r\nA中"}, {"\t\n\v\f\r\rA中"}},
+      {"\\x4G\\u12", {"x4Gu12"}, {}},
       // Brackets: POSIX-looking text, the "-" rules, [\b], empty classes.
-      {L"[[:alpha:]]", L"[\\x{5B}\\x{3A}alpha\\x{3A}]\\]"},
-      {L"[a-z-][\\d-x][^\\]]", L"[a-z\\x{2D}][0-9\\x{2D}x][^\\x{5D}]"},
-      {L"[\\b]", L"[\\x{8}]"},
-      // Carriage return and form feed go by their stand-ins; the stand-ins
+      {"[[:alpha:]]", {"[]", "a]", ":]"}, {"b]", "a"}},
+      {"[a-z-][\\d-x][^\\]]", {"q5!", "--x"}, {"A5!", "q5]", "qy!"}},
+      {"[\\b]", {"\b"}, {"b"}},
+      {"[]a", {}, {"a", "[]a"}},
+      {"a[^]", {"ab", "a\n"}, {"a"}},
+      // Carriage return and form feed go by their stand-ins, which
       // themselves match nothing.
-      {L"[^\\r]\\uFDD0", L"[^\\x{D}\\x{FDD0}][^\\x{0}-\\x{FFFF}]"},
-      {L"[]a[^]", L"[^\\x{0}-\\x{FFFF}]a[\\x{0}-\\x{FFFF}]"},
+      {"[^\\r]", {"x", "\n"}, {"\r"}},
+      {"\\uFDD0|\\uFDD1", {}, {"\r", "\f"}},
       // Quantifiers; a "{" that starts none is a plain character.
-      {L"a{2}b{2,}c{2,5}?d??", L"a{2}b{2,}c{2,5}?d??"},
-      {L"a{x}{,1}{", L"a\\{x\\}\\{,1\\}\\{"},
+      {"a{2}b{2,}c{2,5}?d??", {"aabbbcc"}, {"abbcc", "aabcc"}},
+      {"a{x}{,1}{", {"a{x}{,1}{"}, {"ax"}},
       // Back-references, forward references, octal escapes, plain digits.
-      {L"(a)\\1", L"(a)(?(1)\\g{1})"},
-      {L"\\1(a)", L"(?:)(a)"},
-      {L"(a)\\10", L"(a)(?(1)\\g{1})0"},
-      {L"\\101\\8", L"A8"},
-      {L"(?:a)(?=b)(?!c)", L"(?:a)(?=b)(?!c)"},
-      // Ignoring case, sets hold the folded forms, in ranges the engine's
-      // folding of the ends keeps.
-      {L"[Z-a]", L"[AZ-\\x{60}]", true, true},
-      {L"[a-z\\d]", L"[0-9A-Z]", true, true},
-      {L"\\w", L"[0-9A-Z\\x{5F}]", true, true},
+      {"(a)\\1", {"aa"}, {"ab"}},
+      {"\\1(a)", {"a"}, {"b"}},
+      {"(a)|b\\1", {"b"}, {}},
+      {"(a)\\10", {"aa0"}, {"a\b"}},
+      {"\\101\\8", {"A8"}, {"\\101"}},
+      {"(?:a)(?=b)(?!c)b", {"ab"}, {"ac", "a"}},
+      // Ignoring case, a set holds the folded forms of all it spans.
+      {"[Z-a]", {"z", "Z", "_", "`", "a", "A"}, {"b", "B"}, ignoringCase},
+      {"[a-z\\d]", {"Q", "q", "5"}, {"_", "中"}, ignoringCase},
+      {"\\w", {"k", "K", "_"}, {"中", "-"}, ignoringCase},
   };
-  for (const TranslateCase& c : cases) {
-    const std::optional<std::wstring> out = TranslatePattern(c.pattern, c.multiline, c.ignoreCase);
-    ASSERT_TRUE(out.has_value()) << testing::PrintToString(c.pattern);
-    EXPECT_EQ(*out, c.expected) << testing::PrintToString(c.pattern);
+  for (const MeaningCase& c : cases) {
+    for (const std::string& text : c.whole) {
+      EXPECT_EQ(FirstMatch(c, text), text) << c.pattern << " in " << testing::PrintToString(text);
+    }
+    for (const std::string& text : c.nothing) {
+      EXPECT_EQ(FirstMatch(c, text), std::nullopt) << c.pattern << " in " << testing::PrintToString(text);
+    }
   }
 }
 

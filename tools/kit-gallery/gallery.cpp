@@ -262,7 +262,7 @@ std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
   g.host.ResumePainting();
   g.host.SetSkin(std::nullopt, std::nullopt, 0);
   if (g.firstFocus) g.host.SetFocusControl(g.firstFocus, true);
-  g.host.SetCloseAnimation(2);  // closing shrinks and fades the window out
+  g.host.SetCloseAnimation(kCloseSwell);  // closing swells a little, then shrinks and fades out
   return gallery;
 }
 

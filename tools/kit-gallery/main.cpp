@@ -7,12 +7,36 @@
 //                                a light grey page so the shadow shows, as
 //                                a PNG and exits
 //   kit-gallery.exe --page N     opens at page N (from 1; with --shot too)
+//   kit-gallery.exe --shot FILE --open-menu
+//                                the shot of the menu page with its popup
+//                                menu and that menu's submenu open (drawn
+//                                from their own back buffers where they are)
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/kit-gallery/gallery.h"
+#include "tools/kit-gallery/page_input.h"
 
 namespace {
+
+// The visible kit windows of this thread other than the gallery (menus),
+// bottom of the z-order first.
+std::vector<HWND> OpenKitPopups(HWND gallery) {
+  std::vector<HWND> found;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  std::vector<HWND> popups;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    if (*it != gallery && IsWindowVisible(*it) && vb::HostOf(*it)) popups.push_back(*it);
+  }
+  return popups;
+}
 
 bool SaveShot(vb::gallery::Gallery& g, const std::wstring& file) {
   vb::DibSurface& back = g.host.backBuffer;
@@ -22,6 +46,16 @@ bool SaveShot(vb::gallery::Gallery& g, const std::wstring& file) {
     pg.Clear(Gdiplus::Color(255, 0xE4, 0xE6, 0xEA));
     GdiFlush();
     pg.DrawImage(back.Bitmap(), 0, 0, back.Width(), back.Height());
+    // Open popups where they are on the screen, over the gallery.
+    RECT galleryRect{};
+    GetWindowRect(g.host.window, &galleryRect);
+    for (HWND popup : OpenKitPopups(g.host.window)) {
+      vb::DuiHostWindow* host = vb::HostOf(popup);
+      RECT r{};
+      GetWindowRect(popup, &r);
+      pg.DrawImage(host->backBuffer.Bitmap(), int(r.left - galleryRect.left), int(r.top - galleryRect.top),
+                   host->backBuffer.Width(), host->backBuffer.Height());
+    }
   }
   CLSID png{};
   CLSIDFromString(L"{557CF406-1A04-11D3-9A73-0000F81EF32E}", &png);
@@ -34,7 +68,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   vb::KitStartup();
   HWND window = vb::gallery::CreateGalleryWindow();
   if (!window) return 1;
-  bool plain = false;
+  bool plain = false, openMenu = false;
   std::wstring shot;
   int page = 1;
   for (int i = 1; i < __argc; ++i) {
@@ -43,6 +77,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       plain = true;
     } else if (arg == L"--shot" && i + 1 < __argc) {
       shot = __wargv[++i];
+    } else if (arg == L"--open-menu") {
+      openMenu = true;
     } else if (arg == L"--page" && i + 1 < __argc) {
       page = _wtoi(__wargv[++i]);
     }
@@ -50,6 +86,31 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   auto gallery = vb::gallery::BuildGallery(window, !plain);
   if (!gallery) return 1;
   vb::gallery::ShowPage(*gallery, page - 1);
+
+  if (!shot.empty() && openMenu) {
+    // The menu page, its menu opened by its button and the submenu by the
+    // keyboard; the shot is taken inside the menu's loop.
+    auto* page = vb::gallery::FindPage<vb::gallery::InputPageState>(*gallery);
+    if (!page) return 2;
+    vb::gallery::ShowPage(*gallery, 1);
+    static vb::gallery::Gallery* shooting = gallery.get();
+    static std::wstring shotFile;
+    static bool saved = false;
+    shotFile = shot;
+    page->menu.SetPopupCallback([](HWND menu, int) {
+      for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) PostMessageW(menu, WM_KEYDOWN, WPARAM(key), 0);
+      SetTimer(nullptr, 0, 900, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        saved = SaveShot(*shooting, shotFile);
+        if (vb::gallery::InputPageState* p = vb::gallery::FindPage<vb::gallery::InputPageState>(*shooting)) {
+          if (HWND open = p->menu.OpenWindow()) DestroyWindow(open);
+        }
+      });
+    });
+    vb::DuiControl::Deliver(page->menuButton, vb::kEventClicked);
+    DestroyWindow(window);
+    return saved ? 0 : 2;
+  }
 
   if (!shot.empty()) {
     const DWORD start = GetTickCount();
@@ -63,7 +124,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return saved ? 0 : 2;
   }
 
-  gallery->host.ShowAnimated(1);
+  gallery->host.ShowAnimated(vb::kShowFade);
   // The close button closes the window, and with it the program.
   MSG msg;
   while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {

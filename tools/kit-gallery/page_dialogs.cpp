@@ -1,7 +1,9 @@
 #include "tools/kit-gallery/page_dialogs.h"
 
+#include "ui/controls/picture_box.h"
 #include "ui/dialogs/blur_mask.h"
 #include "ui/host/popup.h"
+#include "ui/image.h"
 
 namespace vb::gallery {
 namespace {
@@ -25,6 +27,44 @@ void ShowHole(DialogsPageState& s, HWND gallery) {
   s.holeLabel->Create(s.hole, {.x = 14, .y = 36, .width = 192, .height = 40, .text = "遮罩在此留出一个洞",
                                .textColour = kWhiteText, .alignment = 1});
   ShowWindow(s.hole, SW_SHOWNOACTIVATE);
+}
+
+// A small picture for the skin samples: a warm band over a cool field with
+// a white bar, so its edges show against the skin colour.
+std::string SamplePicture() {
+  Gdiplus::Bitmap picture(120, 64, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&picture);
+    g.Clear(Gdiplus::Color(255, 40, 120, 200));
+    Gdiplus::SolidBrush band(Gdiplus::Color(255, 240, 150, 40)), bar(Gdiplus::Color(255, 255, 255, 255));
+    g.FillRectangle(&band, 0, 0, 120, 24);
+    g.FillRectangle(&bar, 20, 36, 80, 10);
+  }
+  return EncodePng(picture);
+}
+
+// What a host paints for a skin picture centred in the window (layout 2),
+// with or without soft edges: the skin of a hidden kit window, as a picture.
+std::string SkinSample(bool softEdges) {
+  HWND w = CreateKitWindow(nullptr, "", {.width = 200, .height = 110, .style = WS_POPUP});
+  if (!w) return {};
+  std::string bytes;
+  {
+    DuiHostWindow host;
+    if (host.Attach(w, {.skinPicture = SamplePicture(), .skinColour = 0x00A86A2E, .flags = 0, .windowAlpha = 255,
+                        .pictureLayout = 2, .draggable = 0, .softEdges = softEdges ? 1 : 0})) {
+      GdiFlush();
+      Gdiplus::Bitmap copy(host.width, host.height, PixelFormat32bppARGB);
+      {
+        Gdiplus::Graphics g(&copy);
+        g.Clear(Gdiplus::Color(0, 0, 0, 0));
+        g.DrawImage(host.backBuffer.Bitmap(), 0, 0, host.width, host.height);
+      }
+      bytes = EncodePng(copy);
+    }
+    DestroyWindow(w);
+  }
+  return bytes;
 }
 
 void HideHole(DialogsPageState& s) {
@@ -122,6 +162,19 @@ std::unique_ptr<PageState> BuildDialogsPage(Gallery& g, HWND w) {
                    .text = "变暗：冻结的画面盖上 150 的黑色；模糊：缩小到四分之一再放大；着色：换成别的颜色；\n"
                            "分层着色：一层半透明的颜色，下面的窗口照常显示、照常点击；留出小窗口：遮罩上开一个洞。",
                    .textColour = kWhiteText, .gradientMode = -1, .wordWrap = 1});
+
+  Heading(g, w, 362, "窗口皮肤图片居中（布局 2）：硬边与软边");
+  float x = 18;
+  for (bool soft : {false, true}) {
+    auto* sample = Add<DuiPictureBox>(g);
+    sample->Create(w, {.x = x, .y = 386, .width = 200, .height = 110, .picture = SkinSample(soft),
+                       .drawMode = kPictureTopLeft});
+    auto* caption = Add<DuiLabel>(g);
+    caption->Create(w, {.x = x + 208, .y = 430, .width = 150, .height = 20, .text = soft ? "软边" : "硬边",
+                        .textColour = kWhiteText, .gradientMode = -1});
+    s->skinSamples.push_back(sample);
+    x += 380;
+  }
   return state;
 }
 

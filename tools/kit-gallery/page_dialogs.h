@@ -3,13 +3,15 @@
 // notice style and with long and many-line texts; and buttons that dim,
 // blur and tint the gallery with a mask (the flat layered form too, and one
 // that leaves a small window uncovered). A mask stays until the message box
-// shown over it is closed.
+// shown over it is closed. Below, a window skin with its picture centred,
+// once with hard and once with soft edges.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "tools/kit-gallery/gallery.h"
+#include "ui/controls/picture_box.h"
 #include "ui/dialogs/message_box.h"
 
 namespace vb::gallery {
@@ -32,6 +34,7 @@ struct DialogsPageState : PageState {
   std::unique_ptr<DuiHostWindow> holeHost;  // owned: the hole window's host
   std::unique_ptr<DuiLabel> holeLabel;      // owned: its text
   HWND lastMask = nullptr;              // not owned: the mask shown last (gone once removed)
+  std::vector<DuiPictureBox*> skinSamples;  // not owned: a centred skin picture, hard and soft edged
 };
 
 // The message-box samples of the page, in button order.

@@ -10,7 +10,7 @@ std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND w) {
   auto state = std::make_unique<InputPageState>();
   InputPageState* s = state.get();
 
-  Heading(g, w, 40, "弹出菜单（分隔线、禁用项、选中项、快捷键）");
+  Heading(g, w, 40, "弹出菜单（分隔线、禁用项、选中项、快捷键、子菜单）");
   DuiPopupMenu& m = s->menu;
   auto chosen = [&g, s](const char* what) {
     return [&g, s, what] {
@@ -21,6 +21,10 @@ std::unique_ptr<PageState> BuildInputPage(Gallery& g, HWND w) {
   };
   m.AddItem("显示窗口(&S)", {.routine = chosen("显示窗口")});
   m.AddItem("自动刷新(&R)", {.state = kItemChecked, .routine = chosen("自动刷新")});
+  s->sizes->AddItem("小(&S)", {.routine = chosen("字号：小")});
+  s->sizes->AddItem("中(&M)", {.state = kItemChecked, .routine = chosen("字号：中")});
+  s->sizes->AddItem("大(&L)", {.routine = chosen("字号：大")});
+  m.AddItem("字号(&F)", {.kind = kItemSubmenu, .submenu = s->sizes});
   m.AddItem("", {.kind = kItemSeparator});
   m.AddItem("暂不可用(&D)", {.state = kItemDisabled, .routine = chosen("暂不可用")});
   m.AddItem("退出(&X)", {.routine = chosen("退出")});

@@ -1,5 +1,5 @@
 // The gallery page of the kit's input controls: a button that opens a popup
-// menu with every item kind and state, edit boxes in each mode and the main
+// menu with every item kind and state (a submenu too), edit boxes in each mode and the main
 // window's two combo boxes and an editable one.
 #pragma once
 
@@ -15,7 +15,8 @@
 namespace vb::gallery {
 
 struct InputPageState : PageState {
-  DuiPopupMenu menu;               // a separator, a disabled and a checked item, accelerators
+  DuiPopupMenu menu;               // a separator, a disabled and a checked item, accelerators, a submenu
+  std::shared_ptr<DuiPopupMenu> sizes = std::make_shared<DuiPopupMenu>();  // owned with the menu: its submenu
   DuiButton* menuButton = nullptr;  // not owned: opens the menu beside itself
   int menuChoices = 0;             // items chosen so far
   std::string lastChoice;          // UTF-8 caption of the last item chosen

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -101,14 +104,124 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  // Plain "\n" line ends: scripts read these lines on the Unix side of Wine.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+// What the command line asks for.
+struct CommandLine {
   vb::SampleServiceOptions options;
-  long long idleSeconds = 120;
+  long long idleSeconds = 120;  // 0: never stop for idleness
+};
+
+// Looks `value` up in a table of names; false when it names none.
+template <class Value, size_t N>
+bool Lookup(const std::string& value, const std::pair<const char*, Value> (&table)[N], Value& out) {
+  for (const auto& [name, v] : table) {
+    if (value == name) {
+      out = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ApplyPageFailure(const std::string& value, vb::SampleServiceOptions& options) {
+  static const std::pair<const char*, vb::PageFailure> kFailures[] = {
+      {"reset", vb::PageFailure::ConnectionReset},
+      {"empty", vb::PageFailure::EmptyBody},
+      {"gzip", vb::PageFailure::ContentEncoding},
+      {"status-then-close", vb::PageFailure::StatusLineThenClose},
+      {"trickle-headers", vb::PageFailure::TrickledHeaders},
+      {"trickle-body", vb::PageFailure::TrickledBody},
+      {"bad-chunk", vb::PageFailure::MalformedChunk},
+      {"surplus", vb::PageFailure::SurplusAnswer}};
+  if (Lookup(value, kFailures, options.pageFailure)) return true;
+  long long status = 0;
+  if (!ParseInt(value, 400, 599, status)) return false;
+  options.pageFailure = vb::PageFailure::ServerError;
+  options.failingPageStatus = static_cast<int>(status);
+  return true;
+}
+
+bool ApplyPageLayout(const std::string& value, vb::SampleServiceOptions& options) {
+  static const std::pair<const char*, vb::PageLayout> kLayouts[] = {
+      {"design", vb::PageLayout::Design}, {"current", vb::PageLayout::Current}, {"empty", vb::PageLayout::Empty}};
+  return Lookup(value, kLayouts, options.pageLayout);
+}
+
+bool ApplyQuoteFailure(const std::string& value, vb::SampleServiceOptions& options) {
+  static const std::pair<const char*, vb::QuoteFailure> kFailures[] = {
+      {"none", vb::QuoteFailure::None},
+      {"total-no-response", vb::QuoteFailure::TotalNoResponse},
+      {"list-no-response", vb::QuoteFailure::ListNoResponse},
+      {"no-total", vb::QuoteFailure::NoTotal},
+      {"no-rows", vb::QuoteFailure::NoRows}};
+  return Lookup(value, kFailures, options.quoteFailure);
+}
+
+bool ApplyDataCentreFailure(const std::string& value, vb::SampleServiceOptions& options) {
+  static const std::pair<const char*, vb::DataCentreFailure> kFailures[] = {
+      {"none", vb::DataCentreFailure::None},
+      {"no-response", vb::DataCentreFailure::NoResponse},
+      {"500", vb::DataCentreFailure::ServerError},
+      {"malformed", vb::DataCentreFailure::MalformedJson},
+      {"empty", vb::DataCentreFailure::Empty}};
+  return Lookup(value, kFailures, options.dataCentreFailure);
+}
+
+// Applies one option with its value; "" on success, else the problem.
+std::string ApplyOption(const std::string& name, const std::string& value, CommandLine& line) {
+  vb::SampleServiceOptions& options = line.options;
+  const std::string badValue = "bad value \"" + value + "\" for " + name;
+  // A whole number from `lo` to `hi` into `out`.
+  const auto number = [&](long long lo, long long hi, auto& out) {
+    long long n = 0;
+    if (!ParseInt(value, lo, hi, n)) return badValue;
+    out = static_cast<std::remove_reference_t<decltype(out)>>(n);
+    return std::string();
+  };
+  if (name == "--port") return number(0, 65535, options.port);
+  if (name == "--stocks") return number(0, 300000, options.stockCount);
+  if (name == "--seed") return number(0, 4294967295LL, options.seed);
+  if (name == "--latency-ms") return number(0, 600000, options.latencyMs);
+  if (name == "--trickle-ms") return number(1, 600000, options.trickleMs);
+  if (name == "--fail-times") return number(0, 1000000, options.failingPageTimes);
+  if (name == "--list-change") return number(-300000, 300000, options.listChange);
+  if (name == "--list-change-between-passes") return number(-300000, 300000, options.listChangeBetweenPasses);
+  if (name == "--quote-failure-from-pass") return number(0, 1000, options.quoteFailureFromPass);
+  if (name == "--idle-exit-seconds") return number(0, 86400 * 365, line.idleSeconds);
+  if (name == "--fail-pages") {
+    char* end = nullptr;
+    options.failingPageShare = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || options.failingPageShare < 0 || options.failingPageShare > 1)
+      return "bad share \"" + value + "\" for --fail-pages (0 to 1)";
+    return {};
+  }
+  if (name == "--fail-codes") {
+    options.failingPageCodes = SplitCommas(value);
+    return {};
+  }
+  if (name == "--page-failure") return ApplyPageFailure(value, options) ? "" : badValue;
+  if (name == "--page-layout") {
+    return ApplyPageLayout(value, options) ? "" : badValue + " (design, current or empty)";
+  }
+  if (name == "--quote-failure") return ApplyQuoteFailure(value, options) ? "" : badValue;
+  if (name == "--datacenter-failure") return ApplyDataCentreFailure(value, options) ? "" : badValue;
+  if (name == "--total-text") {
+    options.totalText = value;
+    return {};
+  }
+  if (name == "--quote-token") {
+    options.quoteToken = value;
+    return {};
+  }
+  if (name == "--datacenter-token") {
+    options.dataCentreToken = value;
+    return {};
+  }
+  return "unknown option " + name;
+}
+
+// Reads the command line into `line`. Nothing when the service is to run,
+// else the exit status to end with (after the help or a usage message).
+std::optional<int> ReadCommandLine(int argc, wchar_t** argv, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = vb::ToAnsi(argv[i]);
     if (name == "--help" || name == "-h") {
@@ -116,130 +229,54 @@ int wmain(int argc, wchar_t** argv) {
       return 0;
     }
     if (i + 1 >= argc) return Usage("missing value after " + name);
-    const std::string value = vb::ToAnsi(argv[++i]);
-    long long n = 0;
-    const auto number = [&](long long lo, long long hi) {
-      if (!ParseInt(value, lo, hi, n)) {
-        Usage("bad value \"" + value + "\" for " + name);
-        std::exit(2);
-      }
-      return n;
-    };
-    if (name == "--port") {
-      options.port = static_cast<uint16_t>(number(0, 65535));
-    } else if (name == "--stocks") {
-      options.stockCount = static_cast<int>(number(0, 300000));
-    } else if (name == "--seed") {
-      options.seed = static_cast<uint32_t>(number(0, 4294967295LL));
-    } else if (name == "--latency-ms") {
-      options.latencyMs = static_cast<int>(number(0, 600000));
-    } else if (name == "--fail-pages") {
-      char* end = nullptr;
-      options.failingPageShare = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || options.failingPageShare < 0 || options.failingPageShare > 1)
-        return Usage("bad share \"" + value + "\" for --fail-pages (0 to 1)");
-    } else if (name == "--fail-codes") {
-      options.failingPageCodes = SplitCommas(value);
-    } else if (name == "--page-failure") {
-      static const struct {
-        const char* name;
-        vb::PageFailure failure;
-      } kFailures[] = {{"reset", vb::PageFailure::ConnectionReset},
-                       {"empty", vb::PageFailure::EmptyBody},
-                       {"gzip", vb::PageFailure::ContentEncoding},
-                       {"status-then-close", vb::PageFailure::StatusLineThenClose},
-                       {"trickle-headers", vb::PageFailure::TrickledHeaders},
-                       {"trickle-body", vb::PageFailure::TrickledBody},
-                       {"bad-chunk", vb::PageFailure::MalformedChunk},
-                       {"surplus", vb::PageFailure::SurplusAnswer}};
-      bool known = false;
-      for (const auto& f : kFailures) {
-        if (value == f.name) {
-          options.pageFailure = f.failure;
-          known = true;
-        }
-      }
-      long long status = 0;
-      if (!known && ParseInt(value, 400, 599, status)) {
-        options.pageFailure = vb::PageFailure::ServerError;
-        options.failingPageStatus = static_cast<int>(status);
-        known = true;
-      }
-      if (!known) return Usage("bad value \"" + value + "\" for --page-failure");
-    } else if (name == "--trickle-ms") {
-      options.trickleMs = static_cast<int>(number(1, 600000));
-    } else if (name == "--fail-times") {
-      options.failingPageTimes = static_cast<int>(number(0, 1000000));
-    } else if (name == "--page-layout") {
-      if (value == "design") options.pageLayout = vb::PageLayout::Design;
-      else if (value == "current") options.pageLayout = vb::PageLayout::Current;
-      else if (value == "empty") options.pageLayout = vb::PageLayout::Empty;
-      else return Usage("bad value \"" + value + "\" for --page-layout (design, current or empty)");
-    } else if (name == "--total-text") {
-      options.totalText = value;
-    } else if (name == "--list-change") {
-      options.listChange = static_cast<int>(number(-300000, 300000));
-    } else if (name == "--list-change-between-passes") {
-      options.listChangeBetweenPasses = static_cast<int>(number(-300000, 300000));
-    } else if (name == "--quote-failure") {
-      if (value == "none") options.quoteFailure = vb::QuoteFailure::None;
-      else if (value == "total-no-response") options.quoteFailure = vb::QuoteFailure::TotalNoResponse;
-      else if (value == "list-no-response") options.quoteFailure = vb::QuoteFailure::ListNoResponse;
-      else if (value == "no-total") options.quoteFailure = vb::QuoteFailure::NoTotal;
-      else if (value == "no-rows") options.quoteFailure = vb::QuoteFailure::NoRows;
-      else return Usage("bad value \"" + value + "\" for --quote-failure");
-    } else if (name == "--quote-failure-from-pass") {
-      options.quoteFailureFromPass = static_cast<int>(number(0, 1000));
-    } else if (name == "--datacenter-failure") {
-      if (value == "none") options.dataCentreFailure = vb::DataCentreFailure::None;
-      else if (value == "no-response") options.dataCentreFailure = vb::DataCentreFailure::NoResponse;
-      else if (value == "500") options.dataCentreFailure = vb::DataCentreFailure::ServerError;
-      else if (value == "malformed") options.dataCentreFailure = vb::DataCentreFailure::MalformedJson;
-      else if (value == "empty") options.dataCentreFailure = vb::DataCentreFailure::Empty;
-      else return Usage("bad value \"" + value + "\" for --datacenter-failure");
-    } else if (name == "--quote-token") {
-      options.quoteToken = value;
-    } else if (name == "--datacenter-token") {
-      options.dataCentreToken = value;
-    } else if (name == "--idle-exit-seconds") {
-      idleSeconds = number(0, 86400 * 365);
-    } else {
-      return Usage("unknown option " + name);
-    }
+    if (std::string problem = ApplyOption(name, vb::ToAnsi(argv[++i]), line); !problem.empty()) return Usage(problem);
   }
+  return std::nullopt;
+}
 
-  vb::SampleService service(options);
-  if (!service.Start()) {
-    std::fprintf(stderr, "sample-service: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(options.port));
-    return 1;
-  }
-  std::printf("listening on %s\n", service.Host().c_str());
-  std::fflush(stdout);
-
-  // Only a pipe is watched: a terminal or /dev/null as input must not stop
-  // a service started in the background.
+// Watches standard input when it is a pipe: only a pipe, since a terminal
+// or /dev/null as input must not stop a service started in the background.
+void WatchParentPipe() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_PIPE) {
     if (HANDLE watcher = CreateThread(nullptr, 0, WatchInput, input, 0, nullptr)) CloseHandle(watcher);
   }
+}
 
+// Reports rejected requests as they come until the service is to stop;
+// returns why it stops.
+const char* ServeUntilStopped(const vb::SampleService& service, long long idleSeconds) {
   size_t reported = 0;
-  const char* why = "";
   for (;;) {
     Sleep(200);
     const vb::SampleServiceStats stats = service.Stats();
     for (; reported < stats.rejections.size(); ++reported)
       std::fprintf(stderr, "sample-service: rejected %s\n", stats.rejections[reported].c_str());
     std::fflush(stderr);
-    if (gInputClosed) {
-      why = "standard input closed";
-      break;
-    }
-    if (idleSeconds > 0 && service.IdleMilliseconds() > idleSeconds * 1000) {
-      why = "idle";
-      break;
-    }
+    if (gInputClosed) return "standard input closed";
+    if (idleSeconds > 0 && service.IdleMilliseconds() > idleSeconds * 1000) return "idle";
   }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Plain "\n" line ends: scripts read these lines on the Unix side of Wine.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  CommandLine line;
+  if (const std::optional<int> status = ReadCommandLine(argc, argv, line)) return *status;
+
+  vb::SampleService service(line.options);
+  if (!service.Start()) {
+    std::fprintf(stderr, "sample-service: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(line.options.port));
+    return 1;
+  }
+  std::printf("listening on %s\n", service.Host().c_str());
+  std::fflush(stdout);
+  WatchParentPipe();
+
+  const char* why = ServeUntilStopped(service, line.idleSeconds);
   const vb::SampleServiceStats stats = service.Stats();
   service.Stop();
   std::fprintf(stderr,

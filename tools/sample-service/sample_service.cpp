@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <list>
 #include <map>
 #include <mutex>
-#include <thread>
 
+#include "tools/sample-service/loopback_core.h"
 #include "tools/sample-service/sample_http.h"
 #include "tools/sample-service/sample_pages.h"
 #include "tools/sample-service/sample_words.h"
@@ -22,9 +21,11 @@ using sample::HttpRequest;
 
 constexpr size_t kMaxHead = 64 * 1024;           // longest request head accepted, bytes
 constexpr size_t kMaxRejections = 1000;          // reasons kept in the stats
-constexpr int kPollMs = 20;                      // how often waiting threads look at the stop flag, ms
 constexpr size_t kDataCentrePageSize = 100000;   // the data-centre query's ps=100000
 constexpr int kLaterMs = 100;                    // what follows an answer comes this much later, ms
+
+constexpr auto SendAll = &LoopbackCore::SendAll;
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 const std::string kQuotePath = "//EM_Finance2014NumericApplication/JS.aspx";
 const std::string kQuoteQueryHead =
@@ -115,44 +116,32 @@ Answer Reset(SampleEndpoint endpoint) {
   return a;
 }
 
-bool SendAll(SOCKET s, const char* data, size_t size) {
-  while (size > 0) {
-    const int chunk = static_cast<int>(std::min<size_t>(size, 1 << 20));
-    const int sent = send(s, data, chunk, 0);
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<size_t>(sent);
+// The answer of a data centre that fails on purpose in the way asked for.
+Answer DataCentreFailureAnswer(DataCentreFailure failure) {
+  Answer a;
+  switch (failure) {
+    case DataCentreFailure::NoResponse: return Reset(SampleEndpoint::DataCentre);
+    case DataCentreFailure::ServerError:
+      a = Ok(SampleEndpoint::DataCentre, "text/html", "<html><body>500 Internal Server Error</body></html>");
+      a.status = 500;
+      break;
+    case DataCentreFailure::MalformedJson:
+      a = Ok(SampleEndpoint::DataCentre, kJson, "[{\"Code\":\"600000\",\"TotalScore\":72,\"JGCYD\":0.4");
+      break;
+    case DataCentreFailure::Empty: a = Ok(SampleEndpoint::DataCentre, kJson, "[]"); break;
+    case DataCentreFailure::None: break;
   }
-  return true;
-}
-
-// Drops a connection with a reset (RST) rather than an orderly close, so
-// the client sees no answer at all.
-void ResetSocket(SOCKET s) {
-  linger hard{1, 0};
-  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
+  a.onPurpose = true;
+  return a;
 }
 
 }  // namespace
 
 struct SampleService::Impl {
-  explicit Impl(SampleService& service) : owner(service) {}
-
-  struct Connection {
-    std::thread thread;
-    std::mutex mutex;                 // guards socket against Stop's shutdown
-    SOCKET socket = INVALID_SOCKET;   // owned; closed by the connection's thread
-    std::atomic<bool> done{false};
-  };
+  explicit Impl(SampleService& service)
+      : owner(service), server([this](SOCKET s, int) { return Serve(s); }) {}
 
   SampleService& owner;
-  bool winsockStarted = false;
-  SOCKET listener = INVALID_SOCKET;   // owned
-  uint16_t port = 0;
-  std::atomic<bool> stopping{false};
-  std::thread acceptThread;
-  std::mutex connectionsMutex;
-  std::list<std::unique_ptr<Connection>> connections;  // owned
 
   mutable std::mutex stateMutex;  // guards everything below
   SampleServiceStats stats;
@@ -167,11 +156,12 @@ struct SampleService::Impl {
 
   std::atomic<int64_t> lastActivity{0};  // GetTickCount64 of the last request
 
-  void AcceptLoop();
-  void Serve(Connection& connection);
+  LoopbackCore server;  // last: its threads use everything above
+
+  LoopbackCore::Ending Serve(SOCKET s);
   bool Send(SOCKET s, const Answer& answer, bool keepAlive);
   bool SendSlowly(SOCKET s, std::string_view bytes);
-  bool Wait(int ms);
+  bool Wait(int ms) { return server.Wait(ms); }
   Answer Handle(const HttpRequest& request);
   Answer HandleQuote(const HttpRequest& request);
   Answer HandlePage(const std::string& code, bool conceptPage);
@@ -188,89 +178,39 @@ struct SampleService::Impl {
   }
 };
 
-void SampleService::Impl::AcceptLoop() {
-  while (!stopping) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listener, &readable);
-    timeval wait{0, kPollMs * 1000};
-    const int ready = select(0, &readable, nullptr, nullptr, &wait);
-    {
-      // Join the threads of connections that have ended.
-      std::lock_guard lock(connectionsMutex);
-      for (auto it = connections.begin(); it != connections.end();) {
-        if ((*it)->done) {
-          (*it)->thread.join();
-          it = connections.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    if (ready <= 0) continue;
-    const SOCKET client = accept(listener, nullptr, nullptr);
-    if (client == INVALID_SOCKET) continue;
-    const BOOL noDelay = TRUE;
-    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
-    {
-      std::lock_guard lock(stateMutex);
-      ++stats.connections;
-    }
-    auto connection = std::make_unique<Connection>();
-    connection->socket = client;
-    Connection& c = *connection;
-    std::lock_guard lock(connectionsMutex);
-    connections.push_back(std::move(connection));
-    c.thread = std::thread([this, &c] { Serve(c); });
-  }
-}
-
-void SampleService::Impl::Serve(Connection& connection) {
-  const SOCKET s = connection.socket;
+LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
+  using Ending = LoopbackCore::Ending;
+  // The stream cannot be trusted after a malformed head: answer and close.
+  const auto rejectAndClose = [&](const std::string& reason) {
+    const Answer a = Reject(400, reason);
+    Record(nullptr, a);
+    SendAll(s, sample::ResponseHead(a.status, a.contentType, a.body.size(), false) + a.body);
+    return Ending::Graceful;
+  };
   std::string buffer;
   std::vector<char> chunk(64 * 1024);
+  const auto receive = [&] {
+    const int got = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
+    if (got > 0) buffer.append(chunk.data(), static_cast<size_t>(got));
+    return got > 0;
+  };
   bool open = true;
-  bool reset = false;
-  while (open && !stopping) {
+  while (open && !server.Stopping()) {
     // Answer every complete request in the buffer.
     const size_t headEnd = buffer.find("\r\n\r\n");
     if (headEnd == std::string::npos) {
-      if (buffer.size() > kMaxHead) {
-        const Answer a = Reject(400, "request head longer than 64 KB");
-        Record(nullptr, a);
-        const std::string head = sample::ResponseHead(a.status, a.contentType, a.body.size(), false);
-        SendAll(s, (head + a.body).data(), head.size() + a.body.size());
-        break;
-      }
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(s, &readable);
-      timeval wait{0, kPollMs * 1000};
-      const int ready = select(0, &readable, nullptr, nullptr, &wait);
-      if (ready < 0) break;
-      if (ready == 0) continue;
-      const int got = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
-      if (got <= 0) break;
-      buffer.append(chunk.data(), static_cast<size_t>(got));
+      if (buffer.size() > kMaxHead) return rejectAndClose("request head longer than 64 KB");
+      if (!server.WaitReadable(s) || !receive()) break;
       continue;
     }
     HttpRequest request;
     const std::string fault = sample::ParseRequestHead(std::string_view(buffer).substr(0, headEnd), request);
-    if (!fault.empty()) {
-      // The stream cannot be trusted after a malformed head: answer and close.
-      const Answer a = Reject(400, fault);
-      Record(nullptr, a);
-      const std::string head = sample::ResponseHead(a.status, a.contentType, a.body.size(), false);
-      SendAll(s, (head + a.body).data(), head.size() + a.body.size());
-      break;
-    }
+    if (!fault.empty()) return rejectAndClose(fault);
     const size_t total = headEnd + 4 + request.contentLength;
     if (buffer.size() < total) {
       // Wait for the rest of the body (a GET of the program has none; read
       // it anyway so the connection stays in step, then reject it).
-      const int got = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
-      if (got <= 0) break;
-      buffer.append(chunk.data(), static_cast<size_t>(got));
+      if (!receive()) break;
       continue;
     }
     buffer.erase(0, total);
@@ -279,33 +219,17 @@ void SampleService::Impl::Serve(Connection& connection) {
     Answer answer = request.contentLength > 0 ? Reject(400, "a GET of the program carries no body") : Handle(request);
     Record(&request, answer);
     if (owner.options_.latencyMs > 0) Sleep(static_cast<DWORD>(owner.options_.latencyMs));
-    if (answer.reset) {
-      reset = true;
-      break;
-    }
+    if (answer.reset) return Ending::Reset;
     open = request.KeepAlive();
     if (!Send(s, answer, open)) break;
   }
-  std::lock_guard lock(connection.mutex);
-  if (reset) {
-    ResetSocket(s);
-  } else {
-    shutdown(s, SD_SEND);
-  }
-  closesocket(s);
-  connection.socket = INVALID_SOCKET;
-  connection.done = true;
-}
-
-bool SampleService::Impl::Wait(int ms) {
-  for (int left = ms; left > 0 && !stopping; left -= kPollMs) Sleep(static_cast<DWORD>(std::min(left, kPollMs)));
-  return !stopping;
+  return Ending::Graceful;
 }
 
 // One byte at a time, `trickleMs` apart.
 bool SampleService::Impl::SendSlowly(SOCKET s, std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if ((i > 0 && !Wait(owner.options_.trickleMs)) || !SendAll(s, bytes.data() + i, 1)) return false;
+    if ((i > 0 && !Wait(owner.options_.trickleMs)) || !SendAll(s, bytes.substr(i, 1))) return false;
   }
   return true;
 }
@@ -315,9 +239,9 @@ bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
   const std::string& body = answer.Body();
   const std::string head = sample::ResponseHead(answer.status, answer.contentType, body.size(), keepAlive);
   auto sendWhole = [&] {
-    if (body.size() >= 256 * 1024) return SendAll(s, head.data(), head.size()) && SendAll(s, body.data(), body.size());
+    if (body.size() >= 256 * 1024) return SendAll(s, head) && SendAll(s, body);
     const std::string bytes = head + body;
-    return SendAll(s, bytes.data(), bytes.size());
+    return SendAll(s, bytes);
   };
   if (!answer.delivery) return sendWhole() && keepAlive;
   switch (*answer.delivery) {
@@ -325,17 +249,17 @@ bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
       const std::string bytes =
           sample::ResponseHead(answer.status, answer.contentType, body.size(), keepAlive, "Content-Encoding: gzip\r\n") +
           body;
-      return SendAll(s, bytes.data(), bytes.size()) && keepAlive;
+      return SendAll(s, bytes) && keepAlive;
     }
     case PageFailure::StatusLineThenClose: {
       const std::string line = head.substr(0, head.find("\r\n") + 2);
-      SendAll(s, line.data(), line.size());
+      SendAll(s, line);
       return false;
     }
     case PageFailure::TrickledHeaders:
-      return SendSlowly(s, head) && SendAll(s, body.data(), body.size()) && keepAlive;
+      return SendSlowly(s, head) && SendAll(s, body) && keepAlive;
     case PageFailure::TrickledBody:
-      return SendAll(s, head.data(), head.size()) && SendSlowly(s, body) && keepAlive;
+      return SendAll(s, head) && SendSlowly(s, body) && keepAlive;
     case PageFailure::MalformedChunk: {
       // The first chunk size is no hex number; the page follows as a proper
       // chunk a moment later.
@@ -343,11 +267,11 @@ bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
       char size[32];
       std::snprintf(size, sizeof size, "%zx\r\n", body.size());
       const std::string rest = size + body + "\r\n0\r\n\r\n";
-      return SendAll(s, first.data(), first.size()) && Wait(kLaterMs) && SendAll(s, rest.data(), rest.size()) &&
+      return SendAll(s, first) && Wait(kLaterMs) && SendAll(s, rest) &&
              keepAlive;
     }
     case PageFailure::SurplusAnswer:
-      return sendWhole() && Wait(kLaterMs) && SendAll(s, answer.surplus.data(), answer.surplus.size()) && keepAlive;
+      return sendWhole() && Wait(kLaterMs) && SendAll(s, answer.surplus) && keepAlive;
     default: return sendWhole() && keepAlive;
   }
 }
@@ -492,25 +416,9 @@ Answer SampleService::Impl::HandleDataCentre(const HttpRequest& request) {
   const std::string query = sample::PercentDecode(request.Query());
   if (std::string fault = CheckQuery(query, DataCentreQuery(o.dataCentreToken), o.dataCentreToken); !fault.empty())
     return Reject(400, fault, SampleEndpoint::DataCentre);
-  const char* json = "application/json; charset=utf-8";
-  Answer a;
-  switch (o.dataCentreFailure) {
-    case DataCentreFailure::NoResponse: return Reset(SampleEndpoint::DataCentre);
-    case DataCentreFailure::ServerError:
-      a = Ok(SampleEndpoint::DataCentre, "text/html", "<html><body>500 Internal Server Error</body></html>");
-      a.status = 500;
-      break;
-    case DataCentreFailure::MalformedJson:
-      a = Ok(SampleEndpoint::DataCentre, json, "[{\"Code\":\"600000\",\"TotalScore\":72,\"JGCYD\":0.4");
-      break;
-    case DataCentreFailure::Empty: a = Ok(SampleEndpoint::DataCentre, json, "[]"); break;
-    case DataCentreFailure::None: {
-      a = Ok(SampleEndpoint::DataCentre, json, {});
-      a.sharedBody = DataCentreBody();
-      return a;
-    }
-  }
-  a.onPurpose = true;
+  if (o.dataCentreFailure != DataCentreFailure::None) return DataCentreFailureAnswer(o.dataCentreFailure);
+  Answer a = Ok(SampleEndpoint::DataCentre, kJson, {});
+  a.sharedBody = DataCentreBody();
   return a;
 }
 
@@ -521,61 +429,16 @@ SampleService::~SampleService() { Stop(); }
 
 bool SampleService::Start() {
   Impl& m = *impl_;
-  if (m.listener != INVALID_SOCKET || m.winsockStarted) return false;
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
-  m.winsockStarted = true;
-  m.listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (m.listener == INVALID_SOCKET) {
-    Stop();
-    return false;
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(options_.port);
-  int length = sizeof address;
-  if (bind(m.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m.listener, SOMAXCONN) != 0 ||
-      getsockname(m.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    Stop();
-    return false;
-  }
-  m.port = ntohs(address.sin_port);
   if (options_.dataCentreFailure == DataCentreFailure::None) m.DataCentreBody();
-  m.stopping = false;
   m.lastActivity = static_cast<int64_t>(GetTickCount64());
-  m.acceptThread = std::thread([&m] { m.AcceptLoop(); });
-  return true;
+  return m.server.Start(options_.port);
 }
 
-void SampleService::Stop() {
-  Impl& m = *impl_;
-  m.stopping = true;
-  if (m.acceptThread.joinable()) m.acceptThread.join();
-  if (m.listener != INVALID_SOCKET) {
-    closesocket(m.listener);
-    m.listener = INVALID_SOCKET;
-  }
-  {
-    std::lock_guard lock(m.connectionsMutex);
-    for (auto& c : m.connections) {
-      std::lock_guard socketLock(c->mutex);
-      if (c->socket != INVALID_SOCKET) shutdown(c->socket, SD_BOTH);  // wakes a blocked send or recv
-    }
-  }
-  for (auto& c : m.connections)
-    if (c->thread.joinable()) c->thread.join();
-  m.connections.clear();
-  if (m.winsockStarted) {
-    WSACleanup();
-    m.winsockStarted = false;
-  }
-}
+void SampleService::Stop() { impl_->server.Stop(); }
 
-uint16_t SampleService::Port() const { return impl_->port; }
+uint16_t SampleService::Port() const { return impl_->server.Port(); }
 
-std::string SampleService::Host() const { return "127.0.0.1:" + std::to_string(impl_->port); }
+std::string SampleService::Host() const { return "127.0.0.1:" + std::to_string(Port()); }
 
 bool SampleService::IsFailingPage(const std::string& code, bool conceptPage) const {
   if (std::find(options_.failingPageCodes.begin(), options_.failingPageCodes.end(), code) !=
@@ -603,7 +466,9 @@ int SampleService::ListedCount(int pass) const {
 
 SampleServiceStats SampleService::Stats() const {
   std::lock_guard lock(impl_->stateMutex);
-  return impl_->stats;
+  SampleServiceStats stats = impl_->stats;
+  stats.connections = impl_->server.ConnectionCount();
+  return stats;
 }
 
 std::vector<SampleRequestRecord> SampleService::RequestLog() const {

@@ -2,7 +2,8 @@
 // 127.0.0.1 so that collection runs and is tested offline.
 //
 // One HTTP/1.1 server (keep-alive, Content-Length, one thread per
-// connection) answers all three on one port:
+// connection, on the server core of loopback_core.h) answers all three on
+// one port:
 //   - the quote list  "//EM_Finance2014NumericApplication/JS.aspx?..."
 //     (the total request with pageSize=1 and the js template, then the list
 //     request with pageSize=<total>), UTF-8;

@@ -10,12 +10,22 @@
 // window's own start handler, message.png of the run's closing message,
 // and done.png after the run, once that message was dismissed.
 // Exit status 0 when all four were written.
+//
+//   window-shot.exe --out DIR --run-shots
+//
+// takes pictures of the screen around the window during a run of 1,100
+// stocks with its rest of 5 s at the thousandth: run-start.png (the stock
+// list still coming), run-rest.png, confirm-run.png (the quit confirmation
+// during the run, then cancelled), run-late.png (the time left) and, after
+// the run, skin-1.png to skin-3.png (three random skins of the skin-colour
+// button).
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "app/main_window.h"
+#include "ui/controls/system_button.h"
 #include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
@@ -31,6 +41,7 @@ int g_halfway = 0;
 bool g_runningShot = false;
 bool g_messageShot = false;
 bool g_failed = false;
+int g_runStep = 0;  // --run-shots: the next picture to take
 
 bool Save(const char* name, const vb::DuiHostWindow& host) {
   const std::string bytes = vb::BackBufferPng(host.backBuffer);
@@ -49,6 +60,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     g_runningShot = true;
     Save("running.png");
   }
+  if (g_runStep == 3) return;  // the confirmation is up for its picture
   const std::vector<HWND> owned = vb::OwnedWindows(g_window->Window());
   if (owned.empty()) return;
   if (boxSeenAt == 0) boxSeenAt = GetTickCount64();
@@ -69,26 +81,137 @@ void Pump(DWORD ms) {
   }
 }
 
+// The settings of a window against the sample service.
+vb::Settings SettingsFor(const vb::SampleService& service, int restMs) {
+  vb::Settings settings;
+  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+  settings.restMs = restMs;
+  return settings;
+}
+
+// The screen around the main window as a PNG file in the folder.
+bool SaveScreen(const char* name) {
+  RECT r{};
+  GetWindowRect(g_window->Window(), &r);
+  InflateRect(&r, 30, 30);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  std::string bytes;
+  {
+    Gdiplus::Bitmap picture(bitmap, nullptr);
+    bytes = vb::EncodePng(picture);
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  const bool saved = !bytes.empty() && vb::ReplaceFileWhole(g_folder + "\\" + name, bytes);
+  if (!saved) g_failed = true;
+  return saved;
+}
+
+// The steps of --run-shots, taken by a timer on the window thread, by the
+// rows and texts the window shows.
+ULONGLONG g_confirmAt = 0;
+void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_window->Running()) return;
+  const int done = g_window->resultList.RowCount();
+  const std::string percent = g_window->percentLabel.Text();
+  switch (g_runStep) {
+    case 0:
+      if (done == 0 && g_window->runProgressBar.visible) {
+        SaveScreen("run-start.png");
+        g_runStep = 1;
+      }
+      break;
+    case 1:
+      if (percent.rfind("休息", 0) == 0 && percent.find('3') != std::string::npos) {
+        SaveScreen("run-rest.png");
+        g_runStep = 2;
+      }
+      break;
+    case 2:
+      if (done >= 1010) {
+        PostMessageW(g_window->Window(), WM_CLOSE, 0, 0);
+        g_confirmAt = GetTickCount64();
+        g_runStep = 3;
+      }
+      break;
+    case 3:
+      if (GetTickCount64() - g_confirmAt >= 500) {
+        SaveScreen("confirm-run.png");
+        g_window->trayAndClose.Confirmation().Close();
+        g_runStep = 4;
+      }
+      break;
+    case 4:
+      if (done >= 1090 && !g_window->trayAndClose.Confirmation().IsOpen()) {
+        SaveScreen("run-late.png");
+        g_runStep = 5;
+      }
+      break;
+  }
+}
+
+int RunShots() {
+  vb::SampleService service({.stockCount = 1100, .latencyMs = 15});
+  if (!service.Start()) return 1;
+  const vb::Settings settings = SettingsFor(service, 5000);
+  vb::MainWindow window(settings);
+  g_window = &window;
+  if (!window.Create({.quitOnDestroy = false})) return 1;
+  Pump(600);
+  window.SelectKind(2);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, WatchRun);
+  const UINT_PTR closer = SetTimer(nullptr, 0, 40, Watch);
+  g_runningShot = true;  // Watch only closes the completion message
+  window.OnStartClicked();
+  while (window.Running()) vb::WaitDispatching(nullptr, 50);
+  KillTimer(nullptr, timer);
+  KillTimer(nullptr, closer);
+  Pump(400);
+  vb::DuiControl* skinButton = nullptr;
+  for (vb::DuiControl* c = vb::FindControl(window.Window(), nullptr, vb::kTypeSystemButton); c;
+       c = vb::FindControl(window.Window(), c, vb::kTypeSystemButton)) {
+    if (static_cast<vb::DuiSystemButton*>(c)->kind == vb::kFlagSkinButton) skinButton = c;
+  }
+  for (const char* name : {"skin-1.png", "skin-2.png", "skin-3.png"}) {
+    window.OnTitleButtonClicked(skinButton);
+    Pump(700);  // the fade
+    SaveScreen(name);
+  }
+  window.Destroy();
+  return g_failed || g_runStep != 5 ? 1 : 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int stocks = 300, kind = 2;
   vb::PageLayout layout = vb::PageLayout::Design;
+  bool runShots = false;
+  for (int i = 1; i < __argc; ++i) {
+    if (std::wstring(__wargv[i]) == L"--run-shots") runShots = true;
+  }
   for (int i = 1; i + 1 < __argc; i += 2) {
     const std::wstring option = __wargv[i];
-    if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
+    if (option == L"--run-shots") --i;  // takes no value
+    else if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
     else if (option == L"--stocks") stocks = _wtoi(__wargv[i + 1]);
     else if (option == L"--kind") kind = _wtoi(__wargv[i + 1]);
     else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"current")) layout = vb::PageLayout::Current;
     else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"empty")) layout = vb::PageLayout::Empty;
   }
   if (g_folder.empty() || stocks < 2 || kind < 1 || kind > 4) return 2;
+  if (runShots) return RunShots();
 
   vb::SampleService service({.stockCount = stocks, .latencyMs = 3, .pageLayout = layout});
   if (!service.Start()) return 1;
-  vb::Settings settings;
-  settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
-  settings.restMs = 0;
+  const vb::Settings settings = SettingsFor(service, 0);
 
   vb::MainWindow window(settings);
   g_window = &window;

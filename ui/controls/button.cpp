@@ -199,8 +199,6 @@ int DuiButton::TextEffect(std::optional<int> value) {
   return textEffect;
 }
 
-const Gdiplus::Font* DuiButton::Font() const { return ownFont ? ownFont.get() : Kit().DefaultFont.get(); }
-
 void DuiButton::Font(std::unique_ptr<Gdiplus::Font> font) {
   ownFont = std::move(font);
   Paint();

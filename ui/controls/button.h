@@ -66,7 +66,7 @@ class DuiButton : public DuiControl {
   std::string FontFace(std::optional<std::string> face = {});
   int FontStyle(std::optional<int> style = {});
   float FontSize(std::optional<float> size = {});
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont.Get(); }
   void Font(std::unique_ptr<Gdiplus::Font> font);
   const Gdiplus::StringFormat* StringFormat() const { return format.get(); }
   void StringFormat(std::unique_ptr<Gdiplus::StringFormat> value);
@@ -89,7 +89,7 @@ class DuiButton : public DuiControl {
 
   int state = kStateNormal;
   std::wstring caption;                          // UTF-16 for drawing
-  std::unique_ptr<Gdiplus::Font> ownFont;        // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont;  // owned when the control has its own
   int textEffect = 0;
   Argb textColour = 0;
   int rounded = 0;

@@ -155,7 +155,9 @@ class DuiControl {
   // The class's event routine; -1 means not handled.
   virtual LRESULT OnEvent(int code, WPARAM wParam, LPARAM lParam) { return -1; }
 
-  // --- the 38 shared operations ---
+  // --- what every control offers: creation and destruction, place and
+  // size, visibility, focus, tooltip, event handlers, opacity, transitions,
+  // cursor, tag and z-order ---
   ControlHandle Create(ControlParent parent, const ControlCreateArgs& args);
   ControlHandle Handle() const { return handle; }
   HWND Window() const { return window; }

@@ -102,8 +102,6 @@ ControlHandle DuiEditBox::Create(ControlParent parent, const EditBoxCreateArgs& 
   return result;
 }
 
-const Gdiplus::Font* DuiEditBox::Font() const { return ownFont ? ownFont.get() : Kit().DefaultFont.get(); }
-
 void DuiEditBox::ReleaseFont() { ownFont.reset(); }
 
 float DuiEditBox::CaretHeight() const { return model.LineHeight(); }
@@ -253,7 +251,12 @@ bool DuiEditBox::RunCommand(int command) {
 }
 
 bool DuiEditBox::TypeCharacter(wchar_t c) {
-  if (c < 28 || c > 126 || inputMode == kEditReadOnly) return false;
+  // A character beyond the basic plane comes as two WM_CHARs: the first
+  // half waits for the second and both go in as one character.
+  const wchar_t high = pendingHighSurrogate;
+  pendingHighSurrogate = 0;
+  const bool highHalf = c >= 0xD800 && c <= 0xDBFF, lowHalf = c >= 0xDC00 && c <= 0xDFFF;
+  if (c < 32 || c == 127 || inputMode == kEditReadOnly) return false;  // control codes
   const bool digit = c >= L'0' && c <= L'9';
   if (inputMode == kEditInteger && !digit && c != L'-') return false;
   if (inputMode == kEditDecimal) {
@@ -266,6 +269,11 @@ bool DuiEditBox::TypeCharacter(wchar_t c) {
       if (all.find(L'.') < from || all.find(L'.', to) != std::wstring::npos) return false;
     }
   }
+  if (highHalf) {
+    pendingHighSurrogate = c;
+    return true;
+  }
+  if (lowHalf) return high && InsertText(std::wstring{high, c});  // half a pair alone is refused
   return InsertText(std::wstring(1, c));
 }
 
@@ -364,45 +372,12 @@ void DuiEditBox::OnFocus(bool gained) {
 
 LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
   switch (code) {
-    case kEventCreated: {
+    case kEventCreated:
       LayoutText();
-      if (multiLine) {
-        const bool both = scrollBarFlags == (kEditHorizontalBar | kEditVerticalBar);
-        const int shown = visible;
-        verticalBar.Create(this, {.x = rect.X + rect.Width - kBarThickness, .y = rect.Y, .width = kBarThickness,
-                                  .height = rect.Height - (both ? kBarThickness : 0), .maximum = 0,
-                                  .orientation = kScrollVertical, .focusable = 0,
-                                  .visible = (scrollBarFlags & kEditVerticalBar) ? shown : 0});
-        horizontalBar.Create(this, {.x = rect.X, .y = rect.Y + rect.Height - kBarThickness,
-                                    .width = rect.Width - (both ? kBarThickness : 0), .height = kBarThickness,
-                                    .maximum = 0, .orientation = kScrollHorizontal, .focusable = 0,
-                                    .visible = (scrollBarFlags & kEditHorizontalBar) ? shown : 0});
-        verticalBar.SetHandler([this](DuiControl*, DuiScrollBar*, int position) {
-          scrollY = float(position);
-          UpdateScrollBars();
-          PlaceSystemCaret();
-          Paint();
-        });
-        horizontalBar.SetHandler([this](DuiControl*, DuiScrollBar*, int position) {
-          scrollX = float(position);
-          UpdateScrollBars();
-          PlaceSystemCaret();
-          Paint();
-        });
-      }
+      if (multiLine) CreateScrollBars();
       UpdateScrollBars();
       break;
-    }
-    case kEventDestroyed:
-      StopBlink();
-      if (imeDetached && IsWindow(window)) ImmAssociateContext(window, savedImeContext);
-      imeDetached = false;
-      if (systemCaret) DestroyCaret();
-      systemCaret = false;
-      format.reset();
-      ReleaseFont();
-      selecting = false;
-      break;
+    case kEventDestroyed: OnDestroyed(); break;
     case kEventPaint: Paint(); break;
     case kEventTimer:
       caretOn = !caretOn;
@@ -412,13 +387,7 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     case kEventFocusLost: OnFocus(false); break;
     case kEventResized:
       LayoutText();
-      if (multiLine) {
-        const bool both = scrollBarFlags == (kEditHorizontalBar | kEditVerticalBar);
-        verticalBar.Move({.x = rect.X + rect.Width - kBarThickness, .y = rect.Y, .width = kBarThickness,
-                          .height = rect.Height - (both ? kBarThickness : 0)});
-        horizontalBar.Move({.x = rect.X, .y = rect.Y + rect.Height - kBarThickness,
-                            .width = rect.Width - (both ? kBarThickness : 0), .height = kBarThickness});
-      }
+      if (multiLine) PlaceScrollBars();
       UpdateScrollBars();
       Paint();
       break;
@@ -428,28 +397,9 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_KEYDOWN:
       return PressKey(int(wParam), KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)) ? 0 : -1;
-    case WM_CHAR:
-      // The window turns an IME result into characters as well; those were
-      // inserted with the result already.
-      if (!imeEcho.empty() && imeEcho.front() == wchar_t(wParam)) {
-        imeEcho.erase(0, 1);
-        return 0;
-      }
-      imeEcho.clear();
-      return TypeCharacter(wchar_t(wParam)) ? 0 : -1;
+    case WM_CHAR: return OnCharacter(wchar_t(wParam)) ? 0 : -1;
     case WM_IME_COMPOSITION:
-      if (lParam & GCS_RESULTSTR) {
-        std::wstring result;
-        if (HIMC ime = ImmGetContext(window)) {
-          const LONG bytes = ImmGetCompositionStringW(ime, GCS_RESULTSTR, nullptr, 0);
-          if (bytes > 0) {
-            result.resize(size_t(bytes) / sizeof(wchar_t));
-            ImmGetCompositionStringW(ime, GCS_RESULTSTR, result.data(), DWORD(bytes));
-          }
-          ImmReleaseContext(window, ime);
-        }
-        if (InsertText(result)) imeEcho = result;
-      }
+      if (lParam & GCS_RESULTSTR) InsertImeResult();
       PlaceSystemCaret();
       break;
     case WM_COMMAND:
@@ -457,36 +407,114 @@ LRESULT DuiEditBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       // control it was opened over.
       if (ControlHandle(lParam) == handle) RunCommand(LOWORD(wParam));
       return 0;
-    case WM_LBUTTONDOWN: {
-      const TextPosition at = PositionAt(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
-      if (wParam == kDoubleClickMark) {
-        SelectWordAt(at);
-        break;
-      }
-      CaretMoved(KeyDown(VK_SHIFT), at);
-      selecting = true;
-      break;
-    }
+    case WM_LBUTTONDOWN: OnLeftButtonDown(wParam, lParam); break;
     case WM_MOUSEMOVE:
       if (selecting) CaretMoved(true, PositionAt(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
       break;
     case WM_LBUTTONUP: selecting = false; break;
     case WM_RBUTTONUP: OpenContextMenu(); break;
     case WM_MOUSEWHEEL:
-      if (multiLine && verticalBar.Created() && verticalBar.maximum > 0) {
-        UINT lines = 3;
-        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        scrollY -= float(notches) * float(lines) * model.LineHeight();
-        UpdateScrollBars();
-        PlaceSystemCaret();
-        Paint();
-        return 0;
-      }
+      if (ScrollByWheel(GET_WHEEL_DELTA_WPARAM(wParam))) return 0;
       break;
     default: break;
   }
   return -1;
+}
+
+// The two bars' places: along the right and bottom edges, each leaving the
+// corner to the other when both are shown.
+Gdiplus::RectF DuiEditBox::BarRect(bool vertical) const {
+  const bool both = scrollBarFlags == (kEditHorizontalBar | kEditVerticalBar);
+  if (vertical) {
+    return {rect.X + rect.Width - kBarThickness, rect.Y, kBarThickness, rect.Height - (both ? kBarThickness : 0)};
+  }
+  return {rect.X, rect.Y + rect.Height - kBarThickness, rect.Width - (both ? kBarThickness : 0), kBarThickness};
+}
+
+void DuiEditBox::CreateScrollBars() {
+  const int shown = visible;
+  const Gdiplus::RectF v = BarRect(true), h = BarRect(false);
+  verticalBar.Create(this, {.x = v.X, .y = v.Y, .width = v.Width, .height = v.Height, .maximum = 0,
+                            .orientation = kScrollVertical, .focusable = 0,
+                            .visible = (scrollBarFlags & kEditVerticalBar) ? shown : 0});
+  horizontalBar.Create(this, {.x = h.X, .y = h.Y, .width = h.Width, .height = h.Height, .maximum = 0,
+                              .orientation = kScrollHorizontal, .focusable = 0,
+                              .visible = (scrollBarFlags & kEditHorizontalBar) ? shown : 0});
+  verticalBar.SetHandler([this](DuiControl*, DuiScrollBar*, int position) {
+    scrollY = float(position);
+    UpdateScrollBars();
+    PlaceSystemCaret();
+    Paint();
+  });
+  horizontalBar.SetHandler([this](DuiControl*, DuiScrollBar*, int position) {
+    scrollX = float(position);
+    UpdateScrollBars();
+    PlaceSystemCaret();
+    Paint();
+  });
+}
+
+void DuiEditBox::PlaceScrollBars() {
+  const Gdiplus::RectF v = BarRect(true), h = BarRect(false);
+  verticalBar.Move({.x = v.X, .y = v.Y, .width = v.Width, .height = v.Height});
+  horizontalBar.Move({.x = h.X, .y = h.Y, .width = h.Width, .height = h.Height});
+}
+
+void DuiEditBox::OnDestroyed() {
+  StopBlink();
+  if (imeDetached && IsWindow(window)) ImmAssociateContext(window, savedImeContext);
+  imeDetached = false;
+  if (systemCaret) DestroyCaret();
+  systemCaret = false;
+  format.reset();
+  ReleaseFont();
+  selecting = false;
+}
+
+bool DuiEditBox::OnCharacter(wchar_t c) {
+  // The window turns an IME result into characters as well; those were
+  // inserted with the result already.
+  if (!imeEcho.empty() && imeEcho.front() == c) {
+    imeEcho.erase(0, 1);
+    return true;
+  }
+  imeEcho.clear();
+  return TypeCharacter(c);
+}
+
+void DuiEditBox::InsertImeResult() {
+  std::wstring result;
+  if (HIMC ime = ImmGetContext(window)) {
+    const LONG bytes = ImmGetCompositionStringW(ime, GCS_RESULTSTR, nullptr, 0);
+    if (bytes > 0) {
+      result.resize(size_t(bytes) / sizeof(wchar_t));
+      ImmGetCompositionStringW(ime, GCS_RESULTSTR, result.data(), DWORD(bytes));
+    }
+    ImmReleaseContext(window, ime);
+  }
+  if (InsertText(result)) imeEcho = result;
+}
+
+void DuiEditBox::OnLeftButtonDown(WPARAM wParam, LPARAM lParam) {
+  const TextPosition at = PositionAt(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
+  if (wParam == kDoubleClickMark) {
+    SelectWordAt(at);
+    return;
+  }
+  CaretMoved(KeyDown(VK_SHIFT), at);
+  selecting = true;
+}
+
+bool DuiEditBox::ScrollByWheel(int delta) {
+  if (!multiLine || !verticalBar.Created() || verticalBar.maximum <= 0) return false;
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const int notches = delta / WHEEL_DELTA;
+  scrollY -= float(notches) * float(lines) * model.LineHeight();
+  UpdateScrollBars();
+  PlaceSystemCaret();
+  Paint();
+  return true;
 }
 
 void DuiEditBox::Paint() {

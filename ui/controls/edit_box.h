@@ -8,7 +8,9 @@
 // the input-method editor puts its composition window at the caret; text
 // the IME composes arrives as its result string (WM_IME_COMPOSITION) and is
 // inserted like typed text. The caret moves, deletes and selects by whole
-// characters: a surrogate pair is one character in every mode.
+// characters: a surrogate pair is one character in every mode. Typed
+// characters (WM_CHAR) go in unless they are control codes (below 32, and
+// 127); the two halves of a pair go in together.
 //
 // Keys (routed by the host to the focused control): Ctrl+A/C/V/X, Backspace,
 // Delete, Enter (multi-line), Home, End, the arrows, with Shift extending
@@ -90,7 +92,7 @@ class DuiEditBox : public DuiControl {
   int InputMode(std::optional<int> value = {});
   void SetChangedHandler(EditChangedHandler routine) { onChanged = std::move(routine); }
   void ReleaseFont();
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont.Get(); }
 
   // Editing as the keys and the menu do it (each respects the input mode).
   // Inserts at the caret, replacing the selection; false when refused.
@@ -116,7 +118,7 @@ class DuiEditBox : public DuiControl {
 
   EditTextModel model;
   std::unique_ptr<Gdiplus::StringFormat> format;  // owned
-  std::unique_ptr<Gdiplus::Font> ownFont;         // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont;  // owned when the control has its own
   Argb textColour = 0;
   Argb background = 0;
   Argb border = 0;                // as drawn
@@ -148,7 +150,17 @@ class DuiEditBox : public DuiControl {
   bool CopySelection();
   void SelectWordAt(TextPosition p);
   void OnFocus(bool gained);
+  // The steps of OnEvent.
+  Gdiplus::RectF BarRect(bool vertical) const;
+  void CreateScrollBars();
+  void PlaceScrollBars();
+  void OnDestroyed();
+  bool OnCharacter(wchar_t c);  // WM_CHAR; true when taken
+  void InsertImeResult();
+  void OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
+  bool ScrollByWheel(int delta);  // true when the box scrolled
 
+  wchar_t pendingHighSurrogate = 0;  // first half of a pair typed as two WM_CHARs
   std::wstring imeEcho;            // result text the window will send again as WM_CHAR
   HIMC savedImeContext = nullptr;  // not owned: the window's context while detached
   bool imeDetached = false;

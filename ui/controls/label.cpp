@@ -172,8 +172,6 @@ int DuiLabel::AutoContrast(std::optional<int> v) {
   return autoContrast;
 }
 
-const Gdiplus::Font* DuiLabel::Font() const { return ownFont ? ownFont.get() : Kit().DefaultFont.get(); }
-
 void DuiLabel::Font(std::unique_ptr<Gdiplus::Font> font) {
   ownFont = std::move(font);
   Measure();

@@ -61,7 +61,7 @@ class DuiLabel : public DuiControl {
   float FontSize(std::optional<float> size = {});
   int Trimming(std::optional<int> value = {});
   int FormatFlags(std::optional<int> value = {});
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont.Get(); }
   void Font(std::unique_ptr<Gdiplus::Font> font);
   const Gdiplus::StringFormat* StringFormat() const { return format.get(); }
   void StringFormat(std::unique_ptr<Gdiplus::StringFormat> value);
@@ -78,7 +78,7 @@ class DuiLabel : public DuiControl {
   virtual LRESULT PreEvent(int code, WPARAM wParam, LPARAM lParam) { return -1; }
   virtual void AfterCreate() {}
 
-  std::unique_ptr<Gdiplus::Font> ownFont;  // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont;  // owned when the control has its own
   std::wstring text;
   Argb textColour = 0;
   int gradientMode = 0;

@@ -9,6 +9,7 @@
 
 #include "assets/resource_ids.h"
 #include "base/text.h"
+#include "ui/controls/list_text_painter.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/string_format.h"
 #include "ui/drawing.h"
@@ -20,159 +21,6 @@ namespace vb {
 namespace {
 
 constexpr int kBarThickness = 10;
-constexpr Argb kLineColour = 0x33000000;  // ToArgb(black, 51)
-constexpr int kCheckBox = 17;
-
-// Row pixels touched since the last frame, beyond which every visible row
-// is simply drawn again.
-constexpr size_t kMaxDirtyRows = 64;
-
-int Floor(float v) { return int(std::floor(v)); }
-
-// Sets the pixels of a part of a surface to transparent.
-void ClearPixels(DibSurface& s, int x, int y, int w, int h) {
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(s.Width(), x + w), y1 = std::min(s.Height(), y + h);
-  if (x1 <= x0 || y1 <= y0 || !s.Bits()) return;
-  for (int row = y0; row < y1; ++row) {
-    std::memset(s.Bits() + size_t(row) * size_t(s.Width()) + size_t(x0), 0, size_t(x1 - x0) * 4);
-  }
-}
-
-// Blends a colour over a part of a premultiplied surface (what a GDI+ fill
-// of whole pixels does, without its cost per call).
-void FillPixels(DibSurface& s, float fx, float fy, float fw, float fh, Argb colour) {
-  const int x = Floor(fx), y = Floor(fy), w = int(fw), h = int(fh);
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(s.Width(), x + w), y1 = std::min(s.Height(), y + h);
-  if (x1 <= x0 || y1 <= y0 || !s.Bits()) return;
-  const uint32_t a = colour >> 24, keep = 255 - a;
-  const uint32_t r = ((colour >> 16) & 255) * a / 255, g = ((colour >> 8) & 255) * a / 255;
-  const uint32_t b = (colour & 255) * a / 255;
-  for (int row = y0; row < y1; ++row) {
-    uint32_t* p = s.Bits() + size_t(row) * size_t(s.Width());
-    for (int col = x0; col < x1; ++col) {
-      const uint32_t d = p[col];
-      auto mix = [&](uint32_t c, int shift) { return c + (((d >> shift) & 255) * keep + 127) / 255; };
-      p[col] = mix(a, 24) << 24 | mix(r, 16) << 16 | mix(g, 8) << 8 | mix(b, 0);
-    }
-  }
-}
-
-// Blends a premultiplied surface onto a DC, clipped to a rectangle.
-void BlendClipped(HDC target, const DibSurface& source, int x, int y, const RECT& clip) {
-  if (source.Empty()) return;
-  const int left = std::max<int>(clip.left, x), top = std::max<int>(clip.top, y);
-  const int right = std::min<int>(clip.right, x + source.Width());
-  const int bottom = std::min<int>(clip.bottom, y + source.Height());
-  if (right <= left || bottom <= top) return;
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(target, left, top, right - left, bottom - top, source.Dc(), left - x, top - y, right - left,
-                bottom - top, blend);
-}
-
-}  // namespace
-
-// Single-line cell text drawn through GDI, many times faster than GDI+ text
-// under Wine: the glyphs are rendered white on black into a scratch surface
-// with grey antialiasing, so each pixel's level is the glyph's coverage, and
-// blended onto the rows surface as premultiplied colour, the way GDI+ draws
-// text. Placement follows GDI+: the line starts one sixth of an em inside
-// the box, and a text too long for it ends in "…" (as EllipsisFit cuts it).
-class DuiListView::TextPainter {
- public:
-  void SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g) {
-    font_.reset();
-    if (!font || !g) return;
-    LOGFONTW logFont{};
-    if (font->GetLogFontW(g, &logFont) != Gdiplus::Ok) return;
-    logFont.lfQuality = ANTIALIASED_QUALITY;
-    font_.reset(CreateFontIndirectW(&logFont));
-    padding_ = font->GetSize() / 6.0f;
-    if (!measure_.Dc()) measure_.Create(1, 1);
-    if (font_) SelectObject(measure_.Dc(), font_.get());
-  }
-  bool Ready() const { return font_ != nullptr; }
-
-  int Width(std::wstring_view text) {
-    SIZE size{};
-    GetTextExtentPoint32W(measure_.Dc(), text.data(), int(text.size()), &size);
-    return size.cx;
-  }
-
-  void Draw(DibSurface& target, std::wstring_view text, const Gdiplus::RectF& box, int alignment, Argb colour,
-            const RECT& clip) {
-    if (!font_ || text.empty() || box.Width <= 0 || box.Height <= 0) return;
-    const float room = box.Width - 2 * padding_;
-    int width = Width(text);
-    std::wstring cut;
-    if (float(width) > room + 0.5f) {
-      // The longest start that fits with the ellipsis behind it.
-      const int ellipsis = Width(L"\u2026");
-      int fit = 0;
-      SIZE size{};
-      GetTextExtentExPointW(measure_.Dc(), text.data(), int(text.size()), std::max(0, int(room) - ellipsis), &fit,
-                            nullptr, &size);
-      if (fit > 0 && text[size_t(fit - 1)] >= 0xD800 && text[size_t(fit - 1)] <= 0xDBFF) --fit;
-      cut.assign(text.substr(0, size_t(std::max(0, fit))));
-      cut += L'\u2026';
-      text = cut;
-      width = Width(text);
-    }
-    float x = box.X + padding_;
-    if (alignment == 1) x = box.X + (box.Width - float(width)) / 2;
-    else if (alignment == 2) x = box.X + box.Width - padding_ - float(width);
-    const int x0 = int(std::lround(x)), y0 = int(std::lround(box.Y));
-    const int w = std::min(width, int(std::ceil(box.Width))) + 2, h = int(std::ceil(box.Height));
-    if (scratch_.Width() < w || scratch_.Height() < h) {
-      if (!scratch_.Create(std::max(w, scratch_.Width()), std::max(h, scratch_.Height()))) return;
-    }
-    HDC dc = scratch_.Dc();
-    ClearPixels(scratch_, 0, 0, w, h);
-    SelectObject(dc, font_.get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetTextAlign(dc, TA_TOP | TA_LEFT);
-    const RECT area{0, 0, w, h};
-    ExtTextOutW(dc, 0, 0, ETO_CLIPPED, &area, text.data(), UINT(text.size()), nullptr);
-    GdiFlush();
-    // Blend the coverage in the text's colour, within the box and the clip.
-    const int left = std::max({x0, int(clip.left), int(std::floor(box.X)), 0});
-    const int right = std::min({x0 + w, int(clip.right), int(std::ceil(box.X + box.Width)), target.Width()});
-    const int top = std::max({y0, int(clip.top), 0});
-    const int bottom = std::min({y0 + h, int(clip.bottom), target.Height()});
-    const uint32_t ca = colour >> 24, cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
-    for (int y = top; y < bottom; ++y) {
-      const uint32_t* from = scratch_.Bits() + size_t(y - y0) * size_t(scratch_.Width());
-      uint32_t* to = target.Bits() + size_t(y) * size_t(target.Width());
-      for (int xx = left; xx < right; ++xx) {
-        const uint32_t coverage = (from[xx - x0] >> 8) & 255;
-        if (!coverage) continue;
-        const uint32_t a = (ca * coverage + 127) / 255, keep = 255 - a;
-        const uint32_t d = to[xx];
-        auto mix = [&](uint32_t c, int shift) {
-          return std::min<uint32_t>(255, (c * a + 127) / 255 + (((d >> shift) & 255) * keep + 127) / 255);
-        };
-        to[xx] = mix(255, 24) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
-      }
-    }
-  }
-
- private:
-  std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> font_;  // owned
-  DibSurface measure_;  // selects the font for measuring
-  DibSurface scratch_;  // white-on-black glyphs; grows, never shrinks
-  float padding_ = 2;   // pixels before and after the line
-};
-
-namespace {
-
-// The check boxes of rows (unchecked at x 0, checked at x 34), loaded once
-// per process on first use; null when the picture is missing.
-Gdiplus::Bitmap* ListCheckSkin() {
-  static Gdiplus::Bitmap* skin = LoadImageFromBytes(ResourceBytes(VB_IDR_LIST_CHECK), true).release();
-  return skin;
-}
 
 std::wstring Lower(std::string_view text) {
   std::wstring wide = ToWide(text);
@@ -182,20 +30,7 @@ std::wstring Lower(std::string_view text) {
 
 }  // namespace
 
-// What changed since the last frame.
-struct DuiListView::DirtyState {
-  bool allRows = true;        // every visible row is drawn again
-  std::vector<int> rows;      // rows to draw again
-  bool composeAll = true;     // the whole control surface is composed again
-  int composeTop = INT_MAX;   // otherwise this band of control pixels
-  int composeBottom = INT_MIN;
-  bool bars = true;           // the scroll bars get their values and places
-  bool drawnValid = false;    // the rows surface shows the rows at drawnScrollY
-  int drawnScrollY = 0;
-  bool flushing = false;      // Flush is running
-};
-
-DuiListView::DuiListView() : dirty_(std::make_unique<DirtyState>()), text_(std::make_unique<TextPainter>()) {}
+DuiListView::DuiListView() : dirty_(std::make_unique<DirtyState>()), text_(std::make_unique<ListTextPainter>()) {}
 
 DuiListView::~DuiListView() { Destroy(); }
 
@@ -257,8 +92,6 @@ void DuiListView::Reset() {
   tooltipText_.clear();
   *dirty_ = DirtyState{};
 }
-
-const Gdiplus::Font* DuiListView::Font() const { return ownFont_ ? ownFont_.get() : Kit().DefaultFont.get(); }
 
 void DuiListView::ReleaseFont() { ownFont_.reset(); }
 
@@ -417,328 +250,6 @@ void DuiListView::SyncBars() {
   hbar_->Visible(hShown_ ? 1 : 0);
 }
 
-// --- cached surfaces ----------------------------------------------------------
-
-void DuiListView::BuildBackground() {
-  const int w = std::max(1, int(std::lround(rect.Width))), h = std::max(1, int(std::lround(rect.Height)));
-  if (!background_.Create(w, h)) return;
-  Gdiplus::Graphics& g = *background_.Graphics();
-  if (backgroundColour_ != 0) g.Clear(GdiColor(backgroundColour_));
-  DrawBorder(g, float(w), float(h), border_);
-  if (border_ > 4) OutlineRect(g, Gdiplus::RectF(1, 1, float(w - 2), float(h - 2)), ToArgb(0xFFFFFF, 51));
-  MarkComposite();
-}
-
-void DuiListView::BuildHeader(bool force) {
-  if (headerHidden_ || headerHeight_ <= 0) {
-    headerSurface_.Reset();
-    return;
-  }
-  const int w = std::max(int(header_.Width), totalWidth_), h = headerHeight_;
-  if (force || headerSurface_.Width() != w || headerSurface_.Height() != h) {
-    if (!headerSurface_.Create(w, h)) return;
-  } else {
-    headerSurface_.Clear();
-  }
-  Gdiplus::Graphics& g = *headerSurface_.Graphics();
-  {
-    Gdiplus::LinearGradientBrush brush(Gdiplus::RectF(0, 0, float(w), float(h)), GdiColor(ToArgb(0xFFFFFF, 204)),
-                                       GdiColor(ToArgb(0xFFFFFF, 153)), Gdiplus::LinearGradientModeVertical);
-    g.FillRectangle(&brush, 0, 0, w, h);
-  }
-  const Gdiplus::Font* font = Font();
-  const Argb colour = headerText_ ? headerText_ : ToArgb(0, 210);
-  Gdiplus::SolidBrush textBrush(GdiColor(colour));
-  Gdiplus::Pen line(GdiColor(kLineColour), 1);
-  const int iw = IconWidth(headerIcons_), ih = IconHeight(headerIcons_);
-  int x = 0;
-  for (const Column& c : columns_) {
-    if (c.width > 0) {
-      const Gdiplus::RectF inner(float(x + 1), 1, float(c.width - 1), float(h - 3));
-      const bool icon = headerIcons_ && c.icon >= 0 && c.icon < ImageList_GetImageCount(headerIcons_);
-      const int cw = icon ? iw : 0, ch = icon ? ih : 0;
-      const int ix = Floor(inner.X + 1), iy = Floor(inner.Y + (inner.Height - float(ch)) / 2);
-      if (icon) {
-        GdiFlush();
-        ImageList_Draw(headerIcons_, c.icon, headerSurface_.Dc(), ix, iy, ILD_TRANSPARENT);
-        GdiFlush();
-      }
-      if (!c.title.empty() && font) {
-        const std::wstring title = ToWide(c.title);
-        const Gdiplus::RectF box(float(ix + cw), float(Floor(inner.Y + (inner.Height - lineHeight_) / 2)),
-                                 inner.Width - float(cw) - 1, float(Floor(lineHeight_) + 2));
-        g.DrawString(title.c_str(), int(title.size()), font, box, FormatFor(c.alignment), &textBrush);
-      }
-      g.DrawLine(&line, float(x + c.width - 1), 2.0f, float(x + c.width - 1), float(h - 3));
-    }
-    x += c.width;
-  }
-  g.DrawLine(&line, 0.0f, float(h - 2), float(w), float(h - 2));
-  MarkComposite();
-}
-
-void DuiListView::EnsureRowsSurface() {
-  const int w = std::max(1, viewMode_ == kListIcon ? int(body_.Width) : totalWidth_);
-  const int h = std::max(1, int(body_.Height));
-  if (rowsSurface_.Width() == w && rowsSurface_.Height() == h) return;
-  rowsSurface_.Create(w, h);
-  dirty_->allRows = true;
-  dirty_->composeAll = true;
-}
-
-// Moves the drawn rows by `delta` pixels (down when positive) and marks the
-// rows that come into view.
-void DuiListView::ShiftRows(int delta) {
-  const int h = rowsSurface_.Height(), w = rowsSurface_.Width();
-  dirty_->composeAll = true;
-  if (viewMode_ == kListIcon || std::abs(delta) >= h || !rowsSurface_.Bits()) {
-    dirty_->allRows = true;
-    return;
-  }
-  GdiFlush();
-  uint32_t* bits = rowsSurface_.Bits();
-  const size_t line = size_t(w);
-  int bandTop, bandBottom;  // the uncovered band, surface pixels
-  if (delta > 0) {
-    std::memmove(bits + size_t(delta) * line, bits, size_t(h - delta) * line * 4);
-    bandTop = 0;
-    bandBottom = delta;
-  } else {
-    std::memmove(bits, bits + size_t(-delta) * line, size_t(h + delta) * line * 4);
-    bandTop = h + delta;
-    bandBottom = h;
-  }
-  ClearPixels(rowsSurface_, 0, bandTop, w, bandBottom - bandTop);
-  const int first = (bandTop - scrollY_) / rowHeight_ + 1;
-  const int last = (bandBottom - 1 - scrollY_) / rowHeight_ + 1;
-  for (int r = first; r <= last; ++r) MarkRow(r);
-}
-
-void DuiListView::DrawRowPixels(int r) {
-  if (r < firstVisible_ || r > lastVisible_ || rowsSurface_.Empty()) return;
-  const Gdiplus::RectF rr = RowRect(r);
-  const int rx = Floor(rr.X), ry = Floor(rr.Y), rw = int(rr.Width), rh = int(rr.Height);
-  GdiFlush();
-  ClearPixels(rowsSurface_, rx, ry, rw, rh);
-  if (r < 1 || r > RowCount()) return;
-  Row& row = rows_[size_t(r - 1)];
-  Gdiplus::Graphics& g = *rowsSurface_.Graphics();
-  g.SetClip(Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)));
-
-  const Colour skin = host ? host->skinColour : 0;
-  Argb fill = 0, colour = row.colour;
-  if (row.state == kRowHot) {
-    fill = hotBackground_ ? hotBackground_ : ToArgb(skin, 51);
-    if (hotText_) colour = hotText_;
-  } else if (row.state == kRowSelected) {
-    fill = selectedBackground_ ? selectedBackground_ : ToArgb(skin, 102);
-    if (selectedText_) colour = selectedText_;
-  }
-  const Gdiplus::Font* font = Font();
-  Gdiplus::SolidBrush brush(GdiColor(colour));
-  const int iw = IconWidth(rowIcons_), ih = IconHeight(rowIcons_);
-  const int iconCount = rowIcons_ ? ImageList_GetImageCount(rowIcons_) : 0;
-  const float textHeight = float(Floor(lineHeight_) + 2);
-
-  // Places a cell's icon and text (layout 4 or 6) and draws them.
-  auto drawCell = [&](const Cell& cell, const Gdiplus::RectF& c, int layout, float a, float b, float gap,
-                      int alignment, bool widenText) {
-    const bool icon = cell.icon >= 0 && cell.icon < iconCount;
-    const float cw = icon ? float(iw) : 0, ch = icon ? float(ih) : 0;
-    std::wstring text = cell.text.empty() ? std::wstring() : ToWide(cell.text);
-    Gdiplus::RectF box;
-    int ix, iy;
-    if (layout == 6) {
-      Gdiplus::RectF measured;
-      if (font && !text.empty()) {
-        if (text_->Ready()) measured.Width = float(text_->Width(text)) + font->GetSize() / 3;
-        else g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment),
-                             &measured);
-      }
-      ix = Floor(c.X + a + (c.Width - cw) / 2);
-      iy = Floor(c.Y + b);
-      box = Gdiplus::RectF(float(Floor(c.X + a + (c.Width - measured.Width) / 2)), float(Floor(float(iy) + ch + gap)),
-                           float(Floor(measured.Width + 5)), textHeight);
-    } else {
-      ix = Floor(c.X + a);
-      iy = Floor(c.Y + b + (c.Height - ch) / 2);
-      box = Gdiplus::RectF(float(Floor(float(ix) + cw + gap)), float(Floor(c.Y + b + (c.Height - lineHeight_) / 2)),
-                           float(Floor(c.Width - cw - gap - a)), textHeight);
-    }
-    if (widenText) {
-      box.X -= 2;
-      box.Width = c.Width;
-    }
-    if (icon) {
-      GdiFlush();
-      ImageList_Draw(rowIcons_, cell.icon, rowsSurface_.Dc(), ix, iy, ILD_TRANSPARENT);
-      GdiFlush();
-    }
-    if (!text.empty() && font && box.Width > 0) {
-      if (text_->Ready()) {
-        text_->Draw(rowsSurface_, text, box, alignment, colour, RECT{rx, ry, rx + rw, ry + rh});
-      } else {
-        const Gdiplus::StringFormat* format = FormatFor(alignment);
-        const std::wstring fitted = EllipsisFit(g, text, font, format, box.Width);
-        const std::wstring& shown = fitted.empty() ? text : fitted;
-        g.DrawString(shown.c_str(), int(shown.size()), font, box, format, &brush);
-      }
-    }
-  };
-
-  if (viewMode_ != kListReport) {
-    Gdiplus::RectF cell{float(rx), float(ry), float(rw), float(rh)};
-    if (viewMode_ == kListIcon) cell = Gdiplus::RectF(cell.X + 1, cell.Y + 1, cell.Width - 2, cell.Height - 2);
-    if (fill) FillPixels(rowsSurface_, cell.X, cell.Y, cell.Width, cell.Height, fill);
-    const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
-    if (!row.cells.empty()) {
-      if (viewMode_ == kListIcon) drawCell(row.cells[0], cell, 6, 0, 3, 2, alignment, true);
-      else drawCell(row.cells[0], cell, 4, 2, 0, 2, alignment, true);
-    }
-  } else {
-    if (fill) FillPixels(rowsSurface_, float(rx), float(ry), float(rw), float(rh), fill);
-    int x = 0;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-      const Column& column = columns_[i];
-      if (column.width > 0) {
-        Gdiplus::RectF inner(float(x + 1), float(ry + 1), float(column.width - 3), float(rh - 2));
-        if (i == 0 && row.indent > 0) {
-          const float shift = float(row.indent * iw);
-          inner.X += shift;
-          inner.Width -= shift;
-        }
-        if (i == 0 && checkBoxes_) {
-          inner.X += 18;
-          inner.Width -= 18;
-          const float bx = inner.X - 18, by = float(Floor(inner.Y + (inner.Height - kCheckBox) / 2));
-          row.checkX = rect.X + body_.X + bx;
-          row.checkY = rect.Y + body_.Y + by;
-          if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
-            g.DrawImage(skin, Gdiplus::RectF(bx, by, kCheckBox, kCheckBox), row.checked ? 34.0f : 0.0f, 0.0f,
-                        float(kCheckBox), float(kCheckBox), Gdiplus::UnitPixel);
-          }
-        }
-        drawCell(row.cells[i], inner, 4, 1, 0, 0, column.alignment, false);
-      }
-      x += column.width;
-    }
-    if (gridFlags_ & kGridColumns) {
-      int edge = 0;
-      for (const Column& column : columns_) {
-        edge += column.width;
-        if (column.width >= 1) FillPixels(rowsSurface_, float(edge - 1), float(ry), 1, float(rh), kLineColour);
-      }
-    }
-    if (gridFlags_ & kGridRows) FillPixels(rowsSurface_, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
-  }
-  if (host && host->rememberedControl == this && r == selectedRow_ && row.state == kRowSelected) {
-    OutlineRect(g, Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)), ToArgb(0, 120), Gdiplus::DashStyleDash);
-    host->rememberedControl = nullptr;
-  }
-  g.ResetClip();
-}
-
-// Composes control pixels top .. bottom from the cached surfaces and asks
-// the host to show them.
-void DuiListView::Compose(int top, int bottom) {
-  if (!surface || surface->Empty()) return;
-  const int w = surface->Width();
-  top = std::max(0, top);
-  bottom = std::min(surface->Height(), bottom);
-  if (bottom <= top) return;
-  HDC dc = surface->Dc();
-  GdiFlush();
-  if (!background_.Empty()) BitBlt(dc, 0, top, w, bottom - top, background_.Dc(), 0, top, SRCCOPY);
-  else ClearPixels(*surface, 0, top, w, bottom - top);
-  if (!headerHidden_ && !headerSurface_.Empty()) {
-    const RECT clip{LONG(header_.X), std::max<LONG>(top, LONG(header_.Y)), LONG(header_.X + header_.Width - 1),
-                    std::min<LONG>(bottom, LONG(header_.Y + header_.Height - 1))};
-    BlendClipped(dc, headerSurface_, int(header_.X) + scrollX_, int(header_.Y), clip);
-  }
-  const RECT clip{LONG(inner_.X), std::max<LONG>(top, LONG(inner_.Y)), LONG(inner_.X + inner_.Width),
-                  std::min<LONG>(bottom, LONG(inner_.Y + inner_.Height))};
-  BlendClipped(dc, rowsSurface_, int(body_.X) + scrollX_, int(body_.Y), clip);
-  GdiFlush();
-  if (visible && autoRedraw && host && IsWindow(window)) {
-    host->Invalidate(Gdiplus::RectF(rect.X, rect.Y + float(top), rect.Width, float(bottom - top)));
-  }
-}
-
-void DuiListView::Flush() {
-  if (!Created() || !surface) return;
-  DirtyState& d = *dirty_;
-  // Showing the pixels may run the host's frame, which asks this list to
-  // flush again: there is nothing more to do then.
-  if (d.flushing) return;
-  d.flushing = true;
-  EnsureRowsSurface();
-  if (!d.drawnValid) {
-    d.allRows = true;
-  } else if (d.drawnScrollY != scrollY_) {
-    ShiftRows(scrollY_ - d.drawnScrollY);
-  }
-  d.drawnValid = true;
-  d.drawnScrollY = scrollY_;
-  if (d.allRows) {
-    for (int r = firstVisible_; r <= lastVisible_; ++r) DrawRowPixels(r);
-    d.composeAll = true;
-  } else {
-    for (int r : d.rows) {
-      if (r < firstVisible_ || r > lastVisible_) continue;
-      DrawRowPixels(r);
-      const Gdiplus::RectF rr = RowRect(r);
-      d.composeTop = std::min(d.composeTop, int(body_.Y) + Floor(rr.Y));
-      d.composeBottom = std::max(d.composeBottom, int(body_.Y) + Floor(rr.Y) + int(rr.Height));
-    }
-  }
-  const bool all = d.composeAll;
-  const int top = d.composeTop, bottom = d.composeBottom;
-  d.rows.clear();
-  d.allRows = false;
-  d.composeAll = false;
-  d.composeTop = INT_MAX;
-  d.composeBottom = INT_MIN;
-  if (all) Compose(0, surface->Height());
-  else if (top < bottom) Compose(top, bottom);
-  SyncBars();
-  d.flushing = false;
-}
-
-void DuiListView::FramePaint() { Flush(); }
-
-void DuiListView::RequestFrame() {
-  if (host && Created()) host->RequestFramePaint(this);
-}
-
-void DuiListView::MarkRow(int r) {
-  if (r < firstVisible_ || r > lastVisible_) return;
-  DirtyState& d = *dirty_;
-  if (!d.allRows) {
-    if (std::find(d.rows.begin(), d.rows.end(), r) == d.rows.end()) d.rows.push_back(r);
-    if (d.rows.size() > kMaxDirtyRows) d.allRows = true;
-  }
-  RequestFrame();
-}
-
-void DuiListView::MarkAllRows() {
-  dirty_->allRows = true;
-  dirty_->composeAll = true;
-  RequestFrame();
-}
-
-void DuiListView::MarkComposite() {
-  dirty_->composeAll = true;
-  RequestFrame();
-}
-
-bool DuiListView::RedrawRowsFrom(int r) {
-  if (r < firstVisible_ || r > lastVisible_) return false;
-  for (int i = r; i <= lastVisible_; ++i) MarkRow(i);
-  return true;
-}
-
-void DuiListView::RedrawRow(int r) { MarkRow(r); }
-
 // --- events -------------------------------------------------------------------
 
 LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
@@ -779,9 +290,14 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: OnButtonUp(false, lParam); break;
     case WM_RBUTTONUP: OnButtonUp(true, lParam); break;
     case kEventMouseLeave: LeaveHot(); break;
-    case WM_KEYDOWN: WantsKey(int(wParam)); break;
+    case WM_KEYDOWN:
+      if (GetKeyState(VK_CONTROL) >= 0 && OnKey(int(wParam))) return 0;
+      break;
     case kEventFocusGained:
-    case kEventFocusLost: MarkRow(selectedRow_); break;
+    case kEventFocusLost:
+      MarkRow(selectedRow_);
+      MarkComposite();  // the focus mark
+      break;
     case WM_MOUSEWHEEL: {
       if (!vShown_) break;
       const int step = (viewMode_ == kListReport ? 3 : 1) * rowHeight_;
@@ -1167,6 +683,68 @@ int DuiListView::WantsKey(int key) const {
   const SHORT ctrl = GetKeyState(VK_CONTROL);
   if (ctrl < 0) return ctrl;
   return key >= VK_LEFT && key <= VK_DOWN ? 1 : 0;
+}
+
+int DuiListView::RowsPerPage() const {
+  return rowHeight_ > 0 ? std::max(1, int(inner_.Height) / rowHeight_) : 1;
+}
+
+bool DuiListView::OnKey(int key) {
+  const int count = RowCount();
+  if (key == VK_RETURN) {
+    // The same as a click on the selected row.
+    if (!IsValidCell(selectedRow_, true, 0, false)) return false;
+    Fire(onRowClick_, selectedRow_);
+    return true;
+  }
+  const int across = viewMode_ == kListIcon ? std::max(1, perLine_) : 1;  // rows per line of tiles
+  const int page = RowsPerPage() * across;
+  const int from = IsValidCell(selectedRow_, true, 0, false) ? selectedRow_ : 0;
+  int to = 0;
+  switch (key) {
+    case VK_UP: to = from ? from - across : 1; break;
+    case VK_DOWN: to = from ? from + across : 1; break;
+    case VK_LEFT: to = viewMode_ == kListIcon ? (from ? from - 1 : 1) : 0; break;
+    case VK_RIGHT: to = viewMode_ == kListIcon ? (from ? from + 1 : 1) : 0; break;
+    case VK_HOME: to = 1; break;
+    case VK_END: to = count; break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The content moves by a page, the selection with it.
+      const int direction = key == VK_NEXT ? 1 : -1;
+      ScrollTo(-scrollY_ + direction * RowsPerPage() * rowHeight_);
+      to = from ? from + direction * page : 1;
+      break;
+    }
+    default: return false;
+  }
+  if (to == 0) return false;
+  if (count == 0) return true;  // taken, with nothing to select
+  to = std::clamp(to, 1, count);
+  if (to != from) SelectFromKeyboard(to);
+  ScrollRowIntoView(to);
+  return true;
+}
+
+void DuiListView::SelectFromKeyboard(int row) {
+  // As a press on the row: it becomes the one selected row.
+  Fire(onRowPressed_, row);
+  if (!IsValidCell(row, true, 0, false)) return;  // the handler removed it
+  for (int s : selection_) {
+    if (s != row) SetState(s, kRowNormal);
+  }
+  if (selectedRow_ != row) SetState(selectedRow_, kRowNormal);
+  if (singleSelect_) selection_.clear();
+  else selection_.assign(1, row);
+  SetState(row, kRowSelected);
+  selectedRow_ = row;
+}
+
+void DuiListView::ScrollRowIntoView(int row) {
+  const int line = viewMode_ == kListIcon ? (row - 1) / std::max(1, perLine_) : row - 1;
+  const int top = line * rowHeight_, bottom = top + rowHeight_;
+  if (top < -scrollY_) ScrollTo(top);
+  else if (bottom > -scrollY_ + int(inner_.Height)) ScrollTo(bottom - int(inner_.Height));
 }
 
 void DuiListView::Fire(const ListRowRoutine& routine, int row, int a, int b) {

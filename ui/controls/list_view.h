@@ -5,6 +5,10 @@
 // (a grid of tiles) or list mode (one cell per row), with hover highlight,
 // single or multiple selection, optional check boxes, per-cell tooltips,
 // wheel scrolling and two overlay DuiScrollBar children (scroll_bar.h).
+// With the focus it takes keyboard selection: the arrows move the one
+// selected row, Home and End go to the ends, Page Up and Page Down scroll by
+// a page and move the selection with it, Enter raises the row's click (the
+// combo box's drop-down is used this way without a mouse).
 //
 // Drawing is cached in three surfaces: the background (fill and border) and
 // the header are rebuilt only on resize and column changes; the rows surface
@@ -21,6 +25,7 @@
 // shows the rows of the result table (app/result_list.h).
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +42,7 @@
 namespace vb {
 
 class DuiScrollBar;
+class ListTextPainter;
 class DuiListView;
 
 // The list view's own events, sent to itself.
@@ -154,7 +160,7 @@ class DuiListView : public DuiControl {
   // --- look ---
   void SetImageLists(std::optional<HIMAGELIST> first, std::optional<HIMAGELIST> header,
                      std::optional<HIMAGELIST> rows);
-  const Gdiplus::Font* Font() const;
+  const Gdiplus::Font* Font() const { return ownFont_.Get(); }
   void ReleaseFont();
   Argb TextColour() const { return textColour_; }
   int ViewMode() const { return viewMode_; }
@@ -232,8 +238,19 @@ class DuiListView : public DuiControl {
   virtual void LayoutHook(const Gdiplus::RectF& outer, const Gdiplus::RectF& body, const Gdiplus::RectF& header) {}
 
  private:
-  struct DirtyState;
-  class TextPainter;
+  // What changed since the last frame.
+  struct DirtyState {
+    bool allRows = true;        // every visible row is drawn again
+    std::vector<int> rows;      // rows to draw again
+    bool composeAll = true;     // the whole control surface is composed again
+    int composeTop = INT_MAX;   // otherwise this band of control pixels
+    int composeBottom = INT_MIN;
+    bool bars = true;           // the scroll bars get their values and places
+    bool drawnValid = false;    // the rows surface shows the rows at drawnScrollY
+    int drawnScrollY = 0;
+    bool flushing = false;      // Flush is running
+  };
+  static constexpr int kCheckBox = 17;  // pixels: the side of a row's check box
 
   void CreateScrollBars();
   void BuildBackground();
@@ -252,12 +269,21 @@ class DuiListView : public DuiControl {
   void ShiftRows(int delta);
   void DrawRowPixels(int row);
   void Compose(int top, int bottom);
+  void DrawFocusMark(int top, int bottom);
   void SyncBars();
   void SetState(int row, int state);
   void OnMouseMove(LPARAM lParam);
   void OnButtonDown(bool right, WPARAM wParam, LPARAM lParam);
   void OnButtonUp(bool right, LPARAM lParam);
   void LeaveHot();
+  // Keyboard selection: arrows, Home/End, Page Up/Down (a page of rows,
+  // scrolling the content by a page) and Enter (a click on the selected
+  // row). True when the key was taken.
+  bool OnKey(int key);
+  void SelectFromKeyboard(int row);
+  // Scrolls as little as brings the whole row into the body.
+  void ScrollRowIntoView(int row);
+  int RowsPerPage() const;  // whole rows the body shows
   void Fire(const ListRowRoutine& routine, int row, int a = 0, int b = 0);
   void SetTooltipText(const std::string& text);
   void Reset();
@@ -266,7 +292,7 @@ class DuiListView : public DuiControl {
   const Gdiplus::StringFormat* FormatFor(int alignment) const;
 
   // Look.
-  std::unique_ptr<Gdiplus::Font> ownFont_;            // owned; null: Kit().DefaultFont
+  OwnOrDefaultFont ownFont_;  // owned when the control has its own
   std::unique_ptr<Gdiplus::StringFormat> formats_[3];  // owned: near, centre, far
   Argb textColour_ = 0, backgroundColour_ = 0, border_ = 0;
   Argb hotBackground_ = 0, selectedBackground_ = 0, hotText_ = 0, selectedText_ = 0, headerText_ = 0;
@@ -305,7 +331,7 @@ class DuiListView : public DuiControl {
   DibSurface background_, headerSurface_, rowsSurface_;  // owned caches
   std::unique_ptr<DuiScrollBar> hbar_, vbar_;             // owned children
   std::unique_ptr<DirtyState> dirty_;                     // owned
-  std::unique_ptr<TextPainter> text_;                        // owned: the GDI text drawer
+  std::unique_ptr<ListTextPainter> text_;                    // owned: the GDI text drawer
   std::string tooltipText_;
 };
 

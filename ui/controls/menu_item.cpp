@@ -2,6 +2,7 @@
 
 #include "assets/resource_ids.h"
 #include "ui/controls/button.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/controls/string_format.h"
 #include "ui/drawing.h"
 #include "ui/host/host_window.h"
@@ -57,17 +58,87 @@ LRESULT DuiMenuItem::OnEvent(int code, WPARAM, LPARAM) {
       paintState = 0;
       break;
     case kEventDestroyed:
+      if (IsWindow(window)) KillTimer(window, handle);
       format.reset();
       decodedPicture.reset();
       break;
     case kEventPaint: Paint(); break;
     case kEventMayPress: return 0;  // every item takes the press, so a click on a separator goes nowhere
-    case kEventMouseEnter: Paint(1); break;
-    case kEventMouseLeave: Paint(0); break;
-    case kEventClicked: Choose(); break;
+    case kEventMouseEnter:
+      Paint(1);
+      // After a while here, an open branch elsewhere closes and this
+      // item's submenu opens.
+      if (item.kind != kItemSeparator) SetTimer(window, handle, kSubmenuDelay, nullptr);
+      break;
+    case kEventMouseLeave:
+      KillTimer(window, handle);
+      Paint(0);
+      break;
+    case kEventTimer:
+      KillTimer(window, handle);
+      HandleSubmenu(false);
+      break;
+    case kEventClicked:
+      if (item.kind == kItemSubmenu) {
+        if (host) host->hotControl = this;
+        HandleSubmenu(true);
+      } else {
+        Choose();
+      }
+      break;
     default: break;
   }
   return -1;
+}
+
+bool DuiMenuItem::BranchOpen() const {
+  if (!Created() || item.kind != kItemSubmenu) return false;
+  HWND sub = static_cast<HWND>(GetPropW(window, kMenuSubProperty));
+  return sub && IsWindow(sub) && ControlHandle(GetPropW(window, kMenuActiveProperty)) == handle;
+}
+
+void DuiMenuItem::HandleSubmenu(bool atOnce) {
+  if (!Created()) return;
+  HWND menu = window;
+  HWND sub = static_cast<HWND>(GetPropW(menu, kMenuSubProperty));
+  if (sub && IsWindow(sub)) {
+    if (BranchOpen()) return;  // this item's own branch
+    RECT area{};
+    POINT mouse{};
+    if (GetWindowRect(sub, &area) && GetCursorPos(&mouse) && PtInRect(&area, mouse)) return;  // on its way into it
+    CloseSubmenuOf(menu);
+    if (!atOnce) {
+      SetTimer(menu, handle, kSubmenuRecheck, nullptr);
+      return;
+    }
+  }
+  if (host && host->hotControl == this) OpenSubmenu();
+}
+
+void DuiMenuItem::OpenSubmenu() {
+  if (!Created() || item.kind != kItemSubmenu || !item.submenu || disabled) return;
+  HWND menu = window;
+  HWND open = static_cast<HWND>(GetPropW(menu, kMenuSubProperty));
+  if (open && IsWindow(open)) return;
+  SetPropW(menu, kMenuActiveProperty, reinterpret_cast<HANDLE>(handle));
+  const std::shared_ptr<DuiPopupMenu> submenu = item.submenu;  // kept while it opens
+  const Gdiplus::RectF at = rect;
+  submenu->PopupBeside(menu, at.Y, at.Height);
+  if (DuiControl::IsLive(this)) Paint();
+}
+
+void CloseSubmenuOf(HWND menuWindow) {
+  HWND sub = static_cast<HWND>(GetPropW(menuWindow, kMenuSubProperty));
+  const ControlHandle active = ControlHandle(GetPropW(menuWindow, kMenuActiveProperty));
+  SetForegroundWindow(menuWindow);
+  if (sub && IsWindow(sub)) DestroyWindow(sub);  // its own submenus go with it
+  RemovePropW(menuWindow, kMenuSubProperty);
+  RemovePropW(menuWindow, kMenuActiveProperty);
+  DuiControl* c = DuiControl::FromHandle(active);
+  if (!c || c->type != kTypeMenuItem) return;
+  auto* opener = static_cast<DuiMenuItem*>(c);
+  if (opener->item.submenu) opener->item.submenu->Release();
+  opener->Paint();
 }
 
 void DuiMenuItem::Choose() {
@@ -80,6 +151,8 @@ void DuiMenuItem::Choose() {
   // The record outlives this control: the routine may end the menu.
   const int sends = item.sendsCommand, command = item.command;
   const std::function<void()> routine = item.routine;
+  // Every menu of the chain below the root goes out of sight with it.
+  for (HWND m = menuWindow; m && m != root; m = GetWindow(m, GW_OWNER)) ShowWindow(m, SW_HIDE);
   ShowWindow(menuWindow, SW_HIDE);
   if (owner) SetForegroundWindow(owner);
   PostMessageW(root, WM_CLOSE, 0, 0);
@@ -102,7 +175,7 @@ void DuiMenuItem::Paint(std::optional<int> state) {
     g.DrawLine(&line, 0.0f, 1.0f, W - 3, 1.0f);
     return;
   }
-  const bool hot = paintState == 1;
+  const bool hot = paintState == 1 || BranchOpen();  // the open branch stays lit
   Argb textColour = item.textColour;
   if (hot) {
     const Argb back = item.highlightColour ? item.highlightColour : ToArgb(host ? host->skinColour : 0, 225);

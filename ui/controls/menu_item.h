@@ -8,6 +8,13 @@
 // which the popup's message filter turns into a system character) closes the
 // whole menu and then either sends the item's command to the menu's owner
 // window as WM_COMMAND or calls the item's routine.
+//
+// A submenu item holds its submenu (a DuiPopupMenu of its own). Hovering it
+// for 500 ms, clicking it, or Right or Enter while it is lit opens the
+// submenu beside it; the item stays lit as the open branch (its handle is
+// the menu window's "Ex_DirectUI_Act"). Hovering another item of the menu
+// closes the branch again, as do Left and Escape in the submenu. A choice in
+// any menu of the chain closes them all.
 #pragma once
 
 #include <functional>
@@ -19,6 +26,8 @@
 
 namespace vb {
 
+class DuiPopupMenu;
+
 // Item states and kinds.
 enum MenuItemState : int { kItemNormal = 0, kItemDisabled = -1, kItemChecked = 4, kItemHidden = 5 };
 enum MenuItemKind : int { kItemCommand = 0, kItemSeparator = 1, kItemSubmenu = 2 };
@@ -28,6 +37,7 @@ inline constexpr wchar_t kMenuRootProperty[] = L"Ex_DirectUI_Host";    // the po
 inline constexpr wchar_t kMenuEventProperty[] = L"Ex_DirectUI_Event";  // handle of the owner control under the mouse
 inline constexpr wchar_t kMenuSubProperty[] = L"Ex_DirectUI_Sub";      // open submenu of a menu window
 inline constexpr wchar_t kMenuStripProperty[] = L"Ex_DirectUI_pWnd";   // strip colour (ARGB)
+inline constexpr wchar_t kMenuActiveProperty[] = L"Ex_DirectUI_Act";   // handle of the item whose submenu is open
 
 // One entry of a popup menu.
 struct MenuItemRecord {
@@ -42,11 +52,21 @@ struct MenuItemRecord {
   int textEffect = 0;               // caption effect (3 halo, 4 outline)
   Argb effectColour = 0;            // 0 automatic
   Argb highlightColour = 0;         // 0: the menu's skin colour at alpha 225
+  std::shared_ptr<DuiPopupMenu> submenu;  // kind 2: the menu it opens (copies of the record share it)
 };
+
+// Hover time before a submenu opens, and before a branch left for another
+// item is checked again.
+inline constexpr int kSubmenuDelay = 500;     // ms
+inline constexpr int kSubmenuRecheck = 300;   // ms
 
 // The rows an item of this record takes in the popup: 22 for an ordinary
 // item, 3 for a separator, 0 for a hidden one.
 int MenuItemHeight(const MenuItemRecord& item);
+
+// Closes the open submenu of a menu window (and its own submenus), brings
+// the menu to the foreground and frees what the submenu made.
+void CloseSubmenuOf(HWND menuWindow);
 
 class DuiMenuItem : public DuiControl {
  public:
@@ -62,6 +82,15 @@ class DuiMenuItem : public DuiControl {
   void Paint(std::optional<int> state = {});
   // Closes the menu and carries out the item (a separator does nothing).
   void Choose();
+  // Opens the item's submenu beside it (a submenu item only; nothing when
+  // the menu has a branch open already).
+  void OpenSubmenu();
+  // After a hover or a click: closes a branch the mouse has left for this
+  // item and opens this item's submenu when it is lit; `atOnce` (a click)
+  // opens it now, else the check comes again after kSubmenuRecheck.
+  void HandleSubmenu(bool atOnce);
+  // True while this item's submenu is open.
+  bool BranchOpen() const;
 
   MenuItemRecord item;
   int paintState = 0;                             // 0 normal, 1 hot

@@ -18,7 +18,94 @@ MenuItemRecord* At(std::vector<MenuItemRecord>& items, int index) {
 // frame and scroll bits a kit window may have been created with).
 constexpr LONG_PTR kMenuStyleCut = 0x000804B0;
 
+// The items of a menu window that can be lit: visible, enabled, not
+// separators, in list order.
+std::vector<DuiMenuItem*> LightableItems(DuiHostWindow& host) {
+  std::vector<DuiMenuItem*> out;
+  for (DuiControl* c = host.firstControl; c; c = c->next) {
+    if (c->type != kTypeMenuItem || !c->visible || c->disabled) continue;
+    auto* item = static_cast<DuiMenuItem*>(c);
+    if (item->item.kind != kItemSeparator) out.push_back(item);
+  }
+  return out;
+}
+
+DuiMenuItem* LitItem(DuiHostWindow& host) {
+  DuiControl* c = host.hotControl;
+  return c && c->type == kTypeMenuItem ? static_cast<DuiMenuItem*>(c) : nullptr;
+}
+
+// Lights the next (step 1) or previous (-1) item, round the ends.
+void LightNext(DuiHostWindow& host, int step) {
+  const std::vector<DuiMenuItem*> items = LightableItems(host);
+  if (items.empty()) return;
+  DuiMenuItem* lit = LitItem(host);
+  const auto at = std::find(items.begin(), items.end(), lit);
+  const int n = int(items.size());
+  const int next = at == items.end() ? (step > 0 ? 0 : n - 1) : ((int(at - items.begin()) + step) % n + n) % n;
+  if (lit) lit->Paint(0);
+  host.hotControl = items[size_t(next)];
+  items[size_t(next)]->Paint(1);
+}
+
+// The keys of an open menu (after PopupPrefilter has turned them into
+// accelerators and taken Escape).
+void MenuKey(HWND window, WPARAM key) {
+  DuiHostWindow* host = HostOf(window);
+  if (!host) return;
+  DuiMenuItem* lit = LitItem(*host);
+  switch (key) {
+    case VK_DOWN:
+    case VK_UP: LightNext(*host, key == VK_DOWN ? 1 : -1); break;
+    case VK_RIGHT:
+    case VK_RETURN:
+      if (lit && lit->item.kind == kItemSubmenu) {
+        lit->OpenSubmenu();
+        HWND sub = static_cast<HWND>(GetPropW(window, kMenuSubProperty));
+        if (DuiHostWindow* subHost = sub ? HostOf(sub) : nullptr) LightNext(*subHost, 1);
+      } else if (lit && key == VK_RETURN) {
+        lit->Choose();
+      }
+      break;
+    case VK_LEFT:
+      if (IsMenuWindow(GetWindow(window, GW_OWNER))) PostMessageW(window, WM_CLOSE, 0, 0);
+      break;
+    default: break;
+  }
+}
+
+// The message filter of menu popups: PopupPrefilter's rules, the menu keys,
+// and for a submenu the way back to the menu it opened from.
+LRESULT MenuFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (message == WM_DESTROY && owner && GetPropW(owner, kMenuSubProperty) == window) {
+    // The branch is closed: its item is no longer the open one. Back from
+    // the keyboard (nothing lit in the menu), it is the lit item again.
+    RemovePropW(owner, kMenuSubProperty);
+    const ControlHandle active = ControlHandle(RemovePropW(owner, kMenuActiveProperty));
+    if (DuiControl* c = DuiControl::FromHandle(active); c && c->type == kTypeMenuItem) {
+      if (DuiHostWindow* ownerHost = HostOf(owner); ownerHost && !ownerHost->hotControl) {
+        ownerHost->hotControl = c;
+        static_cast<DuiMenuItem*>(c)->Paint(1);
+      } else {
+        static_cast<DuiMenuItem*>(c)->Paint();
+      }
+    }
+  }
+  if (message == WM_CLOSE && IsMenuWindow(owner) && GetForegroundWindow() == window) {
+    SetForegroundWindow(owner);  // the keys go back to the menu it opened from
+  }
+  PopupPrefilter(window, message, wParam, lParam);
+  if (message == WM_KEYDOWN && IsWindow(window)) MenuKey(window, wParam);
+  return -1;
+}
+
 }  // namespace
+
+bool IsMenuWindow(HWND window) {
+  return window && IsWindow(window) &&
+         reinterpret_cast<intptr_t>(GetPropW(window, kPopupKindProperty)) == kPopupMenu;
+}
 
 int MenuHeight(const std::vector<MenuItemRecord>& items) {
   int h = 16;
@@ -45,9 +132,7 @@ POINT MenuPlaceBeside(const RECT& owner, float controlY, float controlHeight, in
   return {x, y};
 }
 
-DuiPopupMenu::~DuiPopupMenu() {
-  if (popupWindow && IsWindow(popupWindow)) DestroyWindow(popupWindow);
-}
+DuiPopupMenu::~DuiPopupMenu() { Release(); }
 
 int DuiPopupMenu::PopupWidth() const {
   if (width > 0) return width;
@@ -66,7 +151,8 @@ int DuiPopupMenu::PopupWidth() const {
 }
 
 void DuiPopupMenu::Popup(HWND owner, std::optional<int> x, std::optional<int> y) {
-  if (popupWindow) return;  // already up
+  if (popupWindow && IsWindow(popupWindow)) return;  // already up
+  Release();
   POINT at{x.value_or(0), y.value_or(0)};
   if (at.x == 0 && at.y == 0) GetCursorPos(&at);
   WorkArea area;
@@ -83,26 +169,43 @@ void DuiPopupMenu::Popup(HWND owner, std::optional<int> x, std::optional<int> y)
 }
 
 void DuiPopupMenu::PopupBesideFocus(HWND owner) {
-  if (popupWindow) return;
   DuiHostWindow* ownerHost = HostOf(owner);
   DuiControl* focused = ownerHost ? ownerHost->focusedControl : nullptr;
   if (!focused) return;
+  PopupBeside(owner, focused->rect.Y, focused->rect.Height);
+}
+
+void DuiPopupMenu::PopupBeside(HWND owner, float controlY, float controlHeight) {
+  if (popupWindow && IsWindow(popupWindow)) return;  // already up
+  Release();  // what a closed submenu left
   RECT ownerRect{};
   GetWindowRect(owner, &ownerRect);
   WorkArea area;
   GetWorkArea(area);
   bool left = false;
-  const POINT p = MenuPlaceBeside(ownerRect, focused->rect.Y, focused->rect.Height, PopupWidth(), MenuHeight(items),
-                                  area, &left);
+  const POINT p = MenuPlaceBeside(ownerRect, controlY, controlHeight, PopupWidth(), MenuHeight(items), area, &left);
   Run(owner, {.x = p.x, .y = p.y, .atPoint = false, .left = left}, nullptr);
 }
 
-void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventControl) {
+void DuiPopupMenu::Release() {
+  if (releasing_) return;
+  releasing_ = true;
+  for (MenuItemRecord& item : items) {
+    if (item.submenu) item.submenu->Release();
+  }
+  if (popupWindow && IsWindow(popupWindow)) DestroyWindow(popupWindow);
+  controls_.clear();  // the host destroyed them with the window
+  host_.reset();
+  popupWindow = nullptr;
+  releasing_ = false;
+}
+
+bool DuiPopupMenu::Open(HWND owner, const Placement& place, DuiControl* eventControl) {
   const int w = PopupWidth(), h = MenuHeight(items);
   HWND popup = CreateKitWindow(owner, "Ex_DirectUI_Menu",
                                {.x = place.x, .y = place.y, .width = w, .height = h, .style = DWORD(WS_POPUP),
                                 .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
-  if (!popup) return;
+  if (!popup) return false;
   popupWindow = popup;
   SetPropW(popup, kPopupKindProperty, reinterpret_cast<HANDLE>(intptr_t(kPopupMenu)));
   if (place.atPoint) {
@@ -127,15 +230,15 @@ void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventCont
     DuiHostWindow* ownerHost = HostOf(owner);
     skin = ownerHost ? ownerHost->skinColour : 0;
   }
-  auto host = std::make_unique<DuiHostWindow>();
+  host_ = std::make_unique<DuiHostWindow>();
+  DuiHostWindow* host = host_.get();
   host->Attach(popup, {.skinColour = skin, .flags = 0, .windowAlpha = 240, .frameStyle = 1, .resizable = 0,
                        .draggable = 0, .softEdges = 0});
-  host->SetMessageFilter(PopupPrefilter);
+  host->SetMessageFilter(MenuFilter);
   host->SetBackgroundPainter(painter ? painter : PaintMenuBackground);
-  if (!place.atPoint) host->SetCloseAnimation(place.left ? 3 : 4);
+  if (!place.atPoint) host->SetCloseAnimation(place.left ? kCloseSlideLeft : kCloseSlideRight);
   SetWindowLongPtrW(popup, GWL_STYLE, GetWindowLongPtrW(popup, GWL_STYLE) & ~kMenuStyleCut);
 
-  std::vector<std::unique_ptr<DuiMenuItem>> controls;
   host->SuspendPainting();
   float y = 8;
   for (const MenuItemRecord& item : items) {
@@ -148,25 +251,29 @@ void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventCont
       if (item.state == kItemDisabled) control->Disabled(1);
     }
     y += float(MenuItemHeight(item));
-    controls.push_back(std::move(control));
+    controls_.push_back(std::move(control));
   }
   host->ResumePainting();
   host->SetSkin(std::nullopt, std::nullopt, 0);  // the look, with the painter and the items
 
   if (onPopup) onPopup(popup, place.atPoint ? 1 : 0);
   if (IsWindow(popup)) {
-    if (place.atPoint) host->ShowAnimated(0);
-    else host->ShowAnimated(place.left ? 4 : 3, 100);
+    if (place.atPoint) host->ShowAnimated(kShowAtOnce);
+    else host->ShowAnimated(place.left ? kShowWipeFromRight : kShowWipeFromLeft, {.duration = 100});
   }
   if (IsWindow(popup)) SetForegroundWindow(popup);
+  return IsWindow(popup) != FALSE;
+}
 
-  RunPopupLoop(popup);
-  if (!place.atPoint && IsWindow(owner) && GetPropW(owner, kMenuSubProperty) == popup) {
-    RemovePropW(owner, kMenuSubProperty);
+void DuiPopupMenu::Run(HWND owner, const Placement& place, DuiControl* eventControl) {
+  if (!Open(owner, place, eventControl)) {
+    Release();
+    return;
   }
-  controls.clear();  // the host destroyed them with the window
-  host.reset();
-  popupWindow = nullptr;
+  // A submenu is served by the loop of the menu it opened from.
+  if (IsMenuWindow(owner)) return;
+  RunPopupLoop(popupWindow);
+  Release();
 }
 
 void DuiPopupMenu::AddItem(std::string_view text, const MenuItemArgs& a) {
@@ -182,6 +289,7 @@ void DuiPopupMenu::AddItem(std::string_view text, const MenuItemArgs& a) {
   item.textEffect = a.textEffect.value_or(0);
   item.effectColour = a.effectColour.value_or(0);
   item.highlightColour = a.highlightColour.value_or(stripColour);
+  item.submenu = a.submenu;
   items.push_back(std::move(item));
 }
 

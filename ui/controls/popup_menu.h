@@ -11,6 +11,13 @@
 // presses into accelerators. A chosen item sends WM_COMMAND to the owner
 // window (lParam: the owner's control that was under the mouse) or calls
 // its routine. EditMenu() is the shared context menu of the text fields.
+//
+// A menu popped beside a window that is itself a kit menu is that menu's
+// submenu (menu_item.h): it opens and returns at once, and the loop of the
+// first menu of the chain serves it. The keys of an open menu: Up and Down
+// light the next item, Right or Enter opens the lit item's submenu (Enter
+// chooses a command item), Left or Escape closes a submenu, Escape the
+// first menu.
 #pragma once
 
 #include <functional>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "ui/controls/menu_item.h"
+#include "ui/host/host_window.h"
 #include "ui/host/popup.h"
 
 namespace vb {
@@ -37,6 +45,7 @@ struct MenuItemArgs {
   std::optional<int> textEffect;
   std::optional<Argb> effectColour;
   std::optional<Argb> highlightColour;
+  std::shared_ptr<DuiPopupMenu> submenu;  // kind 2: the menu the item opens
 };
 
 // Popup height for the items: 16 + 22 per ordinary item + 3 per separator;
@@ -62,6 +71,13 @@ class DuiPopupMenu {
   // Pops up beside the owner window, level with its host's focused control;
   // nothing happens when there is none.
   void PopupBesideFocus(HWND owner);
+  // Pops up beside the owner window level with a control at controlY of
+  // controlHeight client pixels (what PopupBesideFocus does for the focused
+  // control). Beside a kit menu it opens as its submenu and returns at once.
+  void PopupBeside(HWND owner, float controlY, float controlHeight);
+  // Destroys the popup if it is still up and frees its host and items, and
+  // those of its open submenus.
+  void Release();
   // Pops up at the screen point; with x and y both 0 (or missing) at the
   // mouse. The owner may be null.
   void Popup(HWND owner, std::optional<int> x = {}, std::optional<int> y = {});
@@ -102,9 +118,17 @@ class DuiPopupMenu {
     bool left = false;   // beside: went to the left of the owner
   };
   void Run(HWND owner, const Placement& place, DuiControl* eventControl);
+  // Creates, lays out and shows the popup; false when it was not made.
+  bool Open(HWND owner, const Placement& place, DuiControl* eventControl);
 
-  HWND popupWindow = nullptr;  // not owned: exists while the popup is up
+  HWND popupWindow = nullptr;                         // destroyed by its close or by Release
+  std::unique_ptr<DuiHostWindow> host_;               // owned while the popup is up
+  std::vector<std::unique_ptr<DuiMenuItem>> controls_;  // owned: one per visible item
+  bool releasing_ = false;                            // Release is running (a menu may hold itself)
 };
+
+// True for the window of an open kit popup menu.
+bool IsMenuWindow(HWND window);
 
 // The standard menu look: a white rounded face with a soft shadow and the
 // left strip in the strip colour (the popup's "Ex_DirectUI_pWnd" property,

@@ -25,11 +25,14 @@ class ComScope {
   HRESULT result_;
 };
 
-struct TaskMemFreer {
-  void operator()(void* block) const { CoTaskMemFree(block); }
+struct CloseTaskMem {
+  bool operator()(void* block) const {
+    CoTaskMemFree(block);
+    return true;
+  }
 };
 template <class T>
-using TaskMem = std::unique_ptr<T, TaskMemFreer>;
+using TaskMem = Unique<T*, CloseTaskMem>;
 
 // The modern dialog's answer; nullopt when it could not be created.
 std::optional<std::string> PickWithFileDialog(const FolderPickerArgs& args) {

@@ -10,6 +10,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/glow_button.h"
 #include "ui/controls/label.h"
+#include "ui/drawing.h"
 #include "ui/host/host_window.h"
 #include "ui/host/popup.h"
 #include "ui/image.h"
@@ -23,6 +24,7 @@ constexpr int kBoxWidth = 320, kBoxHeight = 150;
 constexpr int kMaxBoxWidth = 640;
 constexpr int kTextTop = 43;
 constexpr int kIconSize = 40;
+constexpr Colour kLightFaceTitle = 0x333333;
 
 // Everything one box owns while it is up.
 struct Box {
@@ -61,7 +63,31 @@ int IconCell(intptr_t icon) {
   }
 }
 
-// The box's face: the strip in three stretched slices, then the icon.
+// A box larger than its skin picture (drawn at its own size from (5, 5))
+// goes on with the picture's last column and row, at the window's
+// opacity, so the face is one piece at any size rather than the picture
+// with a band of skin colour beside it.
+void ContinueSkinPicture(HWND window, Gdiplus::Graphics& g, float W, float H) {
+  DuiHostWindow* host = HostOf(window);
+  Gdiplus::Bitmap* picture = host ? host->SkinPicture() : nullptr;
+  if (!picture || host->pictureLayout != 0) return;
+  const float pw = float(picture->GetWidth()), ph = float(picture->GetHeight());
+  const float right = W - 5 - (5 + pw), below = H - 5 - (5 + ph);
+  if (right <= 0 && below <= 0) return;
+  Gdiplus::ColorMatrix fade = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+  if (host->Layered()) fade.m[3][3] = float(host->windowAlpha) / 255.0f;
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetColorMatrix(&fade);
+  const float across = std::min(pw, W - 10), down = std::min(ph, H - 10);
+  if (right > 0) DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5, right, down), Gdiplus::RectF(pw - 1, 0, 1, down), &attributes);
+  if (below > 0) DrawImageRect(g, picture, Gdiplus::RectF(5, 5 + ph, across, below), Gdiplus::RectF(0, ph - 1, across, 1), &attributes);
+  if (right > 0 && below > 0) {
+    DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5 + ph, right, below), Gdiplus::RectF(pw - 1, ph - 1, 1, 1), &attributes);
+  }
+}
+
+// The box's face: the skin picture continued to the box's size, the strip
+// in three stretched slices, then the icon.
 void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   const float W = float(width), H = float(height);
   const auto oldInterpolation = g.GetInterpolationMode();
@@ -70,6 +96,7 @@ void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   // transparent outside of the strip.
   g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
   g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  ContinueSkinPicture(window, g, W, H);
   if (std::unique_ptr<Gdiplus::Bitmap> strip = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_STRIP))) {
     DrawImageRect(g, strip.get(), Gdiplus::RectF(7, 7, W - 14, 96), Gdiplus::RectF(0, 0, 1, 96));
     // The 21 rows above row 97, mirrored top to bottom.
@@ -144,12 +171,18 @@ std::vector<MessageBoxButton> MessageBoxButtons(int kind) {
   }
 }
 
-int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) {
-  const int icon = a.icon.value_or(kIconNone);
-  const int flags = a.flags.value_or(kFlagTitle | kFlagClose);
-  const bool glowButtons = a.messageBoxButtons.value_or(false);
+namespace {
 
-  // Placement: over the owner, or on the work area.
+// The box's size and its text rectangle, and the room kept around the text.
+struct BoxLayout {
+  int width = kBoxWidth, height = kBoxHeight;
+  int across = 60;            // box width minus text width: margins, and the icon when there is one
+  static constexpr int down = 100;  // box height minus text height: title bar above, button bar below
+  Gdiplus::RectF text;
+};
+
+// Where the box is centred: over the owner, or on the work area.
+WorkArea PlacementOf(HWND owner, const MessageBoxArgs& a) {
   WorkArea place;
   RECT ownerRect{};
   if (a.centreOnOwner.value_or(false) && owner && IsWindow(owner) && GetWindowRect(owner, &ownerRect)) {
@@ -157,27 +190,51 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
   } else {
     GetWorkArea(place);
   }
-  int boxWidth = kBoxWidth, boxHeight = kBoxHeight;
-  const int across = icon ? 120 : 60;  // room around the text: icon and margins
-  constexpr int down = 100;            // title bar above, button bar below
-  Gdiplus::RectF textRect(icon ? 85.0f : 30.0f, kTextTop, float(boxWidth - across), float(boxHeight - down));
+  return place;
+}
 
-  Box box;
+BoxLayout StartingLayout(int icon) {
+  BoxLayout l;
+  l.across = icon ? 120 : 60;
+  l.text = Gdiplus::RectF(icon ? 85.0f : 30.0f, kTextTop, float(l.width - l.across), float(l.height - l.down));
+  return l;
+}
+
+// On a light face the title is dark and plain: the host's white title with
+// its dark halo is made for dark skins.
+void PlainTitleOnALightFace(DuiHostWindow& host) {
+  if (!host.titleLabel || !host.SkinPicture()) return;
+  Gdiplus::Color under;
+  if (host.SkinPicture()->GetPixel(20, 10, &under) == Gdiplus::Ok && !IsDarkArgb(under.GetValue())) {
+    host.titleLabel->TextEffect(0);
+    host.titleLabel->TextColour(ToArgb(kLightFaceTitle));
+  }
+}
+
+// Creates the box window with its properties and host; false when it could
+// not be made (nothing is left behind).
+bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
   box.window = CreateKitWindow(owner, a.title.value_or("提示："),
-                               {.x = CentredIn(place.left, place.width, boxWidth),
-                                .y = CentredIn(place.top, place.height, boxHeight),
-                                .width = boxWidth,
-                                .height = boxHeight});
-  if (!box.window) return kResultCancel;
+                               {.x = CentredIn(place.left, place.width, l.width),
+                                .y = CentredIn(place.top, place.height, l.height),
+                                .width = l.width,
+                                .height = l.height});
+  if (!box.window) return false;
   HWND w = box.window;
   SetPropW(w, kPopupKindProperty, reinterpret_cast<HANDLE>(intptr_t(kPopupMessageBox)));
   SetPropW(w, kMessageBoxIconProperty, reinterpret_cast<HANDLE>(intptr_t(icon)));
   box.host.SetBackgroundPainter(PaintBox);
-  if (!box.host.Attach(w, SkinArgs(owner, flags, a))) {
+  if (!box.host.Attach(w, SkinArgs(owner, a.flags.value_or(kFlagTitle | kFlagClose), a))) {
     DestroyWindow(w);
-    return kResultCancel;
+    return false;
   }
+  PlainTitleOnALightFace(box.host);
+  return true;
+}
 
+// The box's filter, and its resize and click routines (the buttons' tags
+// name the box's result).
+void WireBox(Box& box) {
   box.host.SetMessageFilter(PopupPrefilter);
   Box* self = &box;
   box.host.SetResizedCallback([self](HWND, int width, int height) {
@@ -197,34 +254,41 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
     if (fields.size() == 3 && fields[0] == reference) self->result = std::atoi(fields[1].c_str());
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
+}
 
-  // Size the box to its text: the text's own line breaks wrap it, and so
-  // does the widest box.
+// Sizes the box to its text (the text's own line breaks wrap it, and so
+// does the widest box) and centres it again when it grew.
+void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
-  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - across);
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
     g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
                      nullptr, &measured);
   }
   bool grown = false;
-  if (measured.Width > textRect.Width) {
-    boxWidth = int(std::ceil(measured.Width)) + across;
-    textRect.Width = measured.Width + 10;
+  if (measured.Width > l.text.Width) {
+    l.width = int(std::ceil(measured.Width)) + l.across;
+    l.text.Width = measured.Width + 10;
     grown = true;
   }
-  if (measured.Height > textRect.Height) {
-    boxHeight = int(std::ceil(measured.Height)) + down;
-    textRect.Height = measured.Height + 5;
+  if (measured.Height > l.text.Height) {
+    l.height = int(std::ceil(measured.Height)) + l.down;
+    l.text.Height = measured.Height + 5;
     grown = true;
   }
   if (grown) {
-    SetWindowPos(w, nullptr, CentredIn(place.left, place.width, boxWidth), CentredIn(place.top, place.height, boxHeight),
-                 boxWidth, boxHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, l.width),
+                 CentredIn(place.top, place.height, l.height), l.width, l.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (measured.Height < 30 - 1e-7) textRect.Y += 4;  // one line sits level with the icon's middle
+  if (measured.Height < 30 - 1e-7) l.text.Y += 4;  // one line sits level with the icon's middle
+}
 
-  // Buttons from the right, each tagged "result reference|code|position".
+// The buttons from the right, each tagged "result reference|code|position",
+// and the focus on the default one.
+void AddButtons(Box& box, const MessageBoxArgs& a, const BoxLayout& l) {
+  const bool glowButtons = a.messageBoxButtons.value_or(false);
+  const std::string reference = ResultReference(box);
   std::vector<MessageBoxButton> set = MessageBoxButtons(a.kind.value_or(0));
   const std::vector<std::string> texts = a.buttonTexts.value_or(std::vector<std::string>{});
   for (size_t i = 0; i < set.size(); ++i) {
@@ -232,8 +296,8 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
     const std::string caption = i < texts.size() ? texts[i] : set[i].text;
     std::unique_ptr<DuiButton> b =
         glowButtons ? std::unique_ptr<DuiButton>(std::make_unique<DuiGlowButton>()) : std::make_unique<DuiButton>();
-    b->Create(w, {.x = float(boxWidth - 75 * position - 8), .y = float(boxHeight - 35), .width = 70,
-                  .height = glowButtons ? 26.0f : 24.0f, .caption = caption});
+    b->Create(box.window, {.x = float(l.width - 75 * position - 8), .y = float(l.height - 35), .width = 70,
+                           .height = glowButtons ? 26.0f : 24.0f, .caption = caption});
     b->Tag(reference + "|" + std::to_string(set[i].code) + "|" + std::to_string(position));
     if (!glowButtons) b->OffsetY(-1);
     b->Visible(1);
@@ -243,34 +307,52 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) 
   if (defaultButton >= 1 && defaultButton <= int(box.buttons.size())) {
     box.host.SetFocusControl(box.buttons[size_t(defaultButton - 1)].get(), false);
   }
+}
 
-  box.label.Create(w, {.x = textRect.X, .y = textRect.Y, .width = textRect.Width, .height = textRect.Height,
-                       .text = text, .wordWrap = 1, .alignment = 0});
-
-  if (a.afterCreation) a.afterCreation(w, boxWidth, boxHeight);
+// Beeps, shows the box with its animation and runs the modal loop until the
+// box is gone.
+void ShowAndWait(Box& box, const MessageBoxArgs& a, int icon) {
+  HWND w = box.window;
   if (IsWindow(w) && icon != kIconNone && a.beep.value_or(true)) MessageBeep(BeepFor(icon));
   if (IsWindow(w) && a.closeAnimation) box.host.SetCloseAnimation(*a.closeAnimation);
-  if (IsWindow(w)) box.host.ShowAnimated(a.openAnimation.value_or(0));
+  if (IsWindow(w)) box.host.ShowAnimated(a.openAnimation.value_or(kShowAtOnce));
   if (IsWindow(w)) {
     SetForegroundWindow(w);
     SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RunModalLoop(w);
   }
-  // A quit message ends the loop with the box still up: it goes now, before
-  // the objects it uses.
+  // Whatever ended the loop, the box goes now, before the objects it uses.
   if (IsWindow(w)) DestroyWindow(w);
+}
+
+}  // namespace
+
+int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& a) {
+  const int icon = a.icon.value_or(kIconNone);
+  const WorkArea place = PlacementOf(owner, a);
+  BoxLayout layout = StartingLayout(icon);
+  Box box;
+  if (!OpenBox(box, owner, a, place, layout, icon)) return kResultCancel;
+  WireBox(box);
+  FitToText(box, text, place, layout);
+  AddButtons(box, a, layout);
+  box.label.Create(box.window, {.x = layout.text.X, .y = layout.text.Y, .width = layout.text.Width,
+                                .height = layout.text.Height, .text = text, .wordWrap = 1, .alignment = 0});
+  if (a.afterCreation) a.afterCreation(box.window, layout.width, layout.height);
+  ShowAndWait(box, a, icon);
   return box.result;
 }
 
 MessageBoxArgs NoticeStyle() {
   return {.icon = kIconInformation,
+          .centreOnOwner = true,
           .explicitSkin = true,
           .skinPicture = std::string(NoticeSkin()),
           .skinColour = 2,
           .windowAlpha = 230,
           .frameStyle = 2,
-          .openAnimation = 7,
-          .closeAnimation = 2,
+          .openAnimation = kShowGrow,
+          .closeAnimation = kCloseSwell,
           .messageBoxButtons = true};
 }
 

@@ -88,10 +88,12 @@ std::vector<MessageBoxButton> MessageBoxButtons(int kind);
 // window cannot be created. `text` is UTF-8; its line breaks start lines.
 int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& args = {});
 
-// The argument set of every message of the program: information icon,
+// The argument set of every message of the program: information icon
+// (a caller sets the warning icon for failures), centred over its owner,
 // explicit skin NoticeSkin() with colour 2 at alpha 230, rounded frame
 // style 2, grow-from-centre open animation, shrinking close animation and
-// message-box buttons.
+// message-box buttons. On the light face of that skin the title is dark,
+// without the halo of title bars on dark skins.
 MessageBoxArgs NoticeStyle();
 // The skin picture of the program's notices (PNG bytes, 433 x 209).
 std::string_view NoticeSkin();

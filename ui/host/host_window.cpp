@@ -1,11 +1,8 @@
 #include "ui/host/host_window.h"
 
 #include <commctrl.h>
-#include <dwmapi.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <unordered_map>
 #include <variant>
 
@@ -18,71 +15,6 @@
 
 namespace vb {
 namespace {
-
-constexpr UINT_PTR kFadeTimerId = 1;   // control timers use their handles, never 1 or 2
-constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
-
-int64_t PerformanceTicks() {
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-double TicksPerMillisecond() {
-  static const double perMs = [] {
-    LARGE_INTEGER f{};
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart > 0 ? double(f.QuadPart) / 1000.0 : 1.0;
-  }();
-  return perMs;
-}
-
-// The mean of the red, green and blue bytes over the picture's pixels.
-Colour MeanColour(Gdiplus::Bitmap* picture) {
-  const int w = ImageWidth(picture), h = ImageHeight(picture);
-  if (w <= 0 || h <= 0) return 0;
-  Gdiplus::BitmapData data{};
-  Gdiplus::Rect all(0, 0, w, h);
-  if (picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return 0;
-  uint64_t r = 0, g = 0, b = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
-    for (int x = 0; x < w; ++x) {
-      r += (row[x] >> 16) & 255;
-      g += (row[x] >> 8) & 255;
-      b += row[x] & 255;
-    }
-  }
-  picture->UnlockBits(&data);
-  const uint64_t n = uint64_t(w) * uint64_t(h);
-  return Colour(r / n) | Colour(g / n) << 8 | Colour(b / n) << 16;
-}
-
-// Scales every premultiplied pixel by alpha / 255.
-void ScaleAlpha(DibSurface& s, int alpha) {
-  if (alpha >= 255 || !s.Bits()) return;
-  GdiFlush();
-  auto* p = reinterpret_cast<BYTE*>(s.Bits());
-  const size_t n = size_t(s.Width()) * size_t(s.Height()) * 4;
-  for (size_t i = 0; i < n; ++i) p[i] = BYTE((p[i] * alpha + 127) / 255);
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(int(msg.wParam));
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-UniqueRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
-  return UniqueRegion(ellipse > 0 ? CreateRoundRectRgn(left, top, right, bottom, ellipse, ellipse)
-                                  : CreateRectRgn(left, top, right - 1, bottom - 1));
-}
 
 struct MessageBlock {
   HWND window = nullptr;  // not owned: where the message went
@@ -243,11 +175,11 @@ void DuiHostWindow::LayoutTitleBar() {
 }
 
 void DuiHostWindow::CreateTooltip() {
-  tooltipWindow = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                  window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  tooltipWindow.reset(CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                      window, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!tooltipWindow) return;
-  SetWindowPos(tooltipWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SendMessageW(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
+  SetWindowPos(tooltipWindow.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
 }
 
 void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
@@ -257,15 +189,15 @@ void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
   tool.uFlags = TTF_SUBCLASS;
   tool.hwnd = window;
   tool.uId = 0;
-  if (tooltipAdded) SendMessageW(tooltipWindow, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (tooltipAdded) SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   tooltipAdded = false;
   if (text.empty()) return;
   std::wstring wide = ToWide(text);
   tool.rect = ToRect(control->rect);
   tool.lpszText = wide.data();
-  tooltipAdded = SendMessageW(tooltipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
-  SendMessageW(tooltipWindow, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tooltipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  tooltipAdded = SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+  SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void DuiHostWindow::ForgetControl(DuiControl* c) {
@@ -286,8 +218,7 @@ void DuiHostWindow::OnDestroy(HWND w) {
   // subclassed the window after us and goes first; then our procedure is
   // taken out when it is the window's current one. Otherwise a later
   // subclass still calls it, and it forwards to the kept previous one.
-  if (tooltipWindow) DestroyWindow(tooltipWindow);
-  tooltipWindow = nullptr;
+  tooltipWindow.reset();
   tooltipAdded = false;
   if (previousProc && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(HostProc)) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
@@ -301,6 +232,8 @@ void DuiHostWindow::OnDestroy(HWND w) {
   if (KillTimer(window, kFadeTimerId)) fadeSnapshot.reset();
   if (frameTimer) KillTimer(window, kFrameTimerId);
   frameTimer = false;
+  if (animation) KillTimer(window, kAnimationTimerId);
+  animation.reset();
   framePainters.clear();
   frameCallbackWanted = false;
   pendingPresent.reset();
@@ -404,25 +337,15 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_CLOSE: {
-      // The close animation pumps messages: a close asked for again while
-      // it runs (a posted WM_CLOSE, Escape) does nothing more than the
-      // first, which goes on to the window's own close.
-      if (closing) return 0;
-      const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-      closing = true;
-      RunCloseAnimation();
-      closing = false;
-      if (!window) return 0;  // destroyed while it animated
+    case WM_CLOSE:
+      // The close animation runs from the timer and passes the close on at
+      // its end; a close asked for while it runs is that same close.
+      if (animation && animation->closing) return 0;
+      if (StartCloseAnimation(wParam, lParam)) return 0;
       ShowWindow(window, SW_HIDE);
-      // A window shown again later must not keep the animation's last,
-      // transparent image.
-      if (closeAnimation != 0) {
-        if (!wasLayered) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-        else Present();
-      }
+      if (!window) return 0;
+      if (closeAnimation != 0 && Layered()) Present();
       break;
-    }
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window) {
         ::SetCursor(hotControl && hotControl->cursor ? hotControl->cursor : hostCursor);
@@ -495,10 +418,33 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         FlushFrame();
         return 0;
       }
+      if (wParam == kAnimationTimerId) {
+        AnimationStep();
+        return 0;
+      }
       if (DuiControl* c = DuiControl::FromHandle(ControlHandle(wParam))) {
         DuiControl::Deliver(c, kEventTimer, wParam, lParam);
       }
       break;
+    case kMsgSetFocusControl:
+    case kMsgSetAccelerator:
+    case kMsgPresent:
+    case kMsgInvalidate:
+    case kMsgControlMoved:
+    case kMsgDeliverEvent:
+      if (const std::optional<LRESULT> r = OnKitMessage(message, wParam, lParam)) return *r;
+      break;
+    default:
+      break;
+  }
+  if (!window) return 0;
+  return PassOn(message, wParam, lParam);
+}
+
+// The kit's own messages from controls and popups. An answer ends the
+// message here; none passes it on to the window's own procedure.
+std::optional<LRESULT> DuiHostWindow::OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case kMsgSetFocusControl:
       SetFocusControl(DuiControl::FromHandle(ControlHandle(lParam)));
       return 0;
@@ -513,7 +459,7 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const int mode = int(wParam);
       Invalidate(*r, mode);
       if (mode == 1) return 0;
-      break;
+      return std::nullopt;  // queued: the window's own procedure sees it too
     }
     case kMsgControlMoved: {
       DuiControl* c = DuiControl::FromHandle(ControlHandle(wParam));
@@ -541,10 +487,8 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return DuiControl::Deliver(DuiControl::FromHandle(ControlHandle(wParam)), e->code, e->wParam, e->lParam);
     }
     default:
-      break;
+      return std::nullopt;
   }
-  if (!window) return 0;
-  return PassOn(message, wParam, lParam);
 }
 
 LRESULT DuiHostWindow::OnGetMinMaxInfo(LPARAM lParam) {
@@ -582,10 +526,7 @@ void DuiHostWindow::OnSize(HWND w, WPARAM sizeType, LPARAM lParam) {
   if (newWidth != width || newHeight != height || backBuffer.Empty()) {
     // Fades and animations hold pictures of the old size: they end here.
     EndFade();
-    if (animating && !animationInterrupted) {
-      animationInterrupted = true;
-      ResumePainting();
-    }
+    InterruptAnimation();
     width = newWidth;
     height = newHeight;
     CreateBuffers();
@@ -610,530 +551,6 @@ void DuiHostWindow::SetShadowColour(Colour colour) { shadowColour = colour; }
 
 void DuiHostWindow::SetCursor(uintptr_t value, bool isHandle) {
   hostCursor = isHandle ? reinterpret_cast<HCURSOR>(value) : LoadCursorW(nullptr, MAKEINTRESOURCEW(value));
-}
-
-// --- painting --------------------------------------------------------------
-
-void DuiHostWindow::ResumePainting() {
-  if (paintingSuspended > 0) --paintingSuspended;
-  if (paintingSuspended || deferredRepaints.empty()) return;
-  std::vector<Gdiplus::RectF> rects = std::move(deferredRepaints);
-  deferredRepaints.clear();
-  for (const auto& r : rects) RepaintRect(r, !Layered());
-  if (Layered()) Present();
-}
-
-void DuiHostWindow::RepaintRect(const Gdiplus::RectF& rect, bool present) {
-  if (!window || backBuffer.Empty()) return;
-  if (paintingSuspended) {
-    deferredRepaints.push_back(rect);
-    return;
-  }
-  RECT r = ToRect(rect);
-  r.left = std::max<LONG>(r.left, 0);
-  r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, width);
-  r.bottom = std::min<LONG>(r.bottom, height);
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  const Gdiplus::RectF area(float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top));
-  HDC back = backBuffer.Dc();
-  GdiFlush();
-  SelectClipRgn(back, nullptr);
-  BitBlt(back, r.left, r.top, r.right - r.left, r.bottom - r.top, backgroundBuffer.Dc(), r.left, r.top, SRCCOPY);
-  GdiFlush();
-  // Controls are clipped to the frame region and the rectangle, in GDI
-  // (compositing) and in GDI+ (classes drawing transition frames).
-  UniqueRegion clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
-  if (frameRegion) CombineRgn(clip.get(), clip.get(), frameRegion.get(), RGN_AND);
-  SelectClipRgn(back, clip.get());
-  Gdiplus::Graphics* g = backBuffer.Graphics();
-  {
-    Gdiplus::Region region(clip.get());
-    g->SetClip(&region);
-  }
-  DuiControl::Composite(this, firstControl, area);
-  g->ResetClip();
-  SelectClipRgn(back, nullptr);
-  if (present) Present(area);
-}
-
-void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
-  if (!window || paintingSuspended || backBuffer.Empty()) return;
-  GdiFlush();
-  if (Layered()) {
-    // What waits for the frame goes along.
-    if (pendingPresent && rect) Gdiplus::RectF::Union(*rect, *rect, *pendingPresent);
-    pendingPresent.reset();
-    ++presentCount;
-    // The whole surface is handed over; only the dirty part is copied.
-    PresentSurface(backBuffer, 255, rect);
-    // The next frame is due a frame's time after this one has been shown,
-    // so a burst of changes leaves the window thread that time for work.
-    lastFrameTick = PerformanceTicks();
-    return;
-  }
-  if (!windowDc.get()) return;
-  const RECT r = rect ? ToRect(*rect) : RECT{0, 0, width, height};
-  BitBlt(windowDc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer.Dc(), r.left, r.top, SRCCOPY);
-}
-
-void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty) {
-  GdiFlush();
-  SIZE size{surface.Width(), surface.Height()};  // never more than the surface holds
-  POINT source{0, 0};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
-  RECT dirtyRect{};
-  UPDATELAYEREDWINDOWINFO info{};
-  info.cbSize = sizeof(info);
-  info.psize = &size;
-  info.hdcSrc = surface.Dc();
-  info.pptSrc = &source;
-  info.pblend = &blend;
-  info.dwFlags = ULW_ALPHA;
-  if (dirty) {
-    dirtyRect = ToRect(*dirty);
-    info.prcDirty = &dirtyRect;
-  }
-  if (!UpdateLayeredWindowIndirect(window, &info) && dirty) {
-    info.prcDirty = nullptr;  // a system that refuses the dirty part gets the whole window
-    UpdateLayeredWindowIndirect(window, &info);
-  }
-}
-
-void DuiHostWindow::Invalidate(const Gdiplus::RectF& rect, int mode) {
-  if (!window) return;
-  if (mode == 1) {
-    RepaintRect(rect, true);
-    return;
-  }
-  if (mode == 2) repaintQueue.push_front(rect);
-  else repaintQueue.push_back(rect);
-  if (!queueBusy) DrainQueue();
-}
-
-void DuiHostWindow::DrainQueue() {
-  queueBusy = true;
-  bool painted = false;
-  Gdiplus::RectF dirty;
-  while (!repaintQueue.empty() && window) {
-    const Gdiplus::RectF r = repaintQueue.front();
-    repaintQueue.pop_front();
-    RepaintRect(r, !Layered());
-    if (!painted) dirty = r;
-    else Gdiplus::RectF::Union(dirty, dirty, r);
-    painted = true;
-  }
-  queueBusy = false;
-  // One presentation for a layered window, of the part that changed, when
-  // the frame is due.
-  if (painted && window && Layered() && !paintingSuspended) {
-    if (pendingPresent) Gdiplus::RectF::Union(dirty, dirty, *pendingPresent);
-    pendingPresent = dirty;
-    ScheduleFrame();
-  }
-}
-
-double DuiHostWindow::MillisecondsSinceFrame() const {
-  return double(PerformanceTicks() - lastFrameTick) / TicksPerMillisecond();
-}
-
-void DuiHostWindow::RequestFramePaint(DuiControl* control) {
-  if (!window || !control || control->host != this) return;
-  const ControlHandle h = control->Handle();
-  if (std::find(framePainters.begin(), framePainters.end(), h) == framePainters.end()) framePainters.push_back(h);
-  ScheduleFrame();
-}
-
-void DuiHostWindow::RequestFrameCallback() {
-  if (!window) return;
-  frameCallbackWanted = true;
-  ScheduleFrame();
-}
-
-double DuiHostWindow::FrameInterval() const {
-  if (frameShare >= 1.0 || frameShare <= 0.0) return kFrameInterval;
-  return std::clamp(lastFrameCost * (1.0 / frameShare - 1.0), kFrameInterval, kLongestFrameInterval);
-}
-
-void DuiHostWindow::ScheduleFrame() {
-  if (!window || inFrame) return;
-  const double since = MillisecondsSinceFrame(), interval = FrameInterval();
-  if (since >= interval || since < 0) {
-    FlushFrame();
-    return;
-  }
-  if (!frameTimer) {
-    frameTimer = SetTimer(window, kFrameTimerId, UINT(std::ceil(interval - since)), nullptr) != 0;
-  }
-}
-
-void DuiHostWindow::FlushFrame() {
-  if (!window) return;
-  if (frameTimer) KillTimer(window, kFrameTimerId);
-  frameTimer = false;
-  if (paintingSuspended) {
-    // Resuming repaints and presents; the frame paints wait for the next
-    // frame.
-    if (!framePainters.empty() || frameCallbackWanted) {
-      frameTimer = SetTimer(window, kFrameTimerId, UINT(kFrameInterval), nullptr) != 0;
-    }
-    return;
-  }
-  const int64_t start = PerformanceTicks();
-  inFrame = true;
-  if (frameCallbackWanted) {
-    frameCallbackWanted = false;
-    if (onFrame) {
-      const std::function<void()> call = onFrame;  // the callback may replace itself
-      call();
-    }
-    if (!window) {
-      inFrame = false;
-      return;
-    }
-  }
-  const std::vector<ControlHandle> painters = std::move(framePainters);
-  framePainters.clear();
-  for (ControlHandle h : painters) {
-    DuiControl* c = DuiControl::FromHandle(h);
-    if (c && c->host == this) c->FramePaint();
-    if (!window) {
-      inFrame = false;
-      return;
-    }
-  }
-  inFrame = false;
-  if (pendingPresent && Layered()) Present(*pendingPresent);
-  else pendingPresent.reset();
-  // The next frame is due counted from here, also when this one had
-  // nothing to present.
-  lastFrameTick = PerformanceTicks();
-  lastFrameCost = double(lastFrameTick - start) / TicksPerMillisecond();
-}
-
-void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Colour> colour, int mode,
-                            bool notifyControls) {
-  if (!window || backBuffer.Empty()) return;
-  SuspendPainting();
-  DuiHostWindow* source = (skinSourceWindow && IsWindow(skinSourceWindow)) ? HostOf(skinSourceWindow) : nullptr;
-  if (source && source != this) {
-    borrowedSkin = source->SkinPicture();
-    skinColour = source->skinColour;
-  } else {
-    borrowedSkin = nullptr;
-    if (picture) {
-      skinPicture = LoadImageFromBytes(*picture);
-      if (skinPicture) skinColour = MeanColour(skinPicture.get());
-    }
-    if (colour && *colour != kNoColour) skinColour = *colour & 0xFFFFFFu;
-  }
-
-  if (mode == 1 && Layered()) {
-    fadeSnapshot = std::make_unique<DibSurface>();
-    if (fadeSnapshot->Create(width, height)) {
-      GdiFlush();
-      std::memcpy(fadeSnapshot->Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
-    }
-  }
-
-  backBuffer.Clear();
-  Gdiplus::Graphics& g = *backBuffer.Graphics();
-  g.ResetClip();
-  const Gdiplus::RectF inner(5, 5, float(width - 10), float(height - 10));
-  Gdiplus::Bitmap* pic = SkinPicture();
-  const bool square = frameStyle == 0;
-  if (frameStyle == 1) {
-    if (pic) {
-      const bool noGrid = !nineGrid.left && !nineGrid.top && !nineGrid.right && !nineGrid.bottom;
-      const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
-      if (noGrid) {
-        DrawImageRect(g, pic, Gdiplus::RectF(0, 0, pw, ph));
-      } else {
-        DrawNineGrid(g, pic, Gdiplus::RectF(0, 0, pw, ph),
-                     Gdiplus::RectF(float(nineGrid.left), float(nineGrid.top), pw - nineGrid.left - nineGrid.right,
-                                    ph - nineGrid.top - nineGrid.bottom),
-                     Gdiplus::RectF(0, 0, float(width), float(height)));
-      }
-    }
-  } else {
-    {
-      const UniqueRegion clipRegion = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
-      Gdiplus::Region clip(clipRegion.get());
-      g.SetClip(&clip);
-    }
-    const Gdiplus::RectF all(0, 0, float(width), float(height));
-    if (pic) {
-      Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, 255)));
-      g.FillRectangle(&fill, all);
-      const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
-      if (pictureLayout == 1) DrawImageRect(g, pic, inner);
-      else if (pictureLayout == 2)
-        DrawImageRect(g, pic, Gdiplus::RectF(inner.X + (inner.Width - pw) / 2, inner.Y + (inner.Height - ph) / 2, pw, ph));
-      else DrawImageRect(g, pic, Gdiplus::RectF(5, 5, pw, ph));
-      if (Layered()) ScaleAlpha(backBuffer, windowAlpha);
-    } else {
-      Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, Layered() ? windowAlpha : 255)));
-      g.FillRectangle(&fill, all);
-    }
-  }
-
-  if (onPaintBackground) onPaintBackground(window, g, width, height);
-
-  if (frameStyle != 1) {
-    OutlineRounded(g, Gdiplus::RectF(6, 6, float(width - 12), float(height - 12)), square ? 0 : 7,
-                   ToArgb(0x606060, 204));
-    OutlineRounded(g, Gdiplus::RectF(7, 7, float(width - 14), float(height - 14)), square ? 0 : 6,
-                   ToArgb(0xFFFFFF, 102));
-  }
-  g.ResetClip();
-
-  if (!Layered()) {
-    const int inset = IsMaximised() ? 5 : 6;
-    UniqueRegion region = RoundRectRegion(inset, inset, width - inset + 1, height - inset + 1, square ? 0 : 5);
-    if (SetWindowRgn(window, region.get(), TRUE)) region.release();  // the system owns it now
-  } else if (frameStyle != 1 && (flags & kFlagShadow)) {
-    static constexpr int kRoundArcs[4] = {10, 12, 15, 18};
-    static constexpr int kSquareArcs[4] = {1, 4, 7, 11};
-    static constexpr int kAlphas[4] = {45, 25, 10, 5};
-    const Colour shadow = shadowColour == kNoColour ? 0 : shadowColour;
-    Gdiplus::RectF ring = inner;
-    for (int i = 0; i < 4; ++i) {
-      OutlineRounded(g, ring, float(square ? kSquareArcs[i] : kRoundArcs[i]), ToArgb(shadow, kAlphas[i]));
-      ring = Gdiplus::RectF(ring.X - 1, ring.Y - 1, ring.Width + 2, ring.Height + 2);
-    }
-  }
-
-  GdiFlush();
-  // The skin without controls; a buffer lost or of another size is made again.
-  if ((backgroundBuffer.Width() == width && backgroundBuffer.Height() == height) ||
-      backgroundBuffer.Create(width, height)) {
-    std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
-  }
-
-  frameRegion.reset();
-  if (frameStyle != 1) {
-    frameRegion = RoundRectRegion(7, 7, width - 6, height - 6, square ? 0 : 3);
-    Gdiplus::Region clip(frameRegion.get());
-    g.SetClip(&clip);
-  }
-
-  repaintQueue.clear();
-  LayoutTitleBar();
-  if (notifyControls) {
-    for (DuiControl* c = firstControl; c; c = c->next) {
-      if (c->visible) DuiControl::Deliver(c, kEventSkinRepainted);
-    }
-  }
-  deferredRepaints.clear();
-  SelectClipRgn(backBuffer.Dc(), frameRegion.get());  // null: no clip
-  DuiControl::Composite(this, firstControl, Gdiplus::RectF(0, 0, float(width), float(height)));
-  SelectClipRgn(backBuffer.Dc(), nullptr);
-  g.ResetClip();
-  ResumePainting();
-
-  if (blur && Layered() && frameStyle != 1 && Kit().OsMajorVersion == 6) {
-    BOOL composition = FALSE;
-    if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && composition) {
-      const UniqueRegion region(CreateRoundRectRgn(6, 6, width - 5, height - 5, 6, 6));
-      DWM_BLURBEHIND behind{};
-      behind.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
-      behind.fEnable = TRUE;
-      behind.hRgnBlur = region.get();
-      DwmEnableBlurBehindWindow(window, &behind);
-    }
-  }
-
-  if (mode == 0) {
-    Present();
-  } else if (mode == 1 && fadeSnapshot && !fadeSnapshot->Empty()) {
-    SuspendPainting();
-    fadeAlpha = 0;
-    SetTimer(window, kFadeTimerId, 50, FadeTimerProc);
-  } else if (mode == 1) {
-    fadeSnapshot.reset();
-    Present();
-  }
-}
-
-void CALLBACK DuiHostWindow::FadeTimerProc(HWND w, UINT, UINT_PTR, DWORD) {
-  if (DuiHostWindow* host = HostOf(w)) host->FadeInStep();
-  else KillTimer(w, kFadeTimerId);
-}
-
-void DuiHostWindow::EndFade() {
-  if (!fadeSnapshot) return;
-  if (window) KillTimer(window, kFadeTimerId);
-  fadeSnapshot.reset();
-  ResumePainting();
-}
-
-void DuiHostWindow::FadeInStep() {
-  if (!fadeSnapshot) {
-    KillTimer(window, kFadeTimerId);
-    return;
-  }
-  fadeAlpha = std::min(255, fadeAlpha + 51);
-  if (fadeSnapshot->Width() != width || fadeSnapshot->Height() != height) fadeAlpha = 255;  // never read past it
-  if (fadeAlpha < 255) {
-    DibSurface frame;
-    if (frame.Create(width, height)) {
-      GdiFlush();
-      std::memcpy(frame.Bits(), fadeSnapshot->Bits(), size_t(width) * size_t(height) * 4);
-      const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(fadeAlpha), 0};
-      GdiAlphaBlend(frame.Dc(), 0, 0, width, height, backBuffer.Dc(), 0, 0, width, height, blend);
-      PresentSurface(frame, 255);
-    }
-    return;
-  }
-  EndFade();
-  Present();
-}
-
-// --- animations ------------------------------------------------------------
-
-void DuiHostWindow::ShowAnimated(int kind, std::optional<int> duration) {
-  if (!window) return;
-  const int total = duration.value_or(200);
-  if (kind == 0 || backBuffer.Empty()) {
-    ShowWindow(window, SW_SHOWNORMAL);
-    return;
-  }
-  // The animation draws from its own copy: the back buffer is replaced
-  // when the window is resized meanwhile.
-  DibSurface lookCopy, frame;
-  if (!lookCopy.Create(width, height) || !frame.Create(width, height)) {
-    ShowWindow(window, SW_SHOWNORMAL);
-    return;
-  }
-  GdiFlush();
-  std::memcpy(lookCopy.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
-  const bool wasLayered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-  if (!wasLayered) {
-    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-  }
-  const DibSurface& source = lookCopy;
-  Gdiplus::Bitmap* look = lookCopy.Bitmap();
-  const int width = lookCopy.Width(), height = lookCopy.Height();  // of the pictures, not of the window
-  SuspendPainting();
-  animating = true;
-  animationInterrupted = false;
-  for (int step = 1; step <= 10 && window && !animationInterrupted; ++step) {
-    frame.Clear();
-    Gdiplus::Graphics& g = *frame.Graphics();
-    const int alpha = (step - 1) * 25;
-    int sleep = total / 10;
-    if (kind == 7) {
-      const int dx = (10 - step) * int(width * 0.1 / 10), dy = (10 - step) * int(height * 0.1 / 10);
-      auto attributes = OpacityAttributes(alpha);
-      g.DrawImage(look, Gdiplus::RectF(float(dx), float(dy), float(width - 2 * dx), float(height - 2 * dy)), 0, 0,
-                  float(width), float(height), Gdiplus::UnitPixel, attributes.get());
-      sleep = 11 - step;
-    } else if (kind >= 3 && kind <= 6) {
-      // A wipe from one edge with a soft edge of up to 100 lines.
-      const bool horizontal = kind <= 4;
-      const int extent = horizontal ? width : height;
-      const int reached = extent * step / 10;
-      const int soft = std::min(100, reached);
-      for (int line = 0; line < reached; ++line) {
-        const int distance = reached - 1 - line;  // from the moving edge
-        const int a = distance >= soft ? 255 : 255 * (distance + 1) / (soft + 1);
-        const int pos = (kind == 3 || kind == 5) ? line : extent - 1 - line;
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(a), AC_SRC_ALPHA};
-        if (distance >= soft) {
-          // The settled part is copied in one go below.
-          continue;
-        }
-        if (horizontal)
-          GdiAlphaBlend(frame.Dc(), pos, 0, 1, height, source.Dc(), pos, 0, 1, height, blend);
-        else
-          GdiAlphaBlend(frame.Dc(), 0, pos, width, 1, source.Dc(), 0, pos, width, 1, blend);
-      }
-      const int settled = reached - soft;
-      if (settled > 0) {
-        const int from = (kind == 3 || kind == 5) ? 0 : extent - settled;
-        if (horizontal) BitBlt(frame.Dc(), from, 0, settled, height, source.Dc(), from, 0, SRCCOPY);
-        else BitBlt(frame.Dc(), 0, from, width, settled, source.Dc(), 0, from, SRCCOPY);
-      }
-    } else {
-      GdiFlush();
-      const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), AC_SRC_ALPHA};
-      GdiAlphaBlend(frame.Dc(), 0, 0, width, height, source.Dc(), 0, 0, width, height, blend);
-    }
-    PresentSurface(frame, 255);
-    if (step == 1) ShowWindow(window, SW_SHOWNORMAL);
-    Sleep(DWORD(std::max(0, sleep)));
-    PumpMessages();
-  }
-  animating = false;
-  if (!window) return;
-  if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
-  if (!animationInterrupted) ResumePainting();  // else the resize resumed it
-  animationInterrupted = false;
-  Present();
-  if (!wasLayered) {
-    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-  }
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-}
-
-void DuiHostWindow::RunCloseAnimation() {
-  if (closeAnimation == 0 || !window || backBuffer.Empty() || !IsWindowVisible(window)) return;
-  DibSurface look;
-  if (!look.Create(width, height)) return;
-  GdiFlush();
-  std::memcpy(look.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
-  if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) {
-    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-  }
-  DibSurface frame;
-  if (!frame.Create(width, height)) return;
-  SuspendPainting();
-  animating = true;
-  animationInterrupted = false;
-  const float w = float(width), h = float(height);
-  const int kind = closeAnimation;
-  const int steps = kind == 2 ? 20 : 15;
-  for (int step = 1; step <= steps && window && !animationInterrupted; ++step) {
-    frame.Clear();
-    Gdiplus::Graphics& g = *frame.Graphics();
-    g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
-    int alpha = 255 - 17 * step;
-    int sleep = 10;
-    Gdiplus::RectF dest(0, 0, w, h);
-    if (kind == 1) {
-    } else if (kind == 2) {
-      alpha = 255 - 12 * step;
-      const float grow = step <= 3 ? 0.75f * step : float(8 - step);
-      dest = Gdiplus::RectF(-grow, -grow, w + 2 * grow, h + 2 * grow);
-      sleep = std::max(10, 16 - step);
-    } else if (kind == 7) {
-      const float dx = float((step - 1) * int(width * 0.1 / 15)), dy = float((step - 1) * int(height * 0.1 / 15));
-      dest = Gdiplus::RectF(dx, dy, w - 2 * dx, h - 2 * dy);
-      sleep = std::max(1, 13 - step);
-    } else if (kind == 3 || kind == 4) {
-      const float shift = (kind == 3 ? -1.0f : 1.0f) * step * w / 15;
-      dest = Gdiplus::RectF(shift, 0, w, h);
-      sleep = 8;
-    } else {
-      const float shift = (kind == 5 ? -1.0f : 1.0f) * step * h / 15;
-      dest = Gdiplus::RectF(0, shift, w, h);
-      sleep = 8;
-    }
-    auto attributes = OpacityAttributes(std::max(0, alpha));
-    g.DrawImage(look.Bitmap(), dest, 0, 0, w, h, Gdiplus::UnitPixel, attributes.get());
-    PresentSurface(frame, 255);
-    Sleep(DWORD(sleep));
-    PumpMessages();
-  }
-  animating = false;
-  if (!window) return;
-  if (animationInterrupted) {
-    animationInterrupted = false;  // the resize resumed painting
-    return;
-  }
-  frame.Clear();
-  PresentSurface(frame, 255);
-  ResumePainting();
 }
 
 }  // namespace vb

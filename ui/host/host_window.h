@@ -8,9 +8,12 @@
 // (colour or picture, rounded frame, border lines, shadow), the title bar
 // (icon, title label, system buttons), the list of top-level controls
 // (ui/controls/control.h), the repaint queue, the tooltip and the show and
-// close animations. Mouse, keyboard and focus routing live in
-// host_input.cpp. Detaching happens on WM_DESTROY; a host can be attached
-// again afterwards.
+// close animations. The implementation is split by part: attaching, the
+// title bar and the window procedure in host_window.cpp, the skin and its
+// fade in host_skin.cpp, repaints, presentation and frame pacing in
+// host_frames.cpp, the show and close animations in host_animation.cpp,
+// mouse, keyboard and focus routing in host_input.cpp. Detaching happens
+// on WM_DESTROY; a host can be attached again afterwards.
 #pragma once
 
 #include <deque>
@@ -97,6 +100,35 @@ struct AttachArgs {
 
 inline constexpr Colour kNoColour = 0xFFFFFFFFu;
 
+// Show animations (ShowAnimated).
+enum ShowAnimationKind : int {
+  kShowAtOnce = 0,
+  kShowFade = 1,
+  kShowWipeFromLeft = 3,
+  kShowWipeFromRight = 4,
+  kShowWipeFromTop = 5,
+  kShowWipeFromBottom = 6,
+  kShowGrow = 7,  // from the centre
+};
+
+// Close animations (SetCloseAnimation); kinds above 7 slide down as 6 does.
+enum CloseAnimationKind : int {
+  kCloseAtOnce = 0,
+  kCloseFade = 1,
+  kCloseSwell = 2,  // grows a little, then shrinks as it fades
+  kCloseSlideLeft = 3,
+  kCloseSlideRight = 4,
+  kCloseSlideUp = 5,
+  kCloseSlideDown = 6,
+  kCloseShrink = 7,  // towards the centre
+};
+
+// Optional arguments of ShowAnimated.
+struct ShowAnimationArgs {
+  std::optional<int> duration;   // ms for kinds 1 and 3 to 6, default 200
+  std::function<void()> onShown;  // runs once the window shows its full look
+};
+
 // A host-level callback: (window, control, wParam, lParam, control type).
 using HostCallback = std::function<void(HWND, DuiControl*, WPARAM, LPARAM, int)>;
 
@@ -142,8 +174,14 @@ class DuiHostWindow {
   // Runs the requested frame paints and presents what changed since the
   // last presentation, now.
   void FlushFrame();
-  void ShowAnimated(int kind, std::optional<int> duration = {});
+  // Shows the window with an animation (ShowAnimationKind). It starts the
+  // animation and returns; the steps run from the host's timer.
+  void ShowAnimated(int kind, const ShowAnimationArgs& args = {});
+  // The animation (CloseAnimationKind) a WM_CLOSE plays before the window
+  // is hidden and the close goes on to its own procedure; it runs from the
+  // timer like a show.
   void SetCloseAnimation(int kind) { closeAnimation = kind; }
+  bool Animating() const { return animation != nullptr; }
   void SetCursor(uintptr_t cursor, bool isHandle);
 
   void SetBackgroundPainter(std::function<void(HWND, Gdiplus::Graphics&, int, int)> f) { onPaintBackground = std::move(f); }
@@ -186,14 +224,14 @@ class DuiHostWindow {
   DuiControl* firstControl = nullptr;  // not owned: list ends
   DuiControl* lastControl = nullptr;
   int flags = 0;                    // HostFlag bits
-  HWND tooltipWindow = nullptr;     // owned
+  UniqueWindow tooltipWindow;       // owned
   bool tooltipAdded = false;
   int frameStyle = 7;
   int windowAlpha = -1;
   int pictureLayout = 0;
   int resizable = 0;
   int draggable = 1;
-  int softEdges = 1;
+  int softEdges = 1;                // picture layout 2: its edges fade into the skin colour
   int closeAnimation = 0;
   int width = 0, height = 0;        // window size in pixels
   UniqueRegion frameRegion;         // repaints are clipped to it
@@ -229,6 +267,7 @@ class DuiHostWindow {
   bool inFrame = false;                           // FlushFrame is running
   int64_t lastFrameTick = 0;                      // performance counter at the end of the last frame or presentation
   int presentCount = 0;                           // presentations of a layered window so far
+  int animationFrames = 0;                        // frames the current or last animation presented
   Colour shadowColour = kNoColour;  // kNoColour: black
   Colour skinColour = 0;            // COLORREF
   std::unique_ptr<Gdiplus::Bitmap> skinPicture;  // owned unless borrowed
@@ -247,9 +286,34 @@ class DuiHostWindow {
 
  private:
   friend class DuiControl;
+  // A running show or close animation.
+  struct Animation {
+    bool closing = false;       // a close animation, else a show animation
+    int kind = 0;               // the show or close kind
+    int steps = 0;              // 10 to show; 15, or 20 for close kind 2
+    int step = 0;               // the step presented last
+    int duration = 200;         // ms: show kinds 1 and 3 to 6 take this long
+    ULONGLONG start = 0;        // tick count when step 1 was presented
+    int due = 0;                // ms after start when the next step is due
+    DibSurface look;            // the window's look when the animation started
+    DibSurface frame;           // the step being drawn
+    bool madeLayered = false;   // the window is layered for the animation only
+    bool interrupted = false;   // a size change: the pictures have the old size
+    WPARAM closeWParam = 0;     // the WM_CLOSE that goes on at the end
+    LPARAM closeLParam = 0;
+    std::function<void()> onShown;
+  };
+
   static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static void CALLBACK FadeTimerProc(HWND window, UINT, UINT_PTR, DWORD);
+  // Timers of the host itself; control timers use their handles, which
+  // are never this small.
+  static constexpr UINT_PTR kFadeTimerId = 1;   // steps a skin fade-in
+  static constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
+  static constexpr UINT_PTR kAnimationTimerId = 3;  // steps a show or close animation
   LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
+  // The kit messages (HostMessage); nullopt passes the message on.
+  std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
   void BuildTitleBar();
   void PaintSkin();
@@ -261,7 +325,17 @@ class DuiHostWindow {
   double FrameInterval() const;
   void CreateBuffers();
   void CreateTooltip();
-  void RunCloseAnimation();
+  // Starts the close animation of a WM_CLOSE; false when there is none to
+  // play (the close then goes on at once).
+  bool StartCloseAnimation(WPARAM wParam, LPARAM lParam);
+  void StartAnimation(std::unique_ptr<Animation> animation);
+  // One timer tick: the next step, or the end after the last.
+  void AnimationStep();
+  // A size change: the animation ends at its next tick, painting resumes now.
+  void InterruptAnimation();
+  // Ends the running animation now: a show as at its end, a close given up.
+  void StopAnimation();
+  void FinishAnimation();
   void PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty = {});
   void MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam);
   void ToggleMaximise();
@@ -274,12 +348,9 @@ class DuiHostWindow {
   std::vector<Gdiplus::RectF> deferredRepaints;  // asked for while suspended
   std::unique_ptr<DibSurface> fadeSnapshot;      // old look during a fade-in
   int fadeAlpha = 0;
-  // A show or close animation holds painting suspended; a size change ends
-  // it there (its pictures have the old size) and resumes painting at once.
-  bool animating = false;
-  bool animationInterrupted = false;
-  // A WM_CLOSE is running its close animation.
-  bool closing = false;
+  // The running show or close animation (host_animation.cpp); it holds
+  // painting suspended while it runs.
+  std::unique_ptr<Animation> animation;
 };
 
 }  // namespace vb

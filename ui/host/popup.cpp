@@ -39,12 +39,21 @@ HWND CreateKitWindow(HWND owner, const std::string& title, const KitWindowArgs& 
   return window;
 }
 
-void RunModalLoop(HWND window) {
+namespace {
+
+// Runs the thread's messages while the window exists. A quit message ends
+// the loop: the window is destroyed and the quit posted again with its
+// code, so the loop of the program that waits for it ends too.
+void RunLoopOf(HWND window, bool dropOthersInput) {
   MSG msg;
   while (IsWindow(window)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) break;  // the quit message ends the loop
-    if (msg.hwnd != window) {
+    if (got == 0 || got == -1) {
+      if (got == 0) PostQuitMessage(int(msg.wParam));
+      DestroyWindow(window);
+      return;
+    }
+    if (dropOthersInput && msg.hwnd != window) {
       const bool key = msg.message >= 0x00FF && msg.message <= 0x0107;
       const bool mouse = msg.message >= 0x0200 && msg.message <= 0x020D;
       if (key || mouse) continue;
@@ -54,19 +63,11 @@ void RunModalLoop(HWND window) {
   }
 }
 
-void RunPopupLoop(HWND popup) {
-  MSG msg;
-  while (IsWindow(popup)) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      if (got == 0) PostQuitMessage(int(msg.wParam));
-      DestroyWindow(popup);
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+}  // namespace
+
+void RunModalLoop(HWND window) { RunLoopOf(window, true); }
+
+void RunPopupLoop(HWND popup) { RunLoopOf(popup, false); }
 
 LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int kind = int(reinterpret_cast<intptr_t>(GetPropW(window, kPopupKindProperty)));

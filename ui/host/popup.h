@@ -40,11 +40,11 @@ void GetWorkArea(WorkArea& area);
 // The window's position when centred on the work area (for missing x, y).
 int CentredIn(int areaStart, int areaSize, int size);
 // Runs messages until the window no longer exists; key and mouse input
-// for other windows is dropped meanwhile.
+// for other windows is dropped meanwhile. A quit message ends it too: the
+// window is then destroyed and the quit message posted again with its code
+// for the loop that waits for it.
 void RunModalLoop(HWND window);
-// Runs every message of the thread (none dropped) while a popup menu or
-// drop-down list exists. A quit message ends it too: the popup is then
-// destroyed and the quit message posted again for the loop that waits for it.
+// The same for a popup menu or drop-down list, with no message dropped.
 void RunPopupLoop(HWND popup);
 // The message filter of kit popups; always answers -1 so the host's own
 // handling follows.
