@@ -866,11 +866,13 @@ TEST(MainWindow, TheLastExportFolderIsOfferedAgain) {
   std::vector<std::string> opened;
   w.openFolder = [&](const std::string& f) { opened.push_back(f); };
   DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
-  ASSERT_EQ(menu.items.size(), 4u);
+  // Above the separator, after "显示窗口".
+  ASSERT_EQ(menu.items.size(), 5u);
   EXPECT_EQ(menu.ItemText(1), "显示窗口");
   EXPECT_EQ(menu.ItemText(2), "打开导出文件夹");
-  EXPECT_EQ(menu.items[2].kind, kItemSeparator);
-  EXPECT_EQ(menu.ItemText(4), "退出(&X)");
+  EXPECT_EQ(menu.ItemText(3), "恢复默认皮肤");
+  EXPECT_EQ(menu.items[3].kind, kItemSeparator);
+  EXPECT_EQ(menu.ItemText(5), "退出(&X)");
   EXPECT_EQ(menu.ItemState(2), kItemDisabled);
   w.OpenExportFolder();
   EXPECT_TRUE(opened.empty());
