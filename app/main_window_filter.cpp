@@ -63,7 +63,9 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);
-  trayMenu_.SetWidth(115);
+  // Wide enough for its longest item, "打开导出文件夹" (at 115 pixels the
+  // longer items end in an ellipsis).
+  trayMenu_.SetWidth(kTrayMenuWidth);
   trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
   if (hooks_.openExportFolder) {
     trayMenu_.AddItem(kTrayMenuOpenFolder, {.state = kItemDisabled,

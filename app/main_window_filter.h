@@ -41,6 +41,7 @@ inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId
 // One tip for both icons: side by side they name the same program.
 inline constexpr char kTrayIconTip[] = "Vellbrook";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
+inline constexpr int kTrayMenuWidth = 140;  // pixels
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
 inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
