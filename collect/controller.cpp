@@ -46,14 +46,14 @@ std::optional<RunRequest> CollectionController::StartRun() {
 RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
   context_.display = &jobDisplay;
   context_.dataNumber = request.dataNumber;
-  // Nothing thrown leaves the job's thread: the run fails with what was
-  // thrown, and the display returns to idle.
   // What the run got goes with its outcome to the display's thread.
   auto counted = [this](RunOutcome outcome) {
     outcome.expected = context_.expected;
     outcome.missing = MissingRecords(context_);
     return outcome;
   };
+  // Nothing thrown leaves the job's thread: the run fails with what was
+  // thrown, and the display returns to idle.
   std::string what;
   try {
     return counted(JobOfKind(request.kind)(context_));

@@ -24,9 +24,9 @@
 // another export. It first asks about rows of a run that is still going,
 // failed or did not complete, or that were collected with another kind or
 // data number than the one selected now, from the record `Collected()`
-// that the controller keeps of the table's run (collect/export.h). `CancelRun` stops a started run at its next step (the
-// program is closing): no further request is sent and nothing more is
-// shown.
+// that the controller keeps of the table's run (collect/export.h).
+// `CancelRun` stops a started run at its next step (the program is
+// closing): no further request is sent and nothing more is shown.
 #pragma once
 
 #include <atomic>
