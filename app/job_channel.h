@@ -74,6 +74,7 @@ class JobChannel final : public RunDisplay {
   void SetCountText(std::string_view text) override;
   void SetPercentText(std::string_view text) override;
   void ShowInfo(std::string_view message) override;  // kept like the rest; no job shows one
+  bool Ask(std::string_view) override { return false; }  // the export asks on the window's display
   void ProcessPendingMessages() override {}          // the window dispatches by itself
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override { return {}; }  // the export runs on the window's display

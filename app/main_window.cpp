@@ -106,7 +106,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                               .chooseConnections = [this](int connections) {
                                 connections_ = connections;
                                 RememberChoices();
-                              }});
+                              },
+                              .openExportFolder = [this] { OpenExportFolder(); }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -243,11 +244,15 @@ void MainWindow::ApplyRememberedChoices() {
   if (!choicesFile_.empty()) {
     SelectKind(remembered_.kind);
     SelectDataNumber(remembered_.dataNumber);
-    if (!remembered_.exportFolder.empty()) exportFolder_ = remembered_.exportFolder;
+    if (!remembered_.exportFolder.empty()) {
+      exportFolder_ = remembered_.exportFolder;
+      exportedBefore_ = true;
+    }
     const Colour skin = ReadableSkin(remembered_.skinColour) ? remembered_.skinColour : kDefaultSkin;
     if (skin != host.skinColour) ApplySkin(skin, 0);
     if (!connectionsGiven_) connections_ = remembered_.connections;
   }
+  trayAndClose.EnableOpenFolder(exportedBefore_);
   trayAndClose.MarkConnections(connections_ > 0 ? connections_ : settings_.connections);
 }
 
@@ -319,7 +324,11 @@ void MainWindow::OnExportClicked() {
   ++handlers_;
   controller_.ExportResults();
   --handlers_;
-  if (controller_.LastExport().result == ExportResult::Written) RememberChoices(true);
+  if (controller_.LastExport().result == ExportResult::Written) {
+    exportedBefore_ = true;
+    trayAndClose.EnableOpenFolder(true);
+    RememberChoices(true);
+  }
   if (closing_) trayAndClose.EndProgram();
 }
 
@@ -365,6 +374,15 @@ void MainWindow::CloseOwnedWindows() {
 }
 
 void MainWindow::ShowMainWindow() { trayAndClose.ShowMainWindow(); }
+
+void MainWindow::OpenExportFolder() {
+  if (!exportedBefore_) return;
+  if (openFolder) {
+    openFolder(exportFolder_);
+  } else {
+    OpenFolderWindow(exportFolder_);
+  }
+}
 
 void MainWindow::ApplySkin(Colour skin, int mode) {
   host.SetSkin(std::string(), skin, mode, true);
@@ -459,6 +477,16 @@ void MainWindow::ShowInfo(std::string_view message) {
   DuiMessageBox(window_, std::string(message), style);
 }
 
+bool MainWindow::Ask(std::string_view question) {
+  if (closing_ || !window_) return false;
+  if (answerQuestion) return answerQuestion(std::string(question));
+  // 是 and 否, the focus on 否 (the rightmost): Enter keeps the old file.
+  MessageBoxArgs args = NoticeStyle();
+  args.kind = 4;
+  args.icon = kIconQuestion;
+  return DuiMessageBox(window_, std::string(question), args) == kResultYes;
+}
+
 void MainWindow::ProcessPendingMessages() {
   const ULONGLONG now = GetTickCount64();
   if (now - dispatchedAt_ < kDispatchMs) return;
@@ -475,7 +503,11 @@ void MainWindow::Pause(int milliseconds) {
 
 std::string MainWindow::ChooseExportFolder() {
   if (closing_ || !window_) return {};
-  const FolderPickerArgs args{.owner = window_, .title = kFolderPickerTitle, .startFolder = exportFolder_};
+  // The last export's folder is also in the name box: Enter exports there again.
+  const FolderPickerArgs args{.owner = window_,
+                              .title = kFolderPickerTitle,
+                              .startFolder = exportFolder_,
+                              .name = exportedBefore_ ? exportFolder_ : std::string()};
   return pickFolder ? pickFolder(args) : PickFolder(args);
 }
 

@@ -149,6 +149,14 @@ class MainWindow final : public RunDisplay {
 
   // Replaces the folder picker (tests); returns the chosen folder or empty.
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
+  // Replaces the shell window that "打开导出文件夹" opens (tests).
+  std::function<void(const std::string&)> openFolder;
+  // Replaces the export's 是/否 question box (tests); true for 是.
+  std::function<bool(const std::string&)> answerQuestion;
+
+  // "打开导出文件夹": the last export's folder in a shell window; nothing
+  // before the first export.
+  void OpenExportFolder();
 
   // --- RunDisplay ---
   void SetStartCaption(std::string_view caption) override;
@@ -161,6 +169,7 @@ class MainWindow final : public RunDisplay {
   void SetCountText(std::string_view text) override;
   void SetPercentText(std::string_view text) override;
   void ShowInfo(std::string_view message) override;
+  bool Ask(std::string_view question) override;
   void ProcessPendingMessages() override;
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override;
@@ -227,6 +236,7 @@ class MainWindow final : public RunDisplay {
   JobChannel channel_;        // the job's display: one way to this window
   CollectionController controller_;
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
+  bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
   bool connectionsGiven_ = false;  // the connections setting was given for this start
   RememberedChoices remembered_;  // as last read or written

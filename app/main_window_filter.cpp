@@ -63,8 +63,15 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);
-  trayMenu_.SetWidth(115);
+  // Wide enough for its longest item, "打开导出文件夹" (at 115 pixels the
+  // longer items end in an ellipsis).
+  trayMenu_.SetWidth(kTrayMenuWidth);
   trayMenu_.AddItem(kTrayMenuShow, {.routine = [this] { ShowMainWindow(); }, .highlightColour = highlight});
+  if (hooks_.openExportFolder) {
+    trayMenu_.AddItem(kTrayMenuOpenFolder, {.state = kItemDisabled,
+                                            .routine = [this] { hooks_.openExportFolder(); },
+                                            .highlightColour = highlight});
+  }
   trayMenu_.AddItem(kTrayMenuDefaultSkin, {.routine = [this] {
                                              if (hooks_.restoreDefaultSkin) hooks_.restoreDefaultSkin();
                                            },
@@ -92,6 +99,12 @@ void MainWindowFilter::MarkConnections(int connections) {
   for (size_t k = 0; k < std::size(kMenuConnections); ++k) {
     trayMenu_.ItemState(firstConnectionItem_ + static_cast<int>(k),
                         kMenuConnections[k] == connections ? kItemChecked : kItemNormal);
+  }
+}
+
+void MainWindowFilter::EnableOpenFolder(bool enabled) {
+  for (int index = 1; index <= int(trayMenu_.items.size()); ++index) {
+    if (trayMenu_.ItemText(index) == kTrayMenuOpenFolder) trayMenu_.ItemState(index, enabled ? kItemNormal : kItemDisabled);
   }
 }
 

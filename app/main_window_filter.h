@@ -5,8 +5,8 @@
 // there from the window's creation to its destruction (callback message
 // 2258), the second, plain tray icon that stands in for the window while
 // it is minimised (both with the tip "Vellbrook"; a left click on either
-// shows the window), the tray menu ("显示窗口", "恢复默认皮肤", "退出(&X)";
-// also the settings button's menu) and the quit confirmation
+// shows the window), the tray menu ("显示窗口", "打开导出文件夹", "恢复默认皮肤",
+// "退出(&X)"; also the settings button's menu) and the quit confirmation
 // (app/confirm_window.h) over the window dimmed with the blur mask
 // (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
@@ -41,7 +41,9 @@ inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId
 // One tip for both icons: side by side they name the same program.
 inline constexpr char kTrayIconTip[] = "Vellbrook";
 inline constexpr char kMinimisedIconTip[] = "Vellbrook";
+inline constexpr int kTrayMenuWidth = 140;  // pixels
 inline constexpr char kTrayMenuShow[] = "显示窗口";
+inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
 inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 // The connection choices of the menu: pages fetched at once.
@@ -113,6 +115,8 @@ struct MainWindowHooks {
   // Takes the connections chosen in the menu (one of kMenuConnections).
   // Empty: the menu offers no such choice.
   std::function<void(int)> chooseConnections;
+  // The routine of "打开导出文件夹"; empty: the menu has no such item.
+  std::function<void()> openExportFolder;
 };
 
 class MainWindowFilter {
@@ -142,6 +146,8 @@ class MainWindowFilter {
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
+  // Enables or disables "打开导出文件夹" (disabled at first).
+  void EnableOpenFolder(bool enabled);
   // The mask over the main window while the confirmation is open, or null.
   HWND Dimming() const { return mask_; }
   bool TrayIconShown() const { return trayIcon_.Wanted(); }

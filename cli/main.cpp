@@ -188,7 +188,7 @@ int Collect(const CollectCommand& command) {
   }
   // Written; a layout warning is no plain success, so it goes with the errors.
   vb::cli::WriteLine(run.layoutWarning ? Stream::Err : Stream::Out, run.message);
-  vb::cli::WriteLine(Stream::Err, exported.message + " " + exported.path);
+  vb::cli::WriteLine(Stream::Err, exported.message);  // it names the count and the file
   return run.layoutWarning ? kExitLayoutWarning : kExitDone;
 }
 

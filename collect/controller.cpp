@@ -37,18 +37,26 @@ std::optional<RunRequest> CollectionController::StartRun() {
   const RunRequest request{.kind = display_.SelectedKind(), .dataNumber = display_.SelectedDataNumber()};
   if (!JobOfKind(request.kind)) return std::nullopt;
   context_.cancelled = false;
+  context_.expected = 0;
   running_ = true;
+  collected_ = {.kind = request.kind, .dataNumber = request.dataNumber, .running = true};
   return request;
 }
 
 RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
   context_.display = &jobDisplay;
   context_.dataNumber = request.dataNumber;
+  // What the run got goes with its outcome to the display's thread.
+  auto counted = [this](RunOutcome outcome) {
+    outcome.expected = context_.expected;
+    outcome.missing = MissingRecords(context_);
+    return outcome;
+  };
   // Nothing thrown leaves the job's thread: the run fails with what was
   // thrown, and the display returns to idle.
   std::string what;
   try {
-    return JobOfKind(request.kind)(context_);
+    return counted(JobOfKind(request.kind)(context_));
   } catch (const std::exception& e) {
     what = e.what();
   } catch (...) {
@@ -59,11 +67,15 @@ RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& j
   } catch (...) {
     // The display could not be reached; the outcome still says what happened.
   }
-  return ThrownRun(what);
+  return counted(ThrownRun(what));
 }
 
 void CollectionController::EndRun(const RunOutcome& outcome) {
   lastRun_ = outcome;
+  collected_.running = false;
+  collected_.result = outcome.result;
+  collected_.expected = outcome.expected;
+  collected_.missing = outcome.missing;
   // The run lasts until its message is closed: a start meanwhile is ignored.
   if (outcome.result != RunResult::Cancelled && !outcome.message.empty()) display_.ShowInfo(outcome.message);
   running_ = false;
@@ -71,6 +83,12 @@ void CollectionController::EndRun(const RunOutcome& outcome) {
 
 void CollectionController::RunSelectedJob() {
   if (const std::optional<RunRequest> request = StartRun()) EndRun(RunJob(*request, display_));
+}
+
+CollectedRun CollectionController::Collected() const {
+  CollectedRun run = collected_;
+  if (run.running) run.expected = context_.expected;
+  return run;
 }
 
 void CollectionController::OnKindChanged(int kind) {
@@ -88,7 +106,7 @@ void CollectionController::CancelRun() {
 void CollectionController::ExportResults() {
   if (exporting_) return;
   exporting_ = true;
-  lastExport_ = vb::ExportResults(*context_.table, display_);
+  lastExport_ = vb::ExportResults(*context_.table, display_, Collected());
   exporting_ = false;
 }
 

@@ -21,9 +21,12 @@
 // `OnKindChanged` disables the data-number selector for kind 1, which
 // writes its own data numbers. `ExportResults` writes the table's rows; it
 // may run during a run (the table hands it whole rows) but not during
-// another export. `CancelRun` stops a started run at its next step (the
-// program is closing): no further request is sent and nothing more is
-// shown.
+// another export. It first asks about rows of a run that is still going,
+// failed or did not complete, or that were collected with another kind or
+// data number than the one selected now, from the record `Collected()`
+// that the controller keeps of the table's run (collect/export.h).
+// `CancelRun` stops a started run at its next step (the program is
+// closing): no further request is sent and nothing more is shown.
 #pragma once
 
 #include <atomic>
@@ -70,6 +73,9 @@ class CollectionController {
   // How the last run and the last export ended (the display's thread).
   const RunOutcome& LastRun() const { return lastRun_; }
   const ExportOutcome& LastExport() const { return lastExport_; }
+  // What the table's rows were collected with and how far their run got
+  // (the display's thread).
+  CollectedRun Collected() const;
 
   // Records processed by the last run; for the thread that ran it, once
   // RunJob has returned.
@@ -82,6 +88,9 @@ class CollectionController {
   std::atomic<bool> exporting_{false};  // an export is writing
   RunOutcome lastRun_;
   ExportOutcome lastExport_;
+  // The table's run, from StartRun to EndRun (the display's thread); while
+  // it runs, the expected count comes from the context.
+  CollectedRun collected_;
 };
 
 }  // namespace vb

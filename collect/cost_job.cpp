@@ -74,6 +74,10 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answer
   table.Clear();
 
   const int count = context.CostJson.Keys(context.JsonKeyList);
+  // A document without records brought nothing: the run failed like one
+  // that got no document.
+  if (count == 0) return FailRun(context, kCostDataFailed);
+  context.expected = count;
   const std::string countText = std::to_string(count);
   // "['<key>']." and then the member name; one buffer for every read.
   std::string path;

@@ -15,6 +15,7 @@ constexpr size_t kWriteBytes = 1024 * 1024;
 // Rows copied out of the table at a time: a hundred thousand rows are not
 // held twice while they are written.
 constexpr int kRowsAtATime = 2048;
+constexpr std::string_view kNoDataNumber = "空值";  // the data-number cell of data number 1
 
 // Writes the first `count` rows of the table into `path` through a
 // temporary file beside it.
@@ -59,6 +60,41 @@ bool WriteExportFile(const ResultTable& table, int count, RunDisplay& display, c
 
 }  // namespace
 
+std::string_view KindName(int kind) {
+  switch (kind) {
+    case 1: return "主营概念";
+    case 2: return "主营业务";
+    case 3: return "概念题材";
+    case 4: return "主控成本";
+    default: return {};
+  }
+}
+
+std::vector<std::string> ExportQuestions(const CollectedRun& run, int rows, int kind, int dataNumber) {
+  std::vector<std::string> questions;
+  if (run.kind == 0 || rows == 0) return questions;
+  if (run.running) {
+    questions.push_back("数据采集尚未完成（已采集" + std::to_string(rows) + "/" + std::to_string(run.expected) +
+                        "），仍要导出已采集的部分吗？");
+  } else if (run.result != RunResult::Completed) {
+    questions.push_back("本次采集未完成（" + std::to_string(run.expected) + "只中" + std::to_string(run.missing) +
+                        "只缺失），导出将覆盖原文件，仍要导出吗？");
+  }
+  // Kind 1 writes its own data numbers, so under kind 1 the data number
+  // changes nothing.
+  const bool sameNumber = dataNumber == run.dataNumber || (kind == 1 && run.kind == 1);
+  if (kind != run.kind || !sameNumber) {
+    questions.push_back("当前选择（" + std::string(KindName(kind)) + "，数据号" + std::to_string(dataNumber) +
+                        "）与采集时（" + std::string(KindName(run.kind)) + "，数据号" +
+                        std::to_string(run.dataNumber) + "）不同，仍按当前选择导出吗？");
+  }
+  return questions;
+}
+
+std::string ExportDoneMessage(int lines, std::string_view path) {
+  return std::string(kExportDone) + "共" + std::to_string(lines) + "行，已保存到：" + std::string(path);
+}
+
 std::string_view ExportFileName(int kind) {
   switch (kind) {
     case 1: return "主营业务＋概念题材.txt";
@@ -82,7 +118,12 @@ void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dat
   line += row[kColumnCode - 1];
   line += '|';
   if (withDataNumber) {
-    line += row[kColumnDataNumber - 1];
+    const std::string& cell = row[kColumnDataNumber - 1];
+    if (cell == kNoDataNumber) {
+      line += std::to_string(dataNumber);
+    } else {
+      line += cell;
+    }
     line += '|';
   }
   line += row[kColumnText - 1];
@@ -90,13 +131,22 @@ void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dat
   line += row[kColumnValue - 1];
 }
 
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
+ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run) {
   ExportOutcome outcome;
-  if (table.RowCount() == 0) {
+  const int rows = table.RowCount();
+  if (rows == 0) {
     outcome.result = ExportResult::NoRows;
     outcome.message = kExportNoRows;
     display.ShowInfo(outcome.message);
     return outcome;
+  }
+  for (std::string& question :
+       ExportQuestions(run, rows, display.SelectedKind(), display.SelectedDataNumber())) {
+    outcome.questions.push_back(std::move(question));
+    if (!display.Ask(outcome.questions.back())) {
+      outcome.result = ExportResult::Declined;
+      return outcome;
+    }
   }
   const std::string folder = display.ChooseExportFolder();
   const std::string_view name = ExportFileName(display.SelectedKind());
@@ -108,9 +158,10 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display) {
   display.SetExportPath(outcome.path);
   // The rows there are once the folder is chosen (a run may have added
   // some while the picker was open), each as it stands when it is written.
-  if (WriteExportFile(table, table.RowCount(), display, outcome.path)) {
+  outcome.lines = table.RowCount();
+  if (WriteExportFile(table, outcome.lines, display, outcome.path)) {
     outcome.result = ExportResult::Written;
-    outcome.message = kExportDone;
+    outcome.message = ExportDoneMessage(outcome.lines, outcome.path);
   } else {
     outcome.result = ExportResult::Failed;
     outcome.message = kExportFailed + outcome.path;

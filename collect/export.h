@@ -13,19 +13,54 @@
 // (gbk_codec.h) and written at once. The file is written to "<name>.partial" beside
 // it and moved over the old file only when complete, so a failed export
 // leaves the previous file as it was.
+//
+// Before it writes, the export asks (RunDisplay::Ask, 是 or 否) when the
+// rows are not what the user would expect in the file: a run still going,
+// a run that failed or did not complete, or a kind or data number selected
+// now that differs from the one the rows were collected with
+// (`CollectedRun`, kept by the controller). Any 否 writes nothing and keeps
+// the old file. A data-number cell holding "空值" (collected with data
+// number 1) is never written as a data number: a line that carries one
+// takes the selected number instead.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "collect/job_context.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
 
 namespace vb {
 
-inline constexpr char kExportDone[] = "数据导出完成！";
+inline constexpr char kExportDone[] = "数据导出完成！";  // followed by the count and the path
 inline constexpr char kExportNoRows[] = "请先采集数据,再导出数据！";
 inline constexpr char kExportFailed[] = "数据导出失败：无法写入";  // followed by the full path
+
+// What the rows in the table were collected with, and how far their run
+// got. A plain record: the controller fills it when a run starts and ends.
+struct CollectedRun {
+  int kind = 0;        // 1 to 4; 0: the rows come from no run, nothing is asked about them
+  int dataNumber = 1;  // the data number the run was started with (1 to 20)
+  bool running = false;                     // the run is still going
+  RunResult result = RunResult::Completed;  // how it ended, once it has
+  int expected = 0;  // records the run expected (the count label's total); 0 while not known
+  int missing = 0;   // records of the ended run without usable data or never reached
+};
+
+// "主营概念", "主营业务", "概念题材", "主控成本" for kinds 1 to 4; empty
+// otherwise.
+std::string_view KindName(int kind);
+
+// The questions to ask before writing `rows` rows collected as `run` with
+// kind `kind` and data number `dataNumber` selected now, in order: the
+// run's state (still going, or ended failed or incomplete), then a
+// selector that differs from the collection. Empty: write without asking.
+std::vector<std::string> ExportQuestions(const CollectedRun& run, int rows, int kind, int dataNumber);
+
+// "数据导出完成！共5000行，已保存到：D:\tdx\import\主营业务.txt"
+std::string ExportDoneMessage(int lines, std::string_view path);
 
 // "主营业务＋概念题材.txt", "主营业务.txt", "概念题材.txt", "主控成本.txt" for
 // kinds 1 to 4; empty for any other value.
@@ -38,8 +73,9 @@ std::string ExportLine(const ResultRow& row, int kind, int dataNumber);
 void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber);
 
 enum class ExportResult {
-  Written,     // the file is complete; "数据导出完成！" was shown
+  Written,     // the file is complete; "数据导出完成！…" was shown
   NoRows,      // the table is empty; its message was shown
+  Declined,    // a question was answered 否; nothing written, nothing more shown
   Cancelled,   // no folder was chosen; nothing shown
   Failed,      // the file could not be written; the failure message was shown
 };
@@ -48,10 +84,12 @@ struct ExportOutcome {
   ExportResult result = ExportResult::Cancelled;
   std::string path;     // the file (UTF-8), when a folder was chosen
   std::string message;  // the message shown, if any
+  int lines = 0;        // lines written
+  std::vector<std::string> questions;  // asked, in order (the last one was answered 否 when declined)
 };
 
-// The handler of the export button: asks the display for a folder, writes
-// the file and shows the outcome.
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display);
+// The handler of the export button: asks what ExportQuestions gives, asks
+// the display for a folder, writes the file and shows the outcome.
+ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run = {});
 
 }  // namespace vb

@@ -54,6 +54,9 @@ struct JobContext {
   std::atomic<bool> cancelled{false};
 
   int ProcessedCount = 0;  // records processed by the current run (the job's thread only)
+  // Records the current run expects (the total of its count label), once
+  // it knows; 0 before. Also read by the display's thread during a run.
+  std::atomic<int> expected{0};
   RunClock clock;          // when the current run's records were done: its time left
   // The data number (1 to 20) as the selector stood when the run was
   // started; a change of the selector during a run does not change the run.
@@ -91,6 +94,10 @@ struct RunOutcome {
   // Completed, but more than half of the answered pages of one kind gave
   // no text: the site's layout may have changed (the message says so).
   bool layoutWarning = false;
+  // What the run got, in records (the count label's scale): expected, and
+  // without usable data or never reached. Filled by the controller.
+  int expected = 0;
+  int missing = 0;
 };
 
 }  // namespace vb

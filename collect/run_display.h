@@ -41,6 +41,9 @@ class RunDisplay {
 
   // Shows one information message; returns when the user has closed it.
   virtual void ShowInfo(std::string_view message) = 0;
+  // Asks a yes-or-no question (是/否, 否 by default); true for 是. A display
+  // that cannot ask answers false.
+  virtual bool Ask(std::string_view question) = 0;
   // Lets the window handle whatever input and painting is waiting, once.
   virtual void ProcessPendingMessages() = 0;
   // Rests for `milliseconds` (the jobs' pauses at every 1000 records).

@@ -1,5 +1,6 @@
 #include "collect/run_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -38,6 +39,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
   RunDisplay& display = *context.display;
   display.SetStartCaption(kBusyCaption);
   if (clearTable) {
+    context.expected = 0;
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
@@ -118,6 +120,11 @@ RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
 
 RunOutcome ThrownRun(std::string_view what) {
   return {.result = RunResult::Failed, .message = "数据采集出错：" + std::string(what) + "，请重试！"};
+}
+
+int MissingRecords(const JobContext& context) {
+  const int notReached = std::max(0, context.expected - context.ProcessedCount);
+  return static_cast<int>(context.failedPageStocks.size()) + notReached;
 }
 
 std::string JobFetch(JobContext& context, const FetchArgs& args) {

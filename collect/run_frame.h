@@ -67,6 +67,10 @@ RunOutcome CancelledRun();  // the run was cancelled: nothing shown
 // A job that threw: "数据采集出错：<what>，请重试！".
 RunOutcome ThrownRun(std::string_view what);
 
+// Records of the run so far without usable data: the stocks whose pages
+// failed, and the expected records never reached.
+int MissingRecords(const JobContext& context);
+
 // One request of a job, through the context's RequestWait (inline when it
 // has none). After a cancel nothing is sent: empty body, status 0, no
 // usable answer.

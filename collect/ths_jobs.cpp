@@ -162,6 +162,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     scale = 2 * std::trunc(result.total);
     scaleText = NumberText(scale);
   }
+  context.expected = std::isfinite(scale) ? static_cast<int>(std::clamp(scale, 0.0, 2e9)) : 0;
 
   // Page k of the pass is the page of stock k + 1; the rests hold every
   // connection.

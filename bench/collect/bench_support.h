@@ -115,6 +115,7 @@ class QuietDisplay final : public RunDisplay {
   void SetCountText(std::string_view) override {}
   void SetPercentText(std::string_view) override {}
   void ShowInfo(std::string_view message) override { messages.emplace_back(message); }
+  bool Ask(std::string_view) override { return false; }
   void ProcessPendingMessages() override {
     if (firstRecord == 0) firstRecord = Seconds();
   }

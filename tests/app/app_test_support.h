@@ -8,12 +8,22 @@
 #include <functional>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/skin_colours.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/surface.h"
 
 namespace vb::test {
+
+// The index (from 1) of the menu's item with this text; 0 when none has it.
+inline int MenuItemIndex(DuiPopupMenu& menu, std::string_view text) {
+  for (int i = 1; i <= int(menu.items.size()); ++i) {
+    if (menu.ItemText(i) == text) return i;
+  }
+  return 0;
+}
 
 // "<folder of this test program>\<name>".
 inline std::wstring SiblingPath(const wchar_t* name) {

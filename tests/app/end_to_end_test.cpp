@@ -3,15 +3,18 @@
 // keyboard input (SendInput) at the screen positions of its window's
 // layout positions (app/main_window_layout.h): a kind is chosen, "开 始"
 // collects, Enter closes the completion message, "导 出" asks for a
-// folder, which is typed into the folder picker, and the file must equal,
-// byte for byte, what the console twin vellbrook-cli exports from the same
-// service. The window is dragged to another place, where the quit
-// confirmation opens over it; a second start of the program brings the
-// running window forward (also from the tray) and ends with status 0. The
-// window is minimised to the tray and brought back by a click on the tray
-// icon, and closed through the quit confirmation; the program must end
-// with status 0. Kinds 2 and 4 run in two sessions, the second starting
-// with the choices (and at the place) the first left behind.
+// folder, which is typed into the folder picker (in the second session the
+// picker offers the first session's folder, and Enter takes it), and the
+// file must equal, byte for byte, what the console twin vellbrook-cli
+// exports from the same service; rows exported under another kind are
+// asked about first, and Enter (否) writes nothing. The window is dragged
+// to another place, where the quit confirmation opens over it; a second
+// start of the program brings the running window forward (also from the
+// tray) and ends with status 0. The window is minimised to the tray and
+// brought back by a click on the tray icon, and closed through the quit
+// confirmation; the program must end with status 0. Kinds 2 and 4 run in
+// two sessions, the second starting with the choices (and at the place)
+// the first left behind.
 //
 // Screenshots of the main steps are saved beside this test program in
 // e2e-shots\ for a person to look at.
@@ -361,19 +364,24 @@ void CollectAndConfirm(const WindowProgram& program, const char* what) {
   EXPECT_TRUE(WaitFor([&] { return program.Gone(message); })) << "Enter did not close the completion message";
 }
 
-// "导 出": the folder is typed into the picker, then "数据导出完成！" is closed.
-void ExportInto(const WindowProgram& program, const std::string& folder, const char* what) {
+// "导 出": the folder is typed into the picker (or, when the picker offers
+// the last export's folder already, only Enter is pressed), then the
+// message "数据导出完成！共…行，已保存到：…" is closed.
+enum class PickerInput { TypeFolder, EnterOnly };
+void ExportInto(const WindowProgram& program, const std::string& folder, const char* what, PickerInput input) {
   SCOPED_TRACE(what);
   ClickWindowAt(program.Main(), kMainLayout.exportButton);
   const HWND picker = program.WaitForOtherWindow();
   ASSERT_NE(picker, nullptr) << "no folder picker";
   Sleep(300);
   SaveScreenshot(std::string(what) + "-picker");
-  TypeText(folder);
+  if (input == PickerInput::TypeFolder) TypeText(folder);
   PressKey(VK_RETURN);
   WaitFor([&] { return program.Gone(picker); }, 3000);
   const HWND done = program.WaitForOtherWindow();
   ASSERT_NE(done, nullptr) << "no export message";
+  Sleep(400);  // its show animation
+  SaveScreenshot(std::string(what) + "-exported");
   PressKey(VK_RETURN);
   EXPECT_TRUE(WaitFor([&] { return program.Gone(done); })) << "Enter did not close the export message";
 }
@@ -421,7 +429,7 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     SaveScreenshot("1-start");
     ChooseKind(program, 1, 2);
     CollectAndConfirm(program, "1-kind2");
-    ExportInto(program, windowOut, "1-kind2");
+    ExportInto(program, windowOut, "1-kind2", PickerInput::TypeFolder);
     ExpectSameExport(windowOut, twinOut, 2);
 
     // Dragged by an empty place beside the notes, the window moves; the
@@ -464,8 +472,23 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     EXPECT_EQ(RectOf(program.Main()).top, kMainLayout.top + 120);
     ChooseKind(program, 2, 4);
     CollectAndConfirm(program, "2-kind4");
-    ExportInto(program, windowOut, "2-kind4");
+    // The picker offers the remembered folder of session 1: Enter exports there.
+    ExportInto(program, windowOut, "2-kind4", PickerInput::EnterOnly);
     ExpectSameExport(windowOut, twinOut, 4);
+
+    // Rows of kind 4 exported as kind 2: the export asks first, and Enter
+    // (否, the default) writes nothing; kind 2's file stays session 1's.
+    ChooseKind(program, 4, 2);
+    ClickWindowAt(program.Main(), kMainLayout.exportButton);
+    const HWND question = program.WaitForOtherWindow();
+    ASSERT_NE(question, nullptr) << "no question before exporting under another kind";
+    Sleep(400);
+    SaveScreenshot("2-question");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(question); })) << "Enter did not answer the question";
+    EXPECT_EQ(program.WaitForOtherWindow(1000), nullptr) << "否 went on to the folder picker";
+    ExpectSameExport(windowOut, twinOut, 2);
+    ChooseKind(program, 2, 4);
 
     // Minimise: the window leaves the screen and a second tray icon shows.
     ClickWindowAt(program.Main(), kMainLayout.minimiseButton);

@@ -217,7 +217,7 @@ TEST(MainWindowFilter, TrayMenuComesWithTheRightButtonOnly) {
   EXPECT_FALSE(right.stuck);
   EXPECT_EQ(right.owner, f.window);
   EXPECT_EQ(right.texts, (std::vector<std::string>{kTrayMenuShow, kTrayMenuDefaultSkin, "", kTrayMenuExit}));
-  EXPECT_EQ(right.width, 115);
+  EXPECT_EQ(right.width, kTrayMenuWidth);
   EXPECT_EQ(f.filter.TrayMenu().OpenWindow(), nullptr);
   Pump(50);
   EXPECT_EQ(f.ended, 0);

@@ -31,12 +31,43 @@
 namespace vb {
 namespace {
 
+// How OwnedWindowCloser answers a question (a box with 是 and 否).
+enum class Answer {
+  Close,  // like any other window: closed, which is no 是
+  Yes,    // a click on 是
+  Enter,  // Enter, which presses the focused button
+};
+
+// The text of a message box (its label), or empty for another window.
+std::string BoxText(HWND box) {
+  DuiHostWindow* host = HostOf(box);
+  for (DuiControl* c = host ? host->firstControl : nullptr; c; c = c->next) {
+    if (c->type == kTypeLabel && c != reinterpret_cast<DuiControl*>(host->titleLabel.get())) {
+      return static_cast<DuiLabel*>(c)->Text();
+    }
+  }
+  return {};
+}
+
+// The button of a message box with this caption, or null.
+DuiControl* BoxButton(HWND box, const std::string& caption) {
+  DuiHostWindow* host = HostOf(box);
+  for (DuiControl* c = host ? host->firstControl : nullptr; c; c = c->next) {
+    if ((c->type == kTypeButton || c->type == kTypeGlowButton) && static_cast<DuiButton*>(c)->Caption() == caption) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
 // Closes the windows the main window owns (message boxes, the folder
-// picker) a moment after they appear, and keeps their titles. Runs as a
-// thread timer, so it also runs inside their modal loops.
+// picker) a moment after they appear, and keeps their titles and texts;
+// a question is answered as told. Runs as a thread timer, so it also runs
+// inside their modal loops.
 class OwnedWindowCloser {
  public:
-  explicit OwnedWindowCloser(HWND owner, int delayMs = 100) : owner_(owner), delayMs_(delayMs) {
+  explicit OwnedWindowCloser(HWND owner, int delayMs = 100, Answer answer = Answer::Close)
+      : owner_(owner), delayMs_(delayMs), answer_(answer) {
     active_ = this;
     timer_ = SetTimer(nullptr, 0, 20, Tick);
   }
@@ -44,26 +75,40 @@ class OwnedWindowCloser {
     KillTimer(nullptr, timer_);
     active_ = nullptr;
   }
-  std::vector<std::string> titles;  // of every window closed, in order
-  std::vector<RECT> places;         // their screen rectangles
-  std::vector<int> icons;           // their message-box icons (0: none)
+  std::vector<std::string> titles;     // of every window closed, in order
+  std::vector<RECT> places;            // their screen rectangles
+  std::vector<int> icons;              // their message-box icons (0: none)
+  std::vector<std::string> texts;      // of every message closed (not a question), in order
+  std::vector<std::string> questions;  // of every question answered, in order
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (active_) active_->Look();
   }
   void Look() {
+    const ULONGLONG now = GetTickCount64();
     found_ = nullptr;
     for (HWND owned : OwnedWindows(owner_)) {
-      if (std::find(closed_.begin(), closed_.end(), owned) == closed_.end()) found_ = owned;
+      auto done = std::find_if(closed_.begin(), closed_.end(), [&](const Closed& c) { return c.window == owned; });
+      if (done == closed_.end()) {
+        found_ = owned;
+      } else if (now - done->at > 1500) {
+        // Still there: the input came before the box took it (say, during
+        // its show animation). Once more.
+        done->at = now;
+        Act(owned);
+      }
     }
     if (!found_) return;
     if (found_ != seen_) {
       seen_ = found_;
-      seenAt_ = GetTickCount64();
+      seenAt_ = now;
       return;
     }
-    if (GetTickCount64() - seenAt_ < ULONGLONG(delayMs_)) return;
+    if (now - seenAt_ < ULONGLONG(delayMs_)) return;
+    // A question takes its answer only once its show animation is over.
+    DuiHostWindow* host = HostOf(found_);
+    if (answer_ != Answer::Close && host && host->paintingSuspended && BoxButton(found_, "是(&Y)")) return;
     wchar_t title[256] = {};
     GetWindowTextW(found_, title, 256);
     titles.push_back(ToAnsi(title));
@@ -71,20 +116,40 @@ class OwnedWindowCloser {
     GetWindowRect(found_, &place);
     places.push_back(place);
     icons.push_back(int(reinterpret_cast<intptr_t>(GetPropW(found_, kMessageBoxIconProperty))));
+    (BoxButton(found_, "是(&Y)") ? questions : texts).push_back(BoxText(found_));
     // Once: the window stays visible while it closes.
-    PostMessageW(found_, WM_CLOSE, 0, 0);
-    closed_.push_back(found_);
+    Act(found_);
+    closed_.push_back({found_, now});
     seen_ = nullptr;
+  }
+  // Answers a question as told; closes anything else.
+  void Act(HWND window) {
+    DuiControl* yes = BoxButton(window, "是(&Y)");
+    if (yes && answer_ == Answer::Yes) {
+      const LPARAM at = MAKELPARAM(int(yes->rect.X + yes->rect.Width / 2), int(yes->rect.Y + yes->rect.Height / 2));
+      SendMessageW(window, WM_MOUSEMOVE, 0, at);
+      SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(window, WM_LBUTTONUP, 0, at);
+    } else if (yes && answer_ == Answer::Enter) {
+      SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
   }
 
   static inline OwnedWindowCloser* active_ = nullptr;
   HWND owner_ = nullptr;
   int delayMs_ = 0;
+  Answer answer_ = Answer::Close;
   UINT_PTR timer_ = 0;
   HWND found_ = nullptr;
   HWND seen_ = nullptr;
   ULONGLONG seenAt_ = 0;
-  std::vector<HWND> closed_;  // asked to close already
+  struct Closed {
+    HWND window;
+    ULONGLONG at;  // GetTickCount64 of the last answer
+  };
+  std::vector<Closed> closed_;  // asked to close already
 };
 
 // Runs `action` every few milliseconds on this thread, also inside the
@@ -384,10 +449,7 @@ TEST(MainWindow, SkinsAreReadableRememberedAndResettable) {
     EXPECT_EQ(LoadRememberedChoices(path).skinColour, last);
   }
   DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
-  int index = 0;
-  for (int i = 1; i <= int(menu.items.size()); ++i) {
-    if (menu.ItemText(i) == "恢复默认皮肤") index = i;
-  }
+  const int index = test::MenuItemIndex(menu, "恢复默认皮肤");
   ASSERT_NE(index, 0);
   ASSERT_TRUE(menu.items[size_t(index - 1)].routine);
   menu.items[size_t(index - 1)].routine();
@@ -576,6 +638,7 @@ TEST(MainWindow, RunsFillTheListAndExportAsTheConsoleTwinDoes) {
       void SetCountText(std::string_view) override {}
       void SetPercentText(std::string_view) override {}
       void ShowInfo(std::string_view) override {}
+      bool Ask(std::string_view) override { return false; }
       void ProcessPendingMessages() override {}
       void Pause(int) override {}
       std::string ChooseExportFolder() override { return folder; }
@@ -606,6 +669,8 @@ TEST(MainWindow, FailedAndIncompleteRunsReturnToIdleWithTheirMessage) {
        kStockListFailed},
       {"no cost data", {.stockCount = 10, .dataCentreFailure = DataCentreFailure::MalformedJson}, 4,
        RunResult::SourceFailed, kCostDataFailed},
+      {"cost data without records", {.stockCount = 10, .dataCentreFailure = DataCentreFailure::Empty}, 4,
+       RunResult::SourceFailed, "获取主控成本数据失败，请检查网络后重试！"},
       {"list longer than its total", {.stockCount = 12, .listChange = 2}, 3, RunResult::Incomplete,
        "数据采集未完成：已处理12条，应为10条，请重试！"},
   };
@@ -622,7 +687,7 @@ TEST(MainWindow, FailedAndIncompleteRunsReturnToIdleWithTheirMessage) {
 
 // Point by point, what the user's actions do while a run is going.
 TEST(MainWindow, ActionsDuringARun) {
-  WindowRun run({.stockCount = 60, .latencyMs = 5});
+  WindowRun run({.stockCount = 60, .latencyMs = 50});  // slow enough for the questions
   MainWindow& w = run.window;
   test::TestFolder folder;
   w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
@@ -630,10 +695,10 @@ TEST(MainWindow, ActionsDuringARun) {
   bool acted = false;
   w.SelectKind(kKindMainBusiness);
   w.SelectDataNumber(4);
-  OwnedWindowCloser closer(w.Window());
+  OwnedWindowCloser closer(w.Window(), 100, Answer::Yes);
   {
     // Between two records: a second start, another kind and data number,
-    // an export.
+    // an export (both its questions answered 是).
     TimerHook hook([&] {
       if (acted || w.Table().RowCount() < 20) return;
       acted = true;
@@ -663,7 +728,165 @@ TEST(MainWindow, ActionsDuringARun) {
   // Data number 9 asks for five fields: the rows' own data-number cell is
   // written (the run's 4).
   EXPECT_EQ(file.substr(0, file.find("\r\n")).find("|4|"), 8u);
-  EXPECT_EQ(closer.titles.size(), 2u);  // the export's message and the run's
+  // The export's two questions, its message and the run's.
+  EXPECT_EQ(closer.titles.size(), 4u);
+  ASSERT_EQ(closer.questions.size(), 2u);
+  EXPECT_TRUE(closer.questions[0].starts_with("数据采集尚未完成（已采集")) << closer.questions[0];
+  EXPECT_EQ(closer.questions[1], "当前选择（主控成本，数据号9）与采集时（主营业务，数据号4）不同，仍按当前选择导出吗？");
+}
+
+// Whether `text` is `pattern` with "{n}" standing for a whole number.
+bool MatchesWithNumber(const std::string& text, const std::string& pattern) {
+  const size_t hole = pattern.find("{n}");
+  if (hole == std::string::npos) return text == pattern;
+  const std::string head = pattern.substr(0, hole), tail = pattern.substr(hole + 3);
+  if (text.size() <= head.size() + tail.size() || !text.starts_with(head) || !text.ends_with(tail)) return false;
+  const std::string number = text.substr(head.size(), text.size() - head.size() - tail.size());
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The export asks before it writes rows the user may not expect: how the
+// rows came to be, a table of cases, each answered 是 (a click) and 否
+// (Enter: the focus is on 否). The file's bytes tell what was written: the
+// old file after 否, whole rows after 是, never "空值" as a data number.
+TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
+  constexpr int kStocks = 30;
+  const std::string oldFile = "old\r\n";
+  const struct {
+    const char* name;
+    SampleServiceOptions options;
+    int kind, dataNumber;              // the run's selectors
+    int exportKind, exportDataNumber;  // the selectors at the export
+    bool duringRun;                    // "导 出" between two records
+    std::vector<std::string> questions;  // "{n}": rows so far, or rows without text
+  } cases[] = {
+      {"incomplete run", {.stockCount = kStocks, .failingPageShare = 0.3}, 2, 1, 2, 1, false,
+       {"本次采集未完成（30只中{n}只缺失），导出将覆盖原文件，仍要导出吗？"}},
+      // Kind 1 whose second stock list fails keeps its 30 company rows of
+      // the 60 records it expected.
+      {"failed run",
+       {.stockCount = kStocks, .quoteFailure = QuoteFailure::ListNoResponse, .quoteFailureFromPass = 1}, 1, 1, 1, 1,
+       false, {"本次采集未完成（60只中30只缺失），导出将覆盖原文件，仍要导出吗？"}},
+      {"during a run", {.stockCount = kStocks, .latencyMs = 40}, 3, 5, 3, 5, true,
+       {"数据采集尚未完成（已采集{n}/30），仍要导出已采集的部分吗？"}},
+      {"another kind", {.stockCount = kStocks}, 3, 1, 1, 1, false,
+       {"当前选择（主营概念，数据号1）与采集时（概念题材，数据号1）不同，仍按当前选择导出吗？"}},
+      {"another data number", {.stockCount = kStocks}, 2, 1, 2, 12, false,
+       {"当前选择（主营业务，数据号12）与采集时（主营业务，数据号1）不同，仍按当前选择导出吗？"}},
+      {"matching selectors", {.stockCount = kStocks}, 4, 3, 4, 3, false, {}},
+  };
+  for (const auto& c : cases) {
+    for (const Answer answer : {Answer::Yes, Answer::Enter}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == Answer::Yes ? ", 是" : ", 否"));
+      WindowRun run(c.options);
+      MainWindow& w = run.window;
+      test::TestFolder folder;
+      w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+      const std::string path = folder.File(std::string(ExportFileName(c.exportKind)));
+      test::WriteFileBytes(path, oldFile);
+      OwnedWindowCloser closer(w.Window(), 50, answer);
+      auto exportNow = [&] {
+        w.SelectKind(c.exportKind);
+        w.SelectDataNumber(c.exportDataNumber);
+        w.OnExportClicked();
+      };
+      w.SelectKind(c.kind);
+      w.SelectDataNumber(c.dataNumber);
+      int rowsAtExport = 0;
+      if (c.duringRun) {
+        TimerHook hook([&] {
+          if (rowsAtExport || w.Table().RowCount() < 5) return;
+          rowsAtExport = w.Table().RowCount();
+          exportNow();
+        });
+        w.OnStartClicked();
+        ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+        ASSERT_GT(rowsAtExport, 0);
+      } else {
+        w.OnStartClicked();
+        ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+        exportNow();
+      }
+
+      // The questions, exactly; "{n}" is the rows so far or the rows without text.
+      int withoutText = 0;
+      for (int row = 1; row <= w.Table().RowCount(); ++row) withoutText += w.Table().GetCellText(row, kColumnText).empty();
+      ASSERT_EQ(closer.questions.size(), c.questions.size());
+      for (size_t i = 0; i < c.questions.size(); ++i) {
+        EXPECT_TRUE(MatchesWithNumber(closer.questions[i], c.questions[i])) << closer.questions[i];
+        if (!c.duringRun && c.questions[i].find("{n}") != std::string::npos) {
+          EXPECT_NE(closer.questions[i].find("中" + std::to_string(withoutText) + "只"), std::string::npos);
+        }
+      }
+
+      const std::string file = test::ReadFileBytes(path);
+      const ExportOutcome& exported = w.Controller().LastExport();
+      if (answer != Answer::Yes && !c.questions.empty()) EXPECT_EQ(exported.result, ExportResult::Declined);
+      if (answer == Answer::Yes || c.questions.empty()) {
+        // Whole rows, each as the table holds it now; during a run the
+        // rows so far.
+        const int lines = int(std::count(file.begin(), file.end(), '\n'));
+        if (c.duringRun) {
+          EXPECT_GE(lines, rowsAtExport);
+          EXPECT_LT(lines, kStocks);
+        } else {
+          EXPECT_EQ(lines, kStocks);
+        }
+        std::string expected;
+        const std::vector<ResultRow> rows = w.Table().Rows();
+        for (int row = 0; row < lines && row < int(rows.size()); ++row) {
+          expected += ToGbk(ExportLine(rows[size_t(row)], c.exportKind, c.exportDataNumber)) + "\r\n";
+        }
+        EXPECT_EQ(file, expected);
+        EXPECT_EQ(file.find(ToGbk("空值")), std::string::npos);
+        EXPECT_NE(std::find(closer.texts.begin(), closer.texts.end(), ExportDoneMessage(lines, path)),
+                  closer.texts.end());
+      } else {
+        EXPECT_EQ(file, oldFile);
+        for (const std::string& text : closer.texts) EXPECT_FALSE(text.starts_with("数据导出完成")) << text;
+      }
+    }
+  }
+}
+
+// The export's folder is offered again: in the picker's name box, and in
+// the settings menu's "打开导出文件夹", which is disabled until then.
+TEST(MainWindow, TheLastExportFolderIsOfferedAgain) {
+  WindowRun run({.stockCount = 5});
+  MainWindow& w = run.window;
+  test::TestFolder folder;
+  std::vector<FolderPickerArgs> pickers;
+  w.pickFolder = [&](const FolderPickerArgs& args) {
+    pickers.push_back(args);
+    return folder.path();
+  };
+  std::vector<std::string> opened;
+  w.openFolder = [&](const std::string& f) { opened.push_back(f); };
+  DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+  // Above the first separator, after "显示窗口"; "退出(&X)" stays last.
+  ASSERT_GE(menu.items.size(), 5u);
+  EXPECT_EQ(menu.ItemText(1), "显示窗口");
+  EXPECT_EQ(menu.ItemText(2), "打开导出文件夹");
+  EXPECT_EQ(menu.ItemText(3), "恢复默认皮肤");
+  EXPECT_EQ(menu.items[3].kind, kItemSeparator);
+  EXPECT_EQ(menu.ItemText(int(menu.items.size())), "退出(&X)");
+  EXPECT_EQ(menu.ItemState(2), kItemDisabled);
+  w.OpenExportFolder();
+  EXPECT_TRUE(opened.empty());
+
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  for (int i = 0; i < 2; ++i) {
+    OwnedWindowCloser closer(w.Window());
+    w.OnExportClicked();
+    ASSERT_EQ(w.Controller().LastExport().result, ExportResult::Written);
+  }
+  ASSERT_EQ(pickers.size(), 2u);
+  EXPECT_EQ(pickers[0].name, "") << "no export folder yet";
+  EXPECT_EQ(pickers[1].startFolder, folder.path());
+  EXPECT_EQ(pickers[1].name, folder.path());
+  EXPECT_EQ(menu.ItemState(2), kItemNormal);
+  menu.items[1].routine();
+  EXPECT_EQ(opened, std::vector<std::string>{folder.path()});
 }
 
 // A run started by a real click on "开 始" leaves the mouse to the window
@@ -826,6 +1049,7 @@ TEST(MainWindow, ExportsRacingARunWriteOnlyWholeRows) {
   MainWindow& w = run.window;
   test::TestFolder folder;
   w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+  w.answerQuestion = [](const std::string&) { return true; };  // "export the rows so far?" 是
   int exports = 0;
   for (int round = 0; round < 4; ++round) {
     const int kind = round % 2 ? kKindMainForceCost : kKindMainBusiness;

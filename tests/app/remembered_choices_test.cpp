@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/remembered_choices.h"
 #include "base/text.h"
+#include "tests/app/app_test_support.h"
 #include "tests/collect/test_folder.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -17,6 +18,7 @@ namespace vb {
 namespace {
 
 using test::FileExists;
+using test::MenuItemIndex;
 using test::ReadFileBytes;
 using test::TestFolder;
 using test::WriteFileBytes;
@@ -202,13 +204,18 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     EXPECT_EQ(w.SelectedDataNumber(), 7);
     EXPECT_FALSE(w.dataNumberSelector.disabled) << "kind 4 takes a data number";
     EXPECT_EQ(w.ExportStartFolder(), exports);
-    std::string pickerStart;
+    FolderPickerArgs picked;
     w.pickFolder = [&](const FolderPickerArgs& picker) {
-      pickerStart = picker.startFolder;
+      picked = picker;
       return std::string();
     };
     EXPECT_EQ(w.ChooseExportFolder(), "");
-    EXPECT_EQ(pickerStart, exports) << "the folder picker opens at the remembered folder";
+    EXPECT_EQ(picked.startFolder, exports) << "the folder picker opens at the remembered folder";
+    EXPECT_EQ(picked.name, exports) << "with its path in the name box";
+    std::string opened;
+    w.openFolder = [&](const std::string& folder) { opened = folder; };
+    w.OpenExportFolder();
+    EXPECT_EQ(opened, exports) << "打开导出文件夹 opens the remembered folder";
   }
   // The folder was removed meanwhile: the program's folder again, silently.
   ASSERT_TRUE(RemoveDirectoryW(ToWide(exports).c_str()));
@@ -217,6 +224,13 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     ASSERT_TRUE(w.Create(args));
     EXPECT_EQ(w.SelectedKind(), 4);
     EXPECT_EQ(w.ExportStartFolder(), programFolder);
+    std::string name = "?";
+    w.pickFolder = [&](const FolderPickerArgs& picker) {
+      name = picker.name;
+      return std::string();
+    };
+    w.ChooseExportFolder();
+    EXPECT_EQ(name, "") << "no export folder to offer";
   }
   // A connection choice of the menu is kept and marked at the next start;
   // until one is made, the file names none.
@@ -225,18 +239,21 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     MainWindow w(settings);
     ASSERT_TRUE(w.Create(args));
     DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
-    // After "显示窗口", "恢复默认皮肤" and a separator.
-    ASSERT_EQ(menu.ItemText(6), kMenuConnectionTexts[2]);
-    EXPECT_EQ(menu.ItemState(4), kItemChecked) << "the setting, 1, is marked";
-    menu.items[5].routine();  // 4 connections
-    EXPECT_EQ(menu.ItemState(4), kItemNormal);
-    EXPECT_EQ(menu.ItemState(6), kItemChecked);
+    const int one = MenuItemIndex(menu, kMenuConnectionTexts[0]);
+    const int four = MenuItemIndex(menu, kMenuConnectionTexts[2]);
+    ASSERT_GT(one, 0);
+    ASSERT_GT(four, 0);
+    EXPECT_EQ(menu.ItemState(one), kItemChecked) << "the setting, 1, is marked";
+    menu.items[size_t(four - 1)].routine();
+    EXPECT_EQ(menu.ItemState(one), kItemNormal);
+    EXPECT_EQ(menu.ItemState(four), kItemChecked);
     EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
   }
   {
     MainWindow w(settings);
     ASSERT_TRUE(w.Create(args));
-    EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(6), kItemChecked);
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    EXPECT_EQ(menu.ItemState(MenuItemIndex(menu, kMenuConnectionTexts[2])), kItemChecked);
   }
   // A connections setting given at the start (option or variable) wins over
   // the remembered choice for that session and leaves it remembered; a

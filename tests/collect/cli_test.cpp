@@ -129,10 +129,14 @@ TEST_F(Cli, WritesWhatTheWindowExports) {
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_EQ(result.out, std::string(c.message) + "\n");
     EXPECT_NE(result.err.find("已完成：100%"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("数据导出完成！"), std::string::npos) << result.err;
     const std::string written = test::ReadFileBytes(cli.File(c.file));
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, WindowExport(c.kind, c.dataNumber, window));
+    // The message names the count and the file, once.
+    const std::string done = "数据导出完成！共" + std::to_string(std::count(written.begin(), written.end(), '\n')) +
+                             "行，已保存到：" + cli.File(c.file);
+    EXPECT_NE(result.err.find(done), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(c.file), result.err.rfind(c.file)) << result.err;
   }
 }
 
@@ -149,9 +153,9 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
       {{.stockCount = 5, .listChange = 1}, "2", "主营业务.txt", 1, "数据采集未完成：已处理5条，应为4条，请重试！"},
       {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::MalformedJson}, "4", "主控成本.txt", 1,
        "获取主控成本数据失败，请检查网络后重试！"},
-      // No records: the run completes, but nothing was collected to export.
+      // No records: nothing was collected, the run failed.
       {{.stockCount = 5, .dataCentreFailure = DataCentreFailure::Empty}, "4", "主控成本.txt", 1,
-       "请先采集数据,再导出数据！"},
+       "获取主控成本数据失败，请检查网络后重试！"},
       // A total that is no positive whole number: there is no stock list.
       {{.stockCount = 5, .totalText = "abc"}, "2", "主营业务.txt", 1, "获取股票列表失败，请检查网络后重试！"},
       {{.stockCount = 5, .totalText = "0"}, "3", "概念题材.txt", 1, "获取股票列表失败，请检查网络后重试！"},

@@ -35,11 +35,13 @@ TYPED_TEST_P(ExportCases, LineFormats) {
     const char* line;
   } cases[] = {
       {2, 1, "0|000001|MSCI概念|0.000"},      {3, 1, "0|000001|MSCI概念|0.000"},
-      {4, 1, "0|000001|MSCI概念|0.000"},      {2, 3, "0|000001|空值|MSCI概念|0.000"},
-      {3, 12, "0|000001|空值|MSCI概念|0.000"}, {1, 1, "0|000001|空值|MSCI概念|0.000"},
+      {4, 1, "0|000001|MSCI概念|0.000"},
+      // "空值" is no data number: a line that carries one takes the selected number.
+      {2, 3, "0|000001|3|MSCI概念|0.000"}, {3, 12, "0|000001|12|MSCI概念|0.000"}, {1, 1, "0|000001|1|MSCI概念|0.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExportLine(table.Rows()[0], c.kind, c.dataNumber), c.line) << c.kind;
-  // Written unchanged.
+  // Any other cell is written as it stands.
+  EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "7", "MSCI概念"), 2, 12), "0|000001|7|MSCI概念|0.000");
   EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "空值", "a|b"), 2, 1), "0|000001|a|b|0.000");
   EXPECT_EQ(ExportFileName(1), "主营业务＋概念题材.txt");
   EXPECT_EQ(ExportFileName(2), "主营业务.txt");
@@ -67,7 +69,8 @@ TYPED_TEST_P(ExportCases, WritesTheFileOfTheKindSelectedNow) {
   EXPECT_EQ(outcome.result, ExportResult::Written);
   EXPECT_EQ(outcome.path, path);
   EXPECT_EQ(display.exportPath, path);
-  EXPECT_EQ(display.infos, std::vector<std::string>{"数据导出完成！"});
+  EXPECT_EQ(display.infos, std::vector<std::string>{"数据导出完成！共2行，已保存到：" + path});
+  EXPECT_EQ(outcome.lines, 2);
   EXPECT_TRUE(completeWhenShown);
   // GBK, CR LF after every line, no byte-order mark; Thai is not in GBK.
   EXPECT_EQ(test::ReadFileBytes(path), ToGbk("1|600000|银行业务；证券?投资|0.000\r\n0|000001||0.000\r\n"));
@@ -136,7 +139,44 @@ TYPED_TEST_P(ExportCases, FailureSaysSoAndKeepsTheOldFile) {
   EXPECT_FALSE(test::FileExists(path + ".partial"));
 }
 
+// Rows the user may not expect are exported only after every question was
+// answered 是; a 否 writes nothing (the old file stays) and asks no further.
+TYPED_TEST_P(ExportCases, QuestionsComeBeforeTheFolderAndNoKeepsTheOldFile) {
+  test::TestFolder folder;
+  TypeParam holder;
+  ResultTable& table = holder.Table();
+  AddRow(table, "1", "600000", "空值", "new");
+  AddRow(table, "0", "000001", "空值", "");
+  const std::string path = folder.File("主控成本.txt");
+  test::WriteFileBytes(path, "old\r\n");
+  // An incomplete kind-2 run with data number 1, exported as kind 4 with 5.
+  const CollectedRun run{.kind = 2, .dataNumber = 1, .result = RunResult::Incomplete, .expected = 3, .missing = 2};
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "是" : "否");
+    test::RecordingDisplay display;
+    display.folder = folder.path();
+    display.kind = 4;
+    display.dataNumber = 5;
+    display.answer = yes;
+    const ExportOutcome outcome = ExportResults(table, display, run);
+    const std::vector<std::string> asked = ExportQuestions(run, 2, 4, 5);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(display.questions, yes ? asked : std::vector<std::string>{asked[0]});
+    EXPECT_EQ(outcome.questions, display.questions);
+    if (yes) {
+      EXPECT_EQ(outcome.result, ExportResult::Written);
+      EXPECT_EQ(test::ReadFileBytes(path), "1|600000|5|new|0.000\r\n0|000001|5||0.000\r\n");
+    } else {
+      EXPECT_EQ(outcome.result, ExportResult::Declined);
+      EXPECT_EQ(std::count(display.log.begin(), display.log.end(), "choose folder"), 0);
+      EXPECT_TRUE(display.infos.empty());
+      EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+    }
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ExportCases, LineFormats, WritesTheFileOfTheKindSelectedNow,
-                            EmptyTableAndCancelledChoiceWriteNothing, FailureSaysSoAndKeepsTheOldFile);
+                            EmptyTableAndCancelledChoiceWriteNothing, FailureSaysSoAndKeepsTheOldFile,
+                            QuestionsComeBeforeTheFolderAndNoKeepsTheOldFile);
 
 }  // namespace vb::test

@@ -274,19 +274,13 @@ TYPED_TEST_P(JobCases, MissingSourceStopsTheRunWithAMessage) {
       EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1));
     }
   }
-  for (DataCentreFailure failure :
-       {DataCentreFailure::NoResponse, DataCentreFailure::ServerError, DataCentreFailure::MalformedJson}) {
+  // A document without records brought nothing either.
+  for (DataCentreFailure failure : {DataCentreFailure::NoResponse, DataCentreFailure::ServerError,
+                                    DataCentreFailure::MalformedJson, DataCentreFailure::Empty}) {
     SCOPED_TRACE(static_cast<int>(failure));
     JobRun<TypeParam> run({.stockCount = 10, .dataCentreFailure = failure});
     EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::SourceFailed);
     ExpectFrame(run.display, kCostDataFailed);
-    EXPECT_EQ(run.table.RowCount(), 0);
-  }
-  {
-    // A document without records is no failure: it completes over an empty table.
-    JobRun<TypeParam> run({.stockCount = 10, .dataCentreFailure = DataCentreFailure::Empty});
-    EXPECT_EQ(run.Run(kKindMainForceCost).result, RunResult::Completed);
-    ExpectFrame(run.display, "主控成本数据更新完毕！");
     EXPECT_EQ(run.table.RowCount(), 0);
   }
 }
@@ -740,7 +734,7 @@ TYPED_TEST_P(ControllerCases, NoRunStartsWhileAnExportWrites) {
   run.display.infos.clear();
   run.controller.ExportResults();
   EXPECT_EQ(clicks, 3);  // once per line
-  EXPECT_EQ(run.display.infos, std::vector<std::string>{"数据导出完成！"});
+  EXPECT_EQ(run.display.infos, std::vector<std::string>{ExportDoneMessage(3, folder.File("主营业务.txt"))});
   EXPECT_EQ(run.service.Stats().quoteTotal, 1);
   EXPECT_EQ(test::ReadFileBytes(folder.File("主营业务.txt")).size(), [&] {
     size_t bytes = 0;

@@ -36,6 +36,8 @@ class RecordingDisplay : public RunDisplay {
   int pendingCalls = 0;
   std::function<void()> onPendingMessages;
   std::function<void(const std::string&)> onInfo;  // runs inside ShowInfo
+  bool answer = false;                 // what Ask answers (true: 是)
+  std::vector<std::string> questions;  // Ask texts
 
   void SetStartCaption(std::string_view text) override {
     caption = text;
@@ -66,6 +68,11 @@ class RecordingDisplay : public RunDisplay {
     infos.emplace_back(message);
     log.push_back("info " + infos.back());
     if (onInfo) onInfo(infos.back());
+  }
+  bool Ask(std::string_view question) override {
+    questions.emplace_back(question);
+    log.push_back("ask " + questions.back());
+    return answer;
   }
   void ProcessPendingMessages() override {
     ++pendingCalls;

@@ -201,6 +201,19 @@ TEST(DuiMessageBoxTest, TheBoxGrowsWithItsText) {
   EXPECT_FLOAT_EQ(s.label.Y, 43);
   ASSERT_EQ(s.buttons.size(), 1u);
   EXPECT_FLOAT_EQ(s.buttons[0].Y, float(s.height - 35));
+
+  // A line wider than the widest box (640) wraps there: a long path.
+  const std::string path = "数据导出完成！共5000行，已保存到：D:\\" + std::string(60, 'x') + "\\" +
+                           std::string(60, 'y') + "\\主营业务.txt";
+  float oneLine = 0;
+  RunBox(path, NoticeStyle(), &s, [&](HWND w) {
+    MeasuredWidth(w, ToWide(path), &oneLine);
+    PressKey(VK_ESCAPE)(w);
+  });
+  EXPECT_LE(s.width, 640);
+  EXPECT_GT(s.width, 600);
+  EXPECT_GT(s.height, int(std::ceil(oneLine)) + 100) << "no second line";
+  EXPECT_LE(s.label.Width, 640 - 120 + 10);
 }
 
 // A box wider and taller than its skin picture shows one face: the

@@ -1,6 +1,7 @@
 #include "ui/dialogs/folder_picker.h"
 
 #include <shlobj.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 #include "base/file_io.h"
@@ -55,6 +56,7 @@ std::optional<std::string> PickWithFileDialog(const FolderPickerArgs& args) {
       dialog->SetFolder(folder.get());
     }
   }
+  if (!args.name.empty()) dialog->SetFileName(ToWide(args.name).c_str());
   if (FAILED(dialog->Show(args.owner))) return std::string();  // cancelled (or closed with the owner)
   IShellItem* chosen = nullptr;
   if (FAILED(dialog->GetResult(&chosen)) || !chosen) return std::string();
@@ -68,19 +70,25 @@ std::optional<std::string> PickWithFileDialog(const FolderPickerArgs& args) {
 struct ClassicStart {
   std::wstring title;
   std::wstring folder;
+  std::wstring name;  // the edit box's text at the start
 };
+
+// The edit box of the classic browser (BIF_EDITBOX).
+constexpr int kClassicEditBoxId = 0x3744;
 
 int CALLBACK ClassicCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
     const auto* start = reinterpret_cast<const ClassicStart*>(data);
     SetWindowTextW(dialog, start->title.c_str());
     if (!start->folder.empty()) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder.c_str()));
+    // After the selection, which puts the folder's short name there.
+    if (!start->name.empty()) SetDlgItemTextW(dialog, kClassicEditBoxId, start->name.c_str());
   }
   return 0;
 }
 
 std::string PickWithFolderBrowser(const FolderPickerArgs& args) {
-  ClassicStart start{.title = ToWide(args.title)};
+  ClassicStart start{.title = ToWide(args.title), .name = ToWide(args.name)};
   if (!args.startFolder.empty() && FolderExists(args.startFolder)) start.folder = ToWide(args.startFolder);
   BROWSEINFOW info{};
   info.hwndOwner = args.owner;
@@ -101,6 +109,21 @@ std::string PickFolder(const FolderPickerArgs& args) {
   ComScope com;
   if (std::optional<std::string> picked = PickWithFileDialog(args)) return *picked;
   return PickWithFolderBrowser(args);
+}
+
+bool OpenFolderWindow(const std::string& folder) {
+  if (folder.empty() || !FolderExists(folder)) return false;
+  ComScope com;
+  const std::wstring path = ToWide(folder);
+  // The folder is the item the shell opens with its own handler for
+  // folders; nothing is parsed as a command line.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) != FALSE;
 }
 
 }  // namespace vb

@@ -11,6 +11,10 @@
 // picker runs its own modal loop on the calling thread, so the window's
 // other messages go on being dispatched while it is open; COM is started
 // on the thread for the call when nobody has started it yet.
+//
+// OpenFolderWindow shows a folder in the shell's own window (Explorer),
+// handing the path to the shell as the item to open, never as part of a
+// command line.
 #pragma once
 
 #include <windows.h>
@@ -23,8 +27,13 @@ struct FolderPickerArgs {
   HWND owner = nullptr;     // not owned; disabled while the picker is open
   std::string title;        // UTF-8 caption of the dialog
   std::string startFolder;  // UTF-8; where it opens (ignored when it does not exist)
+  std::string name;         // UTF-8; put into the name box at the start (a folder's path); empty: none
 };
 
 std::string PickFolder(const FolderPickerArgs& args);
+
+// Opens an existing folder (UTF-8 path) in a shell window; false when the
+// folder does not exist or the shell could not open it.
+bool OpenFolderWindow(const std::string& folder);
 
 }  // namespace vb

@@ -19,6 +19,9 @@ namespace vb {
 namespace {
 
 constexpr int kBoxWidth = 320, kBoxHeight = 150;
+// A box widens for its text up to this width (or its placement's, when
+// less); a longer line wraps.
+constexpr int kMaxBoxWidth = 640;
 constexpr int kTextTop = 43;
 constexpr int kIconSize = 40;
 constexpr Colour kLightFaceTitle = 0x333333;
@@ -253,13 +256,15 @@ void WireBox(Box& box) {
   });
 }
 
-// Sizes the box to its text (the text's own line breaks wrap it) and
-// centres it again when it grew.
+// Sizes the box to its text (the text's own line breaks wrap it, and so
+// does the widest box) and centres it again when it grew.
 void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
-    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), &measured);
+    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
+                     nullptr, &measured);
   }
   bool grown = false;
   if (measured.Width > l.text.Width) {
