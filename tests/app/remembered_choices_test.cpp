@@ -266,12 +266,15 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     MainWindow w(given);
     ASSERT_TRUE(w.Create(givenArgs));
     DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
-    EXPECT_EQ(menu.ItemState(5), kItemChecked) << "the given 2, not the remembered 4";
-    EXPECT_EQ(menu.ItemState(6), kItemNormal);
+    const int one = MenuItemIndex(menu, kMenuConnectionTexts[0]);
+    const int two = MenuItemIndex(menu, kMenuConnectionTexts[1]);
+    const int four = MenuItemIndex(menu, kMenuConnectionTexts[2]);
+    EXPECT_EQ(menu.ItemState(two), kItemChecked) << "the given 2, not the remembered 4";
+    EXPECT_EQ(menu.ItemState(four), kItemNormal);
     Pick(w.kindSelector, 3);  // another choice is written: the connections stay 4
     EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
-    menu.items[3].routine();  // 1 connection
-    EXPECT_EQ(menu.ItemState(4), kItemChecked);
+    menu.items[size_t(one - 1)].routine();
+    EXPECT_EQ(menu.ItemState(one), kItemChecked);
     EXPECT_EQ(LoadRememberedChoices(path).connections, 1);
   }
   {
@@ -279,7 +282,8 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     given.connections = 2;
     MainWindow w(given);  // not given this time: the remembered choice
     ASSERT_TRUE(w.Create(args));
-    EXPECT_EQ(w.trayAndClose.TrayMenu().ItemState(4), kItemChecked);
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    EXPECT_EQ(menu.ItemState(MenuItemIndex(menu, kMenuConnectionTexts[0])), kItemChecked);
   }
   // The skin and the place of the last session; a place off every screen
   // comes back onto the work area whole.
