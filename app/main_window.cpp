@@ -94,6 +94,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   KitStartup();
   exportFolder_ = ProgramFolder();
   choicesFile_ = args.choicesFile;
+  connectionsGiven_ = args.connectionsGiven;
   if (!choicesFile_.empty()) remembered_ = LoadRememberedChoices(choicesFile_);
   if (!CreateFrame()) return false;
   CreateSelectors();
@@ -249,7 +250,7 @@ void MainWindow::ApplyRememberedChoices() {
     }
     const Colour skin = ReadableSkin(remembered_.skinColour) ? remembered_.skinColour : kDefaultSkin;
     if (skin != host.skinColour) ApplySkin(skin, 0);
-    connections_ = remembered_.connections;
+    if (!connectionsGiven_) connections_ = remembered_.connections;
   }
   trayAndClose.EnableOpenFolder(exportedBefore_);
   trayAndClose.MarkConnections(connections_ > 0 ? connections_ : settings_.connections);
@@ -410,13 +411,14 @@ void MainWindow::RememberPlace() {
 
 void MainWindow::RememberChoices(bool exported) {
   if (choicesFile_.empty()) return;
-  // The connections only once chosen in the menu: until then the setting applies.
+  // The connections only once chosen in the menu: until then the setting
+  // applies, and a given setting leaves the remembered choice as it was.
   const RememberedChoices now{.exportFolder = exported ? exportFolder_ : remembered_.exportFolder,
                               .kind = SelectedKind(),
                               .dataNumber = SelectedDataNumber(),
                               .skinColour = host.skinColour,
                               .windowPosition = windowPosition_ ? windowPosition_ : remembered_.windowPosition,
-                              .connections = connections_};
+                              .connections = connections_ > 0 ? connections_ : remembered_.connections};
   if (now == remembered_) return;
   remembered_ = now;
   SaveRememberedChoices(choicesFile_, now);  // a choice that cannot be kept is no reason to stop

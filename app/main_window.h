@@ -88,6 +88,9 @@ struct MainWindowArgs {
   bool show = true;            // fade the window in; tests may keep it hidden
   bool quitOnDestroy = true;   // the end of the window ends the message loop
   std::string choicesFile;     // UTF-8 path of the remembered choices; empty: nothing is remembered
+  // The connections setting was given (option or variable): it wins over a
+  // remembered menu choice until a choice is made in the menu.
+  bool connectionsGiven = false;
 };
 
 class MainWindow final : public RunDisplay {
@@ -225,7 +228,9 @@ class MainWindow final : public RunDisplay {
   // What a run goes by: the program's settings as they stand when it
   // starts, with the connections chosen in the menu.
   Settings runSettings_;
-  int connections_ = 0;  // chosen in the menu, now or in an earlier session; 0: none (the setting applies)
+  // Chosen in the menu, now or (when the setting was not given) in an
+  // earlier session; 0: none (the setting applies).
+  int connections_ = 0;
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window
@@ -233,6 +238,7 @@ class MainWindow final : public RunDisplay {
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered
+  bool connectionsGiven_ = false;  // the connections setting was given for this start
   RememberedChoices remembered_;  // as last read or written
   std::optional<WindowPosition> windowPosition_;  // screen pixels; where the window was last seen
   bool closing_ = false;    // the program is ending

@@ -99,7 +99,8 @@ int ProgramStart(std::span<const std::string> args) {
 
   KitStartup();
   state.mainWindow = std::make_unique<MainWindow>(state.settings);
-  if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile()})) {
+  if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile(),
+                                 .connectionsGiven = SettingGiven(args, "--connections")})) {
     ProgramShutdown();
     return 1;
   }

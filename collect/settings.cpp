@@ -196,8 +196,14 @@ std::string ApplyEnvironment(Settings& settings) {
   return {};
 }
 
-std::string LoadSettings(Settings& settings, std::span<const std::string> args, std::vector<std::string>* rest) {
-  if (std::string problem = ApplyEnvironment(settings); !problem.empty()) return "bad environment variable " + problem;
+namespace {
+
+// Walks the setting options among `args` ("--quote-host H" or
+// "--quote-host=H"), handing each option and its value to `setting` and
+// every other argument to `other`; stops at the first problem either
+// returns, or at an option without its value.
+template <typename Setting, typename Other>
+std::string WalkArguments(std::span<const std::string> args, Setting setting, Other other) {
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view option = args[i];
     std::string_view value;
@@ -208,17 +214,44 @@ std::string LoadSettings(Settings& settings, std::span<const std::string> args, 
       inlineValue = true;
     }
     if (FindEntry(option) == nullptr) {
-      if (rest == nullptr) return "unknown argument " + args[i];
-      rest->push_back(args[i]);
+      if (std::string problem = other(args[i]); !problem.empty()) return problem;
       continue;
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) return std::string(option) + " needs a value";
       value = args[++i];
     }
-    if (std::string problem = ApplySetting(settings, option, value); !problem.empty()) return problem;
+    if (std::string problem = setting(option, value); !problem.empty()) return problem;
   }
   return {};
+}
+
+}  // namespace
+
+std::string LoadSettings(Settings& settings, std::span<const std::string> args, std::vector<std::string>* rest) {
+  if (std::string problem = ApplyEnvironment(settings); !problem.empty()) return "bad environment variable " + problem;
+  return WalkArguments(
+      args, [&](std::string_view option, std::string_view value) { return ApplySetting(settings, option, value); },
+      [&](const std::string& argument) -> std::string {
+        if (rest == nullptr) return "unknown argument " + argument;
+        rest->push_back(argument);
+        return {};
+      });
+}
+
+bool SettingGiven(std::span<const std::string> args, std::string_view option) {
+  const SettingEntry* entry = FindEntry(option);
+  if (entry == nullptr) return false;
+  if (!EnvironmentValue(entry->name.environment).empty()) return true;
+  bool given = false;
+  WalkArguments(
+      args,
+      [&](std::string_view name, std::string_view) {
+        given = given || name == option;
+        return std::string();
+      },
+      [](const std::string&) { return std::string(); });
+  return given;
 }
 
 std::string SettingValue(const Settings& settings, std::string_view option) {

@@ -74,6 +74,12 @@ bool AsksForHelp(std::span<const std::string> args);
 std::string LoadSettings(Settings& settings, std::span<const std::string> args,
                          std::vector<std::string>* rest = nullptr);
 
+// True when the setting named by `option` is given for this start: its
+// VELLBROOK_* variable is set and not empty, or the option stands among
+// `args` as LoadSettings reads them. The window lets a given connections
+// setting win over the choice it remembers from an earlier session.
+bool SettingGiven(std::span<const std::string> args, std::string_view option);
+
 // The value of a setting as text, for --help and messages.
 std::string SettingValue(const Settings& settings, std::string_view option);
 

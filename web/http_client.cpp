@@ -62,7 +62,7 @@ struct Exchange {
   int status = 0;
   std::string headers;  // header lines, each ending in CR LF; no status line
   std::string body;
-  std::string connection;  // ConnectionKey of the connection it ran on; empty when unknown
+  std::string connection;  // ConnectionKey of the connection it ran on; empty when unknown or not asked
   bool resend = false;     // it was spoilt by an earlier exchange on its connection: send it again
 };
 
@@ -205,44 +205,119 @@ std::string ConnectionKey(HINTERNET request) {
   return key;
 }
 
-// How the latest exchange on each recently used connection ended, by
-// ConnectionKey. Process-wide, as WinHTTP may share its pool of kept-alive
-// connections between sessions.
-class ConnectionHistory {
+// Connections that an exchange left out of step while WinHTTP kept them
+// (by ConnectionKey), each forgotten after kRememberedConnections more
+// exchanges. Process-wide, as WinHTTP may share its pool of kept-alive
+// connections between sessions. While it holds none, no exchange needs to
+// know its connection's key.
+class SpoiltConnections {
  public:
-  enum class Last { Unknown, Answered, Spoilt };
-
-  static ConnectionHistory& Shared() {
-    static ConnectionHistory* const history = new ConnectionHistory;
-    return *history;
+  static SpoiltConnections& Shared() {
+    static SpoiltConnections* const spoilt = new SpoiltConnections;
+    return *spoilt;
   }
 
-  // How the latest exchange on `key` ended; the entry is forgotten.
-  Last Take(const std::string& key) {
-    if (key.empty()) return Last::Unknown;
+  // An exchange starts: true when some connection is remembered (it must
+  // then tell its key to Take). Ages the remembered ones.
+  bool Starting() {
+    if (count_.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard lock(mutex_);
+    ++exchanges_;
+    while (!entries_.empty() && exchanges_ - entries_.front().second > kRememberedConnections) entries_.pop_front();
+    count_.store(entries_.size(), std::memory_order_release);
+    return !entries_.empty();
+  }
+
+  // True when `key` was left out of step; the entry is forgotten.
+  bool Take(const std::string& key) {
+    if (key.empty()) return false;
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == key) {
-        const Last last = it->second ? Last::Answered : Last::Spoilt;
         entries_.erase(it);
-        return last;
+        count_.store(entries_.size(), std::memory_order_release);
+        return true;
       }
     }
-    return Last::Unknown;
+    return false;
   }
 
-  // An exchange on `key` came to the end of its response.
-  void Record(std::string key, bool answered) {
+  // An exchange on `key` ended with no usable answer, its connection kept.
+  void Record(std::string key) {
     if (key.empty()) return;
     std::lock_guard lock(mutex_);
-    entries_.emplace_back(std::move(key), answered);
+    entries_.emplace_back(std::move(key), exchanges_);
     if (entries_.size() > kRememberedConnections) entries_.pop_front();
+    count_.store(entries_.size(), std::memory_order_release);
   }
 
  private:
-  SlimLock mutex_;  // guards entries_
-  std::deque<std::pair<std::string, bool>> entries_;  // key, answered
+  std::atomic<size_t> count_{0};  // entries_.size(), read without the lock
+  SlimLock mutex_;                // guards everything below
+  size_t exchanges_ = 0;          // exchanges started while some entry was held
+  std::deque<std::pair<std::string, size_t>> entries_;  // key, exchanges_ when recorded
 };
+
+// Kept-alive connections waiting in WinHTTP's pool after a usable answer,
+// counted by proxy, host and port: a request that starts while one waits
+// goes out on a reused connection. A failed exchange clears the count (the
+// server may have dropped the others too). Process-wide, like the pool.
+class CleanConnections {
+ public:
+  static CleanConnections& Shared() {
+    static CleanConnections* const clean = new CleanConnections;
+    return *clean;
+  }
+
+  // A request to `target` starts: true when it takes a waiting connection.
+  bool Take(const std::string& target) {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, waiting] : counts_) {
+      if (name != target) continue;
+      if (waiting == 0) return false;
+      --waiting;
+      return true;
+    }
+    return false;
+  }
+  // An exchange to `target` ended with a usable answer, its connection kept.
+  void Put(const std::string& target) {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, waiting] : counts_) {
+      if (name == target) {
+        ++waiting;
+        return;
+      }
+    }
+    if (counts_.size() >= kRememberedConnections) counts_.erase(counts_.begin());
+    counts_.emplace_back(target, 1);
+  }
+  void Clear(const std::string& target) {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, waiting] : counts_) {
+      if (name == target) waiting = 0;
+    }
+  }
+
+ private:
+  SlimLock mutex_;  // guards counts_
+  std::vector<std::pair<std::string, size_t>> counts_;  // target, connections waiting
+};
+
+// True when the response headers ask to close the connection after it.
+bool ClosesAfter(std::string_view headers) {
+  size_t start = 0;
+  while (start < headers.size()) {
+    size_t end = headers.find("\r\n", start);
+    if (end == std::string_view::npos) end = headers.size();
+    const HeaderField field = SplitHeaderLine(headers.substr(start, end - start));
+    if (EqualsIgnoringCase(field.name, "Connection") && EqualsIgnoringCase(TrimSpaces(field.value), "close")) {
+      return true;
+    }
+    start = end + 2;
+  }
+  return false;
+}
 
 // One exchange, shared by the helper thread that runs it and the caller that
 // watches it. It holds its own copies of what goes out, since a caller that
@@ -250,6 +325,7 @@ class ConnectionHistory {
 struct ExchangeJob {
   FetchArgs args;  // the caller's, with every pointer cleared
   RequestUrl url;
+  std::string target;  // proxy, host and port: what WinHTTP pools connections by
   std::string completedHeaders;
   std::string cookies;
   std::optional<int> timeoutMs;
@@ -422,6 +498,9 @@ Exchange RunAttempt(ExchangeJob& job) {
   void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
   const DWORD size = static_cast<DWORD>(body.size());
 
+  // Whether the request goes out on a connection kept from an earlier
+  // exchange, by the count of kept ones.
+  const bool reused = CleanConnections::Shared().Take(job.target);
   bool received = false;
   for (int round = 0;; ++round) {
     job.Sent();
@@ -432,17 +511,22 @@ Exchange RunAttempt(ExchangeJob& job) {
     if (!credentials || result.status != credentials->challengeStatus || round == kMaxAuthRounds) break;
     if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) break;
   }
-  // A connection that WinHTTP reused after an exchange that went wrong on
-  // it may still hold that exchange's bytes, which would be read as this
+  // A connection that WinHTTP kept after an exchange that left it out of
+  // step may still hold that exchange's bytes, which would be read as this
   // answer: drop the request unread (which closes the connection) and send
   // it again. So too when a reused connection breaks before any answer.
   // Only a GET or HEAD goes out twice; a POST may have had its effect.
-  result.connection = ConnectionKey(r);
-  const ConnectionHistory::Last last = ConnectionHistory::Shared().Take(result.connection);
+  // The key of the connection is asked for (a round trip to the system
+  // under Wine) only while such a connection is remembered, or when this
+  // answer could leave its own connection out of step.
   const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
-  if (last == ConnectionHistory::Last::Spoilt) return Exchange{.resend = repeatable};
+  if (SpoiltConnections::Shared().Starting()) {
+    result.connection = ConnectionKey(r);
+    if (SpoiltConnections::Shared().Take(result.connection)) return Exchange{.resend = repeatable};
+  }
   if (!received || job.abandoned) {
-    return Exchange{.resend = repeatable && !received && last == ConnectionHistory::Last::Answered};
+    CleanConnections::Shared().Clear(job.target);
+    return Exchange{.resend = repeatable && !received && reused};
   }
   job.HeadersIn();
 
@@ -451,18 +535,29 @@ Exchange RunAttempt(ExchangeJob& job) {
   const bool success = result.status >= 200 && result.status <= 299;
   const std::optional<unsigned long long> announced =
       expectBody ? ContentLengthOf(r) : std::optional<unsigned long long>(0);
-  if (!success || encoded || (expectBody && announced == 0ull)) {
+  const bool kept = success && !encoded && !(expectBody && announced == 0ull);
+  if (!kept) {
     // No usable answer: the connection is closed after it rather than kept.
     DWORD close = WINHTTP_DISABLE_KEEP_ALIVE;
     WinHttpSetOption(r, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
+  } else if (!announced && result.connection.empty()) {
+    // A body of no announced length (chunked) may end early and stay kept.
+    result.connection = ConnectionKey(r);
   }
 
   const std::optional<std::wstring> raw = QueryHeader(r, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (raw) result.headers = HeaderLinesOf(*raw);
-  if (!ReadBody(r, announced, job, result.body)) return Exchange{};
+  if (!ReadBody(r, announced, job, result.body)) {
+    CleanConnections::Shared().Clear(job.target);
+    return Exchange{};
+  }
   result.ok = true;
   result.answered = success && !encoded && (!expectBody || !result.body.empty());
-  ConnectionHistory::Shared().Record(result.connection, result.answered);
+  if (!result.answered) {
+    if (kept) SpoiltConnections::Shared().Record(result.connection);
+  } else if (!ClosesAfter(result.headers)) {
+    CleanConnections::Shared().Put(job.target);
+  }
   return result;
 }
 
@@ -783,6 +878,7 @@ std::string WebClient::Fetch(const FetchArgs& args) {
       // A connection handle only names host and port; the sockets live in
       // WinHTTP's pool and are reused across handles.
       const std::string key = proxy + "\n" + url->host + ":" + std::to_string(url->port);
+      job->target = key;
       if (kept && kept->connection_ && kept->connectionKey_ == key) {
         job->connection = kept->connection_.get();
       } else if (kept) {

@@ -41,7 +41,13 @@
 // end of the body, and the rest waits on the connection): a request that
 // lands on a connection whose previous exchange gave no usable answer, or
 // that breaks before any answer on a reused connection, is dropped unread
-// and sent once more on a fresh connection.
+// and sent once more on a fresh connection. Reuse is told by a count of the
+// connections kept after usable answers (a failed exchange clears it), so a
+// GET that breaks on a connection WinHTTP had to open anew, in place of a
+// kept one the server dropped, may go out a second time too. The
+// connection's own key, which costs a round trip to the system under Wine,
+// is asked for only while a connection left out of step is remembered, and
+// for a kept answer of no announced length (the kind that can leave one).
 //
 // What this cannot catch: a server that sends bytes nobody asked for after
 // a complete answer (a second answer, say). The exchange looks whole, and

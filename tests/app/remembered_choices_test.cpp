@@ -255,6 +255,36 @@ TEST(RememberedChoices, TheMainWindowStartsWithTheChoicesOfTheLastSession) {
     DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
     EXPECT_EQ(menu.ItemState(MenuItemIndex(menu, kMenuConnectionTexts[2])), kItemChecked);
   }
+  // A connections setting given at the start (option or variable) wins over
+  // the remembered choice for that session and leaves it remembered; a
+  // choice in the menu then applies and is remembered.
+  {
+    Settings given;
+    given.connections = 2;
+    MainWindowArgs givenArgs = args;
+    givenArgs.connectionsGiven = true;
+    MainWindow w(given);
+    ASSERT_TRUE(w.Create(givenArgs));
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    const int one = MenuItemIndex(menu, kMenuConnectionTexts[0]);
+    const int two = MenuItemIndex(menu, kMenuConnectionTexts[1]);
+    const int four = MenuItemIndex(menu, kMenuConnectionTexts[2]);
+    EXPECT_EQ(menu.ItemState(two), kItemChecked) << "the given 2, not the remembered 4";
+    EXPECT_EQ(menu.ItemState(four), kItemNormal);
+    Pick(w.kindSelector, 3);  // another choice is written: the connections stay 4
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 4);
+    menu.items[size_t(one - 1)].routine();
+    EXPECT_EQ(menu.ItemState(one), kItemChecked);
+    EXPECT_EQ(LoadRememberedChoices(path).connections, 1);
+  }
+  {
+    Settings given;
+    given.connections = 2;
+    MainWindow w(given);  // not given this time: the remembered choice
+    ASSERT_TRUE(w.Create(args));
+    DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+    EXPECT_EQ(menu.ItemState(MenuItemIndex(menu, kMenuConnectionTexts[0])), kItemChecked);
+  }
   // The skin and the place of the last session; a place off every screen
   // comes back onto the work area whole.
   ASSERT_TRUE(SaveRememberedChoices(path, {.skinColour = RGB(0x20, 0x30, 0x40),

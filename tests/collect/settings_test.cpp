@@ -26,7 +26,7 @@ std::pair<std::string, std::string> TwoValidValues(std::string_view placeholder)
 
 // Each setting is read from its option (both spellings) and from its
 // variable, the option wins, nothing set keeps the default, and no other
-// setting changes meanwhile.
+// setting changes meanwhile; each is told given by its option or variable.
 TEST(Settings, EveryNameIsReadFromItsOptionAndItsVariable) {
   const Settings defaults;
   for (const SettingName& name : SettingNames()) {
@@ -44,7 +44,14 @@ TEST(Settings, EveryNameIsReadFromItsOptionAndItsVariable) {
     };
 
     EXPECT_EQ(SettingValue(load({}), option), SettingValue(defaults, option));
+    // Given or not: the value of another option that reads like this one is
+    // no option.
+    const std::string other = option == "--rest-ms" ? "--retries" : "--rest-ms";
+    EXPECT_FALSE(SettingGiven(std::vector<std::string>{"x", other, option}, option));
+    EXPECT_TRUE(SettingGiven(std::vector<std::string>{"x", option, SettingValue(defaults, option)}, option));
+    EXPECT_TRUE(SettingGiven(std::vector<std::string>{option + "=" + fromOption}, option));
     SetEnvironmentVariableW(variable.c_str(), ToWide(fromVariable).c_str());
+    EXPECT_TRUE(SettingGiven({}, option));
     const Settings byVariable = load({});
     const Settings byOption = load({option, fromOption});
     const Settings byJoinedOption = load({option + "=" + fromOption});
