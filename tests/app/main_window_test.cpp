@@ -821,7 +821,9 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
 
       const std::string file = test::ReadFileBytes(path);
       const ExportOutcome& exported = w.Controller().LastExport();
-      if (answer != Answer::Yes && !c.questions.empty()) EXPECT_EQ(exported.result, ExportResult::Declined);
+      if (answer != Answer::Yes && !c.questions.empty()) {
+        EXPECT_EQ(exported.result, ExportResult::Declined);
+      }
       if (answer == Answer::Yes || c.questions.empty()) {
         // Whole rows, each as the table holds it now; during a run the
         // rows so far.

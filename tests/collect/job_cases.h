@@ -424,7 +424,9 @@ TYPED_TEST_P(JobCases, EachPageLayoutGivesTheRightCells) {
     const bool concepts = c.kind != kKindMainBusiness;
     ASSERT_EQ(run.table.RowCount(), company && concepts ? 24 : 12);
     for (int i = 1; i <= 12; ++i) {
-      if (company) EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1)) << i;
+      if (company) {
+        EXPECT_EQ(run.Row(i)[4], run.universe().MainBusiness(i - 1)) << i;
+      }
       if (concepts) {
         EXPECT_EQ(run.Row(company ? 12 + i : i)[4], run.universe().ExpectedConceptText(i - 1)) << i;
       }
@@ -505,7 +507,9 @@ TYPED_TEST_P(JobCases, FailedPagesAreAskedForAgainAtTheEndOfTheirPass) {
     ASSERT_GE(pageTargets.size(), 20 + retried.size());
     EXPECT_EQ(std::vector<std::string>(pageTargets.begin() + 20, pageTargets.begin() + 20 + long(retried.size())),
               retried);
-    if (kind1) EXPECT_EQ(pageTargets[20 + retried.size()], "next pass");
+    if (kind1) {
+      EXPECT_EQ(pageTargets[20 + retried.size()], "next pass");
+    }
     run.ExpectNoRejections();
   }
   {
