@@ -15,8 +15,6 @@
 namespace vb {
 namespace {
 
-constexpr Colour kLight = 0xECECEC;
-constexpr Colour kDark = 0x606060;
 // The percentage over the bar: dark on a light halo.
 constexpr Colour kPercentText = 0x202020;
 
@@ -185,7 +183,7 @@ void MainWindow::CreateProgressControls() {
                                   .minimum = 0, .maximum = 100, .vertical = 0, .rounded = 7, .visible = 0});
   const LayoutPlace& count = kMainLayout.countLabel;
   countLabel.Create(window_, {.x = count.x, .y = count.y, .width = count.width, .height = count.height,
-                              .textColour = ToArgb(kLight), .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold,
+                              .textColour = ToArgb(kLightText), .fontSize = 12, .fontStyle = Gdiplus::FontStyleBold,
                               .alignment = 2, .visible = 0});
   const LayoutPlace& percent = kMainLayout.percentLabel;
   percentLabel.Create(window_, {.x = percent.x, .y = percent.y, .width = percent.width, .height = percent.height,
@@ -214,11 +212,11 @@ void MainWindow::CreateButtonsAndNotes() {
                                    .text = exportFolder_, .visible = 0});
   const LayoutPlace& start = kMainLayout.startButton;
   startButton.Create(window_, {.x = start.x, .y = start.y, .width = start.width, .height = start.height,
-                               .caption = kIdleCaption, .textColour = ToArgb(kDark)});
+                               .caption = kIdleCaption, .textColour = ToArgb(kButtonCaption)});
   startButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnStartClicked(); });
   const LayoutPlace& exportPlace = kMainLayout.exportButton;
   exportButton.Create(window_, {.x = exportPlace.x, .y = exportPlace.y, .width = exportPlace.width,
-                                .height = exportPlace.height, .caption = kExportCaption, .textColour = ToArgb(kDark)});
+                                .height = exportPlace.height, .caption = kExportCaption, .textColour = ToArgb(kButtonCaption)});
   exportButton.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { OnExportClicked(); });
   const SkinTextColours colours = TextColoursFor(kDefaultSkin);
   const LayoutPlace& hint = kMainLayout.hintLabel;

@@ -5,9 +5,7 @@
 namespace vb {
 namespace {
 
-constexpr Colour kLight = 0xECECEC;
 constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kButtonCaption = 0x606060;
 constexpr int kNotesAlpha = 150;
 // The models below leave out the drawing's gradients and the window's
 // own translucency; this margin covers them.
@@ -23,7 +21,7 @@ double Channel(uint32_t value) {
 // the light face with the skin's gradient half-way down, 102 opaque (see
 // ui/controls/button.cpp). It is the worst case already: no margin.
 Colour ButtonFace(Colour skin) {
-  return Composite(ToArgb(skin, 102), Composite(ToArgb(kLight, 204), skin));
+  return Composite(ToArgb(skin, 102), Composite(ToArgb(kLightText, 204), skin));
 }
 
 bool Enough(Colour a, Colour b, double margin = kMargin) { return ContrastRatio(a, b) >= kMinContrast + margin; }
@@ -59,10 +57,10 @@ Colour Composite(Argb over, Colour under) {
 }
 
 SkinTextColours TextColoursFor(Colour skin) {
-  SkinTextColours colours{.title = ToArgb(kWhite, 250), .count = ToArgb(kLight)};
+  SkinTextColours colours{.title = ToArgb(kWhite, 250), .count = ToArgb(kLightText)};
   int alpha = kNotesAlpha;
-  while (alpha < 254 && !Enough(Composite(ToArgb(kLight, alpha), skin), skin)) alpha += 8;
-  colours.notes = ToArgb(kLight, alpha > 254 ? 254 : alpha);
+  while (alpha < 254 && !Enough(Composite(ToArgb(kLightText, alpha), skin), skin)) alpha += 8;
+  colours.notes = ToArgb(kLightText, alpha > 254 ? 254 : alpha);
   // The caption darkens in steps until it stands out from the face.
   const Colour face = ButtonFace(skin);
   Colour caption = kButtonCaption;

@@ -19,6 +19,9 @@ namespace vb {
 
 inline constexpr double kMinContrast = 3.0;
 inline constexpr Colour kDefaultSkin = 0x808080;  // grey
+// The texts' own colours, which TextColoursFor keeps where they read.
+inline constexpr Colour kLightText = 0xECECEC;      // notes and count
+inline constexpr Colour kButtonCaption = 0x606060;  // "开 始" and "导 出"
 
 struct SkinTextColours {
   Argb title = 0;    // the title label, white 250 with a halo
