@@ -84,7 +84,7 @@ class Cli : public testing::Test {
 
   static std::vector<std::string> Collect(const std::string& kind, const std::string& out,
                                           std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"collect", "--kind", kind, "--out", out, "--rest-ms", "0",
+    std::vector<std::string> args{"collect", "--kind", kind, "--out", out, "--rest-ms", "0", "--services", "classic",
                                   "--quote-host", service_->Host(), "--page-host", service_->Host(),
                                   "--datacenter-host", service_->Host()};
     args.insert(args.end(), more.begin(), more.end());
@@ -94,6 +94,7 @@ class Cli : public testing::Test {
   // What the window's export writes for this kind after its run.
   static std::string WindowExport(int kind, int dataNumber, const test::TestFolder& folder) {
     Settings settings;
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service_->Host();
     settings.restMs = 0;
     ResultTable table;

@@ -48,6 +48,7 @@ template <class Holder>
 struct JobRun {
   explicit JobRun(SampleServiceOptions options) : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 7;
   }

@@ -84,6 +84,7 @@ void Pump(DWORD ms) {
 // The settings of a window against the sample service.
 vb::Settings SettingsFor(const vb::SampleService& service, int restMs) {
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = restMs;
   return settings;
