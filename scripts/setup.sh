@@ -14,6 +14,7 @@ packages=(
   libboost1.81-dev             # Boost.Regex, header-only
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
+  openssl python3              # the TLS test: fresh certificates and loopback HTTPS servers
 )
 missing=()
 for p in "${packages[@]}"; do
