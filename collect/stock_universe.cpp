@@ -1,6 +1,7 @@
 #include "collect/stock_universe.h"
 
 #include <climits>
+#include <optional>
 
 #include "collect/number_text.h"
 #include "collect/progress.h"
@@ -89,23 +90,25 @@ StockUniverse FetchCurrentUniverse(JobContext& context) {
   StockUniverse universe;
   ForgetList(context);
   int listed = 0;
+  int total = 0;
   for (int page = 1; page <= kMaxListPages; ++page) {
     StockListPage read = FetchListPage(context, page);
-    if (context.cancelled) return universe;
-    if (!read.read) {
-      // A page past the first that fails ends the list short: the
-      // completion check tells.
-      if (page == 1) return universe;
-      break;
+    // A page that fails even when asked again fails the list.
+    if (context.cancelled || !read.read) {
+      context.stocks.clear();
+      return universe;
     }
     if (page == 1) {
+      // No total: the list was refused (or is empty).
       universe.totalText = read.totalText;
-      if (!WholeNumber(universe.totalText, 1, INT_MAX)) return universe;
+      const std::optional<int> number = WholeNumber(universe.totalText, 1, INT_MAX);
+      if (!number) return universe;
+      total = *number;
     }
-    if (read.listed == 0) break;
+    if (read.listed == 0) break;  // past the end
     listed += read.listed;
     for (StockRow& row : read.rows) context.stocks.push_back(std::move(row));
-    if (listed >= *WholeNumber(universe.totalText, 1, INT_MAX)) break;
+    if (listed >= total) break;
   }
   universe.count = static_cast<int>(context.stocks.size());
   universe.available = universe.count > 0;
@@ -153,7 +156,11 @@ int MatchStockRows(JobContext& context, std::string_view listBody) {
 StockListPage ReadStockListPage(std::string_view body) {
   StockListPage page;
   JsonObject json;
-  if (!json.Parse(Utf8ToGbk(body)) || json.TypeOf({.path = "data"}) != kJsonObject) return page;
+  // `data` is null past the end and when the query is refused; an answer
+  // without it is none of the list's.
+  if (!json.Parse(Utf8ToGbk(body))) return page;
+  const int data = json.TypeOf({.path = "data"});
+  if (data != kJsonObject && !(data == kJsonNull && json.Exists("rc"))) return page;
   page.read = true;
   page.totalText = json.GetText("data.total");
   std::vector<std::string> keys;

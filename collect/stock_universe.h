@@ -5,8 +5,9 @@
 //    answer {"data":{"total":N,"diff":[{"f12":code,"f13":market,"f14":name},
 //    ...]}} of at most 100 rows, `diff` a list or an object of members "0",
 //    "1", ...; pages 1, 2, ... in code order until the rows reach the total
-//    or a page brings none. A page that fails is asked once more after a
-//    rest of `restMs`.
+//    or a page brings none (`data` null: past the end). A page that fails
+//    is asked once more after a rest of `restMs`; one that fails again
+//    fails the list, and so does a first page without a total (refused).
 //  - classic: the older quote list in two requests: the first asks for one
 //    row only and serves to learn the total (its answer fills the request's
 //    `js` template, "...，total:NNNN}"); the second asks for a page exactly
@@ -49,7 +50,7 @@ int MatchStockRows(JobContext& context, std::string_view listBody);
 
 // One page of today's list as read from its body (UTF-8 JSON).
 struct StockListPage {
-  bool read = false;      // a JSON answer with a `data` object
+  bool read = false;      // a JSON answer of the list: a `data` object, or null beside "rc"
   std::string totalText;  // data.total
   int listed = 0;         // rows the page brought, those left out included
   std::vector<StockRow> rows;  // its rows with a six-digit code and market 1 or 0, in order

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "collect/ths_jobs.h"
 #include "recording_display.h"
 #include "test_folder.h"
+#include "tests/web/loopback_server.h"
 #include "tools/sample-service/sample_service.h"
 
 namespace vb::test {
@@ -44,8 +46,9 @@ TEST(StockListPage, ReadsBothShapesOfRowsAndLeavesOutOthers) {
        R"({"data":{"total":5,"diff":[{"f12":"00001","f13":0,"f14":"a"},{"f12":"BK0477","f13":90,"f14":"b"},)"
        R"({"f12":"600519","f13":1,"f14":"贵州茅台"},{"f12":"000002","f13":2,"f14":"c"},{"f12":"0000011","f13":0}]}})",
        true, "5", 5, {"1|600519|贵州茅台"}},
-      {"data null: past the end or refused", R"({"rc":0,"data":null})", false, "", 0, {}},
+      {"data null: past the end or refused", R"({"rc":0,"rt":6,"data":null})", true, "", 0, {}},
       {"no JSON", "<html>busy</html>", false, "", 0, {}},
+      {"JSON of something else", R"({"message":"busy"})", false, "", 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,6 +59,81 @@ TEST(StockListPage, ReadsBothShapesOfRowsAndLeavesOutOthers) {
     std::vector<std::string> rows;
     for (const StockRow& row : page.rows) rows.push_back(row.market + "|" + row.code + "|" + row.name);
     EXPECT_EQ(rows, c.rows);
+  }
+}
+
+// ---- Today's data centre -------------------------------------------------------
+
+// Pages of today's data centre from a scripted server: null members read as
+// missing ones, the rows are those of the older service's records, and a
+// refused page (success false) fails the run once it failed again.
+TEST(CostPages, NullMembersReadAsMissingAndARefusalFailsTheRun) {
+  const std::string first =
+      R"({"version":"a1","result":{"pages":2,"data":[)"
+      R"({"SECURITY_CODE":"600000","TOTALSCORE":null,"ORG_PARTICIPATE":null,"PARTICIPATE_TYPE_CN":null,)"
+      R"("PRIME_COST":7.125,"PRIME_COST_20DAYS":null,"PRIME_COST_60DAYS":null},)"
+      R"({"SECURITY_CODE":"000001","TOTALSCORE":72,"ORG_PARTICIPATE":0.4538,"PARTICIPATE_TYPE_CN":"中度控盘",)"
+      R"("PRIME_COST":12.3,"PRIME_COST_20DAYS":8,"PRIME_COST_60DAYS":6.849}],"count":3},)"
+      R"("success":true,"message":"ok","code":0})";
+  const std::string second =
+      R"({"version":"a1","result":{"pages":2,"data":[{"SECURITY_CODE":"300750","TOTALSCORE":55.5,)"
+      R"("ORG_PARTICIPATE":0.12345,"PARTICIPATE_TYPE_CN":"不控盘","PRIME_COST":10,"PRIME_COST_20DAYS":9.994,)"
+      R"("PRIME_COST_60DAYS":1}],"count":3},"success":true,"message":"ok","code":0})";
+  const std::string refused = R"({"version":null,"result":null,"success":false,"message":"返回数据为空","code":9201})";
+  const struct {
+    const char* name;
+    std::string page2;
+    RunResult result;
+    std::vector<std::string> rows;  // market|code|text
+    int requests;
+  } cases[] = {
+      {"two pages",
+       second,
+       RunResult::Completed,
+       {"1|600000|行业内:分, 机构参与度为:0%, 属于[], 最近1日主力成本:7.13元, 最近20日成本0.00元, 最近60日成本0.00元",
+        "0|000001|行业内:72分, 机构参与度为:45.38%, 属于[中度控盘], 最近1日主力成本:12.30元, 最近20日成本8.00元, "
+        "最近60日成本6.85元",
+        "0|300750|行业内:55.5分, 机构参与度为:12.35%, 属于[不控盘], 最近1日主力成本:10.00元, 最近20日成本9.99元, "
+        "最近60日成本1.00元"},
+       2},
+      {"second page refused", refused, RunResult::SourceFailed, {}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> targets;
+    std::mutex mutex;
+    LoopbackServer server([&](const RecordedRequest& request) {
+      std::lock_guard lock(mutex);
+      targets.push_back(request.target);
+      const bool one = request.target.find("&pageNumber=1&") != std::string::npos;
+      return ScriptedResponse{.raw = HttpResponse(200, one ? first : c.page2, "Content-Type: application/json\r\n")};
+    });
+    Settings settings;
+    settings.datacenterHost = server.Base();
+    settings.restMs = 5;
+    ResultTable table;
+    RecordingDisplay display;
+    display.kind = kKindMainForceCost;
+    CollectionController controller(settings, table, display);
+    controller.RunSelectedJob();
+    EXPECT_EQ(controller.LastRun().result, c.result);
+    std::vector<std::string> rows;
+    if (c.result == RunResult::Completed) {
+      for (int row = 1; row <= table.RowCount(); ++row) {
+        rows.push_back(table.GetCellText(row, kColumnMarket) + "|" + table.GetCellText(row, kColumnCode) + "|" +
+                       table.GetCellText(row, kColumnText));
+      }
+      EXPECT_EQ(controller.LastRun().message, "主控成本数据更新完毕！");
+    } else {
+      EXPECT_EQ(controller.LastRun().message, kCostDataFailed);
+    }
+    EXPECT_EQ(rows, c.rows);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(static_cast<int>(targets.size()), c.requests);
+    EXPECT_TRUE(targets[0].starts_with("/api/data/v1/get?reportName=RPT_DMSK_TS_STOCKNEW&")) << targets[0];
+    EXPECT_NE(targets[0].find("&pageSize=500&pageNumber=1&source=WEB&client=WEB&token=894050c76af8597a853f5b408b759f5d"),
+              std::string::npos)
+        << targets[0];
   }
 }
 
@@ -218,6 +296,7 @@ TEST(Services, AFailingListOrCostPageIsAskedOnceMore) {
   } cases[] = {
       {"list page 2 once", kKindMainBusiness, {2}, RunResult::Completed, "主营业务数据更新完毕！"},
       {"list page 1 twice", kKindMainBusiness, {1, 2}, RunResult::SourceFailed, kStockListFailed},
+      {"list page 3 twice", kKindMainBusiness, {3, 4}, RunResult::SourceFailed, kStockListFailed},
       {"cost page 2 once", kKindMainForceCost, {2}, RunResult::Completed, "主控成本数据更新完毕！"},
       {"cost page 2 twice", kKindMainForceCost, {2, 3}, RunResult::SourceFailed, kCostDataFailed},
   };
@@ -231,7 +310,9 @@ TEST(Services, AFailingListOrCostPageIsAskedOnceMore) {
     ASSERT_GT(run.requests.urls.size(), size_t(c.drop[0]));
     // The dropped request and the next one ask for the same page.
     EXPECT_EQ(run.requests.urls[size_t(c.drop[0] - 1)], run.requests.urls[size_t(c.drop[0])]);
-    if (c.result == RunResult::Completed) EXPECT_EQ(run.table.RowCount(), 650);
+    if (c.result == RunResult::Completed) {
+      EXPECT_EQ(run.table.RowCount(), 650);
+    }
     run.ExpectNoRejections();
   }
 }
