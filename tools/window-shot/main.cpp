@@ -4,7 +4,7 @@
 //   window-shot.exe --out DIR [--stocks N] [--kind K] [--page-layout classic|label|table|empty]
 //
 // Starts the sample service in-process with N stocks (default 300, pages
-// in the given layout, default design), opens the main window against it,
+// in the given layout, default classic), opens the main window against it,
 // and saves four PNG files into DIR: idle.png after start-up, running.png
 // half-way through a run of kind K (default 2) started through the
 // window's own start handler, message.png of the run's closing message,
