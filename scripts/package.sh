@@ -22,15 +22,10 @@ case "${1:-}" in
   *) echo "usage: package.sh [--no-build]" >&2; exit 2 ;;
 esac
 
-need() {
-  command -v "$1" >/dev/null && return
-  echo "Installing: $2"
-  sudo=""; [[ $(id -u) -eq 0 ]] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$2" >/dev/null
-}
-need makensis nsis
-need python3 python3  # writes the zip
+# scripts/setup.sh installs both.
+for tool in makensis python3; do
+  command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
+done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || { echo "package.sh: no project version in $build/CMakeCache.txt" >&2; exit 1; }
