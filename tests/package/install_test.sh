@@ -3,8 +3,8 @@
 # --no-build), installs it silently into a fresh Wine prefix, runs the
 # installed console twin (--version, and a kind-2 collection against the
 # sample service into the program's folder, as the window's first export
-# would), installs once more over it, uninstalls, and checks what went and
-# what stayed.
+# would), installs once more over it and once while the window program
+# runs, uninstalls, and checks what went and what stayed.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -101,6 +101,23 @@ before=$(md5sum "$export_file")
 in_prefix "$setup" /S || fail "the second silent install ended with status $?"
 for f in "${installed[@]}"; do expect_file "$f"; done
 [[ "$(md5sum "$export_file")" == "$before" ]] || fail "the second install changed the export"
+
+# While the window program runs, the installer leaves it alone: it asks to
+# quit it first, and a silent install gives up with status 2. (Until the
+# program has made its instance mutex, an attempt installs over it as
+# before.) The program runs on the private display.
+DISPLAY= in_prefix "$install/vellbrook.exe" >/dev/null 2>&1 &
+window=$!
+status=0
+for _ in $(seq 1 100); do
+  status=0
+  in_prefix "$setup" /S || status=$?
+  [[ $status -eq 2 ]] && break
+  sleep 0.2
+done
+[[ $status -eq 2 ]] || fail "the installer did not stop for the running window program (status $status)"
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true  # ends the window program
+wait "$window" 2>/dev/null || true
 
 # Uninstalling as the Apps list does; the uninstaller runs on from a copy
 # of itself, so wait until the prefix has no process left.
