@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/controller.h"
+#include "collect/program_version.h"
 #include "base/text.h"
 #include "collect/result_table.h"
 #include "recording_display.h"
@@ -268,7 +269,9 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
 }
 
 }  // namespace
