@@ -40,7 +40,7 @@ ConfirmWindow::~ConfirmWindow() {
 std::string QuestionLines(std::string_view question) {
   std::string text(question);
   const size_t stop = text.find("。");
-  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, "\n");
+  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, 1, '\n');
   return text;
 }
 

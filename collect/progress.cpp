@@ -72,7 +72,9 @@ int ProgressValue(int processed, double total) {
 }
 
 std::string PercentText(int value, std::optional<int64_t> secondsLeft) {
-  std::string text = "已完成：" + std::to_string(value) + "%";
+  std::string text = "已完成：";
+  text += std::to_string(value);
+  text += "%";
   if (secondsLeft) text += " " + TimeLeftText(*secondsLeft);
   return text;
 }

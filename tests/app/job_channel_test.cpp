@@ -112,7 +112,7 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
   std::atomic<bool> done{false};
   std::thread job([&] {
     channel.SetStartCaption("运 行");
-    for (int i = 1; i <= 500; ++i) channel.SetCountText("[" + std::to_string(i) + "/500]");
+    for (int i = 1; i <= 500; ++i) channel.SetCountText(std::string("[").append(std::to_string(i)).append("/500]"));
     channel.Pause(0);
     channel.SetStartCaption("开 始");
     channel.End({.result = RunResult::Incomplete, .message = "未完成"});

@@ -457,7 +457,7 @@ std::string StockListPageAnswer(const SampleUniverse& universe, size_t from, int
   for (int k = 0; k < rows; ++k) {
     const SampleStock& stock = universe.stock(from + static_cast<size_t>(k));
     if (k > 0) body += ",";
-    if (asObject) body += "\"" + std::to_string(k) + "\":";
+    if (asObject) body.append("\"").append(std::to_string(k)).append("\":");
     body += "{\"f12\":\"" + stock.code + "\",\"f13\":" + (stock.market == "1" ? "1" : "0") + ",\"f14\":\"" +
             stock.name + "\"}";
   }
