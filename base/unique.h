@@ -14,6 +14,10 @@
 // web/http_client.h; the GDI, icon, COM and memory-block owners are in
 // ui/gdi_handles.h.
 //
+// Like reset in the Windows helper libraries, reset and the destructor
+// keep the thread's last-error code: a handle closed on the way out of a
+// failed call leaves GetLastError telling that call's failure.
+//
 // No Windows header is included here (web/ must include winsock2.h before
 // windows.h), so the kernel closers are defined in unique.cpp.
 #pragma once
@@ -22,6 +26,18 @@
 #include <utility>
 
 namespace vb {
+
+// Saves the thread's last-error code and sets it back when it goes.
+class KeepLastError {
+ public:
+  KeepLastError();
+  ~KeepLastError();
+  KeepLastError(const KeepLastError&) = delete;
+  KeepLastError& operator=(const KeepLastError&) = delete;
+
+ private:
+  unsigned long code_ = 0;  // GetLastError at construction
+};
 
 template <class T, class Close>
 class Unique {
@@ -46,10 +62,13 @@ class Unique {
 
   // Gives the handle up without closing it.
   T release() { return std::exchange(handle_, Invalid()); }
-  // Closes the handle held (if any) and takes `handle`.
+  // Closes the handle held (if any) and takes `handle`; the last-error
+  // code stays what it was.
   void reset(T handle = Invalid()) {
     const T old = std::exchange(handle_, handle);
-    if (IsHandle(old)) Close{}(old);
+    if (!IsHandle(old)) return;
+    const KeepLastError kept;
+    Close{}(old);
   }
   // Closes the handle now; false when closing it failed. True when there
   // was none.
