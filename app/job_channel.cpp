@@ -132,31 +132,34 @@ void JobChannel::Pause(int milliseconds) {
 
 JobThread::~JobThread() { Join(); }
 
-DWORD WINAPI JobThread::Main(void* self) {
-  auto* t = static_cast<JobThread*>(self);
+void JobThread::Main() {
   try {
-    t->job_();
+    job_();
   } catch (...) {
     // The controller turns a job's exception into its outcome; nothing
     // else may leave the thread.
   }
-  return 0;
+  running_.store(false, std::memory_order_release);
 }
 
 bool JobThread::Start(std::function<void()> job) {
   if (Running()) return false;
   Join();
   job_ = std::move(job);
-  thread_.reset(CreateThread(nullptr, 0, Main, this, 0, nullptr));
-  return thread_ != nullptr;
+  running_.store(true, std::memory_order_release);
+  try {
+    thread_ = std::jthread([this] { Main(); });
+  } catch (...) {
+    running_.store(false, std::memory_order_release);
+    return false;  // no thread to be had
+  }
+  return true;
 }
 
-bool JobThread::Running() const { return thread_ && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT; }
+bool JobThread::Running() const { return running_.load(std::memory_order_acquire); }
 
 void JobThread::Join() {
-  if (!thread_) return;
-  WaitForSingleObject(thread_.get(), INFINITE);
-  thread_.reset();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace vb

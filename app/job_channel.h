@@ -27,14 +27,17 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/unique.h"
 #include "collect/controller.h"
 #include "collect/run_display.h"
@@ -97,7 +100,7 @@ class JobChannel final : public RunDisplay {
   RunRequest request_;     // the selectors at the start (set before the job starts)
   UniqueKernelHandle stop_;  // owned: manual-reset event, set while closing
 
-  std::mutex mutex_;
+  SlimLock mutex_;
   std::vector<Call> calls_;    // kept since the last Take, in the job's order
   size_t progressFrom_ = 0;    // calls_[progressFrom_..] are progress calls only
   bool woken_ = false;         // kMsgJobChanged is on its way
@@ -121,9 +124,11 @@ class JobThread {
   void Join();
 
  private:
-  UniqueKernelHandle thread_;  // owned: null when no thread is kept
+  void Main();
+
+  std::jthread thread_;             // not joinable when no thread is kept
+  std::atomic<bool> running_{false};  // the job has not returned yet
   std::function<void()> job_;
-  static DWORD WINAPI Main(void* self);
 };
 
 }  // namespace vb

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/slim_sync.h"
+
 namespace vb {
 
 // Columns of a row.
@@ -80,7 +82,7 @@ class ResultTable {
  private:
   void Changed();
 
-  mutable std::mutex mutex_;
+  mutable SlimLock mutex_;
   std::vector<ResultRow> rows_;    // row i + 1 of the table; owned
   unsigned clears_ = 0;            // how often it was cleared
   std::vector<int> changedRows_;   // the row of every cell change since the last clear, in order

@@ -577,7 +577,7 @@ void RunJob(ExchangeJob& job) {
 
 // Watching is for machines where the watcher does not take the processor
 // from the thread it waits for.
-const bool kWatching = std::thread::hardware_concurrency() > 1;
+const bool kWatching = std::jthread::hardware_concurrency() > 1;
 
 // How long the latest exchange took, microseconds: how long the next
 // caller may watch for the end of its own.
@@ -604,7 +604,7 @@ class ExchangeThreads {
       return true;
     }
     try {
-      std::thread([this] { Serve(); }).detach();
+      std::jthread([this] { Serve(); }).detach();
     } catch (...) {
       queue_.pop_back();
       queued_.store(queue_.size(), std::memory_order_release);

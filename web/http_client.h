@@ -71,6 +71,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/unique.h"
 #include "web/header_text.h"
 
@@ -171,7 +172,7 @@ class WebSessions {
   };
 
   WinHttpHandle direct_;  // owned
-  std::mutex mutex_;      // guards proxied_ and connections_
+  SlimLock mutex_;        // guards proxied_ and connections_
   std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
   std::vector<KeptConnection> connections_;  // newest last; closed before the sessions
 };

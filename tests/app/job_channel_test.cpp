@@ -110,7 +110,7 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
     return -1;
   });
   std::atomic<bool> done{false};
-  std::thread job([&] {
+  std::jthread job([&] {
     channel.SetStartCaption("运 行");
     for (int i = 1; i <= 500; ++i) channel.SetCountText(std::string("[").append(std::to_string(i)).append("/500]"));
     channel.Pause(0);
@@ -137,7 +137,7 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
 TEST(JobChannel, StopEndsARestAtOnce) {
   JobChannel channel;
   channel.Open(nullptr, {});
-  std::thread job([&] { channel.Pause(20000); });
+  std::jthread job([&] { channel.Pause(20000); });
   Sleep(50);
   const ULONGLONG stoppedAt = GetTickCount64();
   channel.Stop();

@@ -31,7 +31,7 @@ namespace {
 TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   ResultTable table;
   std::atomic<bool> done{false};
-  std::thread writer([&] {
+  std::jthread writer([&] {
     for (int pass = 0; pass < 200 && !done; ++pass) {
       table.Clear();
       for (int i = 1; i <= 400; ++i) {

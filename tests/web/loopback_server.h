@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "tools/sample-service/loopback_core.h"
 
 namespace vb::test {
@@ -199,7 +200,7 @@ class LoopbackServer {
   }
 
   Handler handler_;
-  mutable std::mutex mutex_;  // guards requests_
+  mutable SlimLock mutex_;  // guards requests_
   std::vector<RecordedRequest> requests_;
   LoopbackCore core_;  // last: its threads use the members above
 };
