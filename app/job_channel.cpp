@@ -71,7 +71,7 @@ void JobChannel::End(const RunOutcome& outcome) {
   Post(kMsgJobEnded);
 }
 
-void JobChannel::Take(RunDisplay& display) {
+void JobChannel::Take(JobDisplay& display) {
   std::vector<Call> calls;
   {
     std::lock_guard lock(mutex_);
@@ -84,7 +84,6 @@ void JobChannel::Take(RunDisplay& display) {
       case Call::What::Caption: display.SetStartCaption(call.text); break;
       case Call::What::Progress: display.ShowProgress(call.value != 0); break;
       case Call::What::Notes: display.ShowNotes(call.value != 0); break;
-      case Call::What::EnableDataNumber: display.EnableDataNumber(call.value != 0); break;
       case Call::What::Value: display.SetProgressValue(call.value); break;
       case Call::What::Count: display.SetCountText(call.text); break;
       case Call::What::Percent: display.SetPercentText(call.text); break;
@@ -109,10 +108,6 @@ void JobChannel::SetStartCaption(std::string_view caption) {
 void JobChannel::ShowProgress(bool visible) { Keep({.what = Call::What::Progress, .value = visible ? 1 : 0}); }
 
 void JobChannel::ShowNotes(bool visible) { Keep({.what = Call::What::Notes, .value = visible ? 1 : 0}); }
-
-void JobChannel::EnableDataNumber(bool enabled) {
-  Keep({.what = Call::What::EnableDataNumber, .value = enabled ? 1 : 0});
-}
 
 void JobChannel::SetProgressValue(int value) { Keep({.what = Call::What::Value, .value = value}); }
 

@@ -6,9 +6,8 @@
 //  - before the job starts, the window thread reads the kind and the data
 //    number (CollectionController::StartRun) and opens the channel with
 //    them (`Open`), so the job asks the window nothing;
-//  - the job's display is the channel (`JobChannel`, a RunDisplay): every
-//    call (captions, showing and hiding, progress, the data-number
-//    selector) is kept in the job's order, and the first one since the
+//  - the job's display is the channel (`JobChannel`, a JobDisplay): every
+//    call (captions, showing and hiding, progress) is kept in the job's order, and the first one since the
 //    window last took them posts kMsgJobChanged (app/window_messages.h);
 //    the rows go into the shared result table (collect/result_table.h),
 //    whose change callback rings the same bell (`Wake`);
@@ -40,11 +39,11 @@
 #include "base/slim_sync.h"
 #include "base/unique.h"
 #include "collect/controller.h"
-#include "collect/run_display.h"
+#include "collect/job_display.h"
 
 namespace vb {
 
-class JobChannel final : public RunDisplay {
+class JobChannel final : public JobDisplay {
  public:
   JobChannel();
 
@@ -53,7 +52,7 @@ class JobChannel final : public RunDisplay {
   // selectors said; forgets what an earlier run left and undoes Stop.
   void Open(HWND window, const RunRequest& request);
   // Runs every call kept since the last Take on `display`, in order.
-  void Take(RunDisplay& display);
+  void Take(JobDisplay& display);
   // The job's outcome once it has handed it over (take the calls first).
   std::optional<RunOutcome> TakeEnd();
   // Ends a rest at once and keeps the next ones from starting.
@@ -65,30 +64,28 @@ class JobChannel final : public RunDisplay {
   // The job's last word: its outcome; posts kMsgJobEnded.
   void End(const RunOutcome& outcome);
 
-  // RunDisplay, for the job: the calls are kept; the selectors answer what
-  // they said at the start; Pause waits (ended by Stop); nothing else waits.
+  // What the selectors said at the start.
+  int SelectedKind() const { return request_.kind; }
+  int SelectedDataNumber() const { return request_.dataNumber; }
+
+  // JobDisplay, for the job: the calls are kept; Pause waits (ended by
+  // Stop); nothing else waits.
   void SetStartCaption(std::string_view caption) override;
   void ShowProgress(bool visible) override;
   void ShowNotes(bool visible) override;
-  int SelectedKind() const override { return request_.kind; }
-  int SelectedDataNumber() const override { return request_.dataNumber; }
-  void EnableDataNumber(bool enabled) override;
   void SetProgressValue(int value) override;
   void SetCountText(std::string_view text) override;
   void SetPercentText(std::string_view text) override;
-  void ShowInfo(std::string_view message) override;  // kept like the rest; no job shows one
-  bool Ask(std::string_view) override { return false; }  // the export asks on the window's display
+  void ShowInfo(std::string_view message) override;  // kept like the rest
   void ProcessPendingMessages() override {}          // the window dispatches by itself
   void Pause(int milliseconds) override;
-  std::string ChooseExportFolder() override { return {}; }  // the export runs on the window's display
-  void SetExportPath(std::string_view) override {}
 
  private:
   // One kept display call.
   struct Call {
-    enum class What { Caption, Progress, Notes, EnableDataNumber, Value, Count, Percent, Info };
+    enum class What { Caption, Progress, Notes, Value, Count, Percent, Info };
     What what = What::Caption;
-    int value = 0;     // Value; Progress, Notes and EnableDataNumber: 1 or 0
+    int value = 0;     // Value; Progress and Notes: 1 or 0
     std::string text;  // Caption, Count, Percent, Info (UTF-8)
   };
   static bool IsProgress(Call::What what);

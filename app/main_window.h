@@ -9,8 +9,9 @@
 // random skin under which every text stays readable (app/skin_colours.h);
 // the skin, like the place, is remembered with the other choices.
 //
-// It is the window side of a collection run: it implements `RunDisplay`
-// (collect/run_display.h) on its controls and owns the one
+// It is the window side of a collection run: it implements `RunDisplay`,
+// a job's display and the export's host (collect/run_display.h), on its
+// controls and owns the one
 // `CollectionController` (collect/controller.h) whose jobs and export it
 // serves, so no run or export logic lives here. The window thread never
 // blocks on the network: "开 始" starts the job on a thread of its own and

@@ -43,7 +43,7 @@ std::optional<RunRequest> CollectionController::StartRun() {
   return request;
 }
 
-RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
+RunOutcome CollectionController::RunJob(const RunRequest& request, JobDisplay& jobDisplay) {
   context_.display = &jobDisplay;
   context_.dataNumber = request.dataNumber;
   // What the run got goes with its outcome to the display's thread.

@@ -34,6 +34,7 @@
 
 #include "collect/export.h"
 #include "collect/job_context.h"
+#include "collect/run_display.h"
 
 namespace vb {
 
@@ -53,7 +54,7 @@ class CollectionController {
 
   // Steps 1 to 3 above. RunJob and EndRun only for a request StartRun gave.
   std::optional<RunRequest> StartRun();
-  RunOutcome RunJob(const RunRequest& request, RunDisplay& jobDisplay);
+  RunOutcome RunJob(const RunRequest& request, JobDisplay& jobDisplay);
   void EndRun(const RunOutcome& outcome);
   // The three in a row, with the program's own display.
   void RunSelectedJob();

@@ -40,7 +40,7 @@ constexpr int kMaxCostPages = 1000;
 // run was cancelled meanwhile.
 bool AppendCostRows(JobContext& context, const JsonObject& json, std::string_view recordsPath,
                     const std::vector<std::string>& keys, const CostMemberNames& names, int expected) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   const std::string countText = std::to_string(expected);
   // "<records>['<key>']." and then the member name; one buffer for every read.
   std::string path;

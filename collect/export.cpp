@@ -19,7 +19,7 @@ constexpr std::string_view kNoDataNumber = "空值";  // the data-number cell of
 
 // Writes the first `count` rows of the table into `path` through a
 // temporary file beside it.
-bool WriteExportFile(const ResultTable& table, int count, RunDisplay& display, const std::string& path) {
+bool WriteExportFile(const ResultTable& table, int count, ExportHost& display, const std::string& path) {
   const std::wstring target = ToWide(path);
   const std::wstring partial = target + L".partial";
   bool written = false;
@@ -131,7 +131,7 @@ void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dat
   line += row[kColumnValue - 1];
 }
 
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run) {
+ExportOutcome ExportResults(const ResultTable& table, ExportHost& display, const CollectedRun& run) {
   ExportOutcome outcome;
   const int rows = table.RowCount();
   if (rows == 0) {

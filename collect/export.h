@@ -14,7 +14,7 @@
 // it and moved over the old file only when complete, so a failed export
 // leaves the previous file as it was.
 //
-// Before it writes, the export asks (RunDisplay::Ask, 是 or 否) when the
+// Before it writes, the export asks (ExportHost::Ask, 是 or 否) when the
 // rows are not what the user would expect in the file: a run still going,
 // a run that failed or did not complete, or a kind or data number selected
 // now that differs from the one the rows were collected with
@@ -30,7 +30,7 @@
 
 #include "collect/job_context.h"
 #include "collect/result_table.h"
-#include "collect/run_display.h"
+#include "collect/export_host.h"
 
 namespace vb {
 
@@ -90,6 +90,6 @@ struct ExportOutcome {
 
 // The handler of the export button: asks what ExportQuestions gives, asks
 // the display for a folder, writes the file and shows the outcome.
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run = {});
+ExportOutcome ExportResults(const ResultTable& table, ExportHost& display, const CollectedRun& run = {});
 
 }  // namespace vb

@@ -20,7 +20,7 @@
 #include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
-#include "collect/run_display.h"
+#include "collect/job_display.h"
 #include "collect/settings.h"
 #include "web/json_object.h"
 #include "web/regex_object.h"
@@ -55,7 +55,7 @@ struct StockRow {
 struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
-  RunDisplay* display = nullptr;       // not owned
+  JobDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
   // Set (by any thread) to end the current run at its next step; cleared
   // by the controller when the next run is started, before its job runs.

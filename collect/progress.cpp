@@ -79,7 +79,7 @@ std::string PercentText(int value, std::optional<int64_t> secondsLeft) {
   return text;
 }
 
-void UpdateProgress(RunDisplay& display, int processed, double total, std::string_view totalText, RunClock* clock) {
+void UpdateProgress(JobDisplay& display, int processed, double total, std::string_view totalText, RunClock* clock) {
   const int value = ProgressValue(processed, total);
   display.SetProgressValue(value);
   std::string count = "[";
@@ -104,7 +104,7 @@ std::string RestText(int millisecondsLeft) {
 }
 
 void RestWithCountdown(JobContext& context, int milliseconds) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   for (int left = milliseconds; left > 0 && !context.cancelled;) {
     display.SetPercentText(RestText(left));
     // Rest down to the next whole second, so the label counts 5, 4, ... 1.

@@ -143,7 +143,7 @@ bool TooManyRefusals(JobContext& context, PageVerdict verdict) {
 // page failed. Cancelled when the run was cancelled meanwhile, Refused when
 // the site refused too many pages in a row.
 PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
     if (context.cancelled) return PassEnd::Cancelled;
@@ -178,7 +178,7 @@ PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& t
 }
 
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   ResultTable& table = *context.table;
   const Settings& settings = *context.settings;
   PageTally& tally = plan.concepts ? context.conceptPages : context.companyPages;

@@ -20,7 +20,7 @@ namespace {
 // Makes one call of the form the recording display logs ("caption 运 行",
 // "progress on", "notes off", "count [1/2]", "info ..."), or "value N" and
 // "percent ...", which it keeps without logging.
-void Replay(RunDisplay& display, const std::string& call) {
+void Replay(JobDisplay& display, const std::string& call) {
   const size_t space = call.find(' ');
   const std::string what = call.substr(0, space), arg = call.substr(space + 1);
   if (what == "caption") display.SetStartCaption(arg);
