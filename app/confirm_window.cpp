@@ -104,12 +104,12 @@ void ConfirmWindow::NotifyClosed() {
   if (onClosed_) onClosed_();
 }
 
-LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         Close();
-        return 0;
+        return Handled(0);
       }
       break;
     case WM_CLOSE:
@@ -121,7 +121,7 @@ LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (window == window_) window_ = nullptr;
       break;
   }
-  return -1;
+  return kNotHandled;
 }
 
 }  // namespace vb

@@ -78,7 +78,7 @@ class ConfirmWindow {
   DuiLabel& Heading() { return heading_; }
 
  private:
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void NotifyClosed();
 
   HWND window_ = nullptr;  // owned while open: destroyed when it closes or with its owner

@@ -207,7 +207,7 @@ class MainWindow final : public RunDisplay {
   void StackControls();            // z-order
   void ApplyRememberedChoices();   // kind, data number, folder, skin
 
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // kMsgJobEnded: the job has handed over its outcome.
   void OnJobEnded();
   // The end hook of kEndProgramMessage: stops the run and closes what the

@@ -69,22 +69,25 @@ enum class RuleDetail {
   WParam,         // the wParam (WM_SIZE: the kind of size change)
 };
 
+// The result of a rule that lets the host go on with the message.
+inline constexpr LRESULT kRulePassesOn = -1;
+
 struct MainWindowRule {
   UINT message = 0;
   RuleDetail detail = RuleDetail::None;
   UINT value = 0;  // compared with the detail
   MainWindowAction action = MainWindowAction::PassOn;
-  LRESULT result = -1;  // what the filter answers; -1 lets the host go on
+  LRESULT result = kRulePassesOn;  // what the filter answers, or kRulePassesOn
 };
 
 inline constexpr MainWindowRule kMainWindowRules[] = {
-    {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, -1},  // the host still detaches
+    {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, kRulePassesOn},  // the host still detaches
     {WM_CLOSE, RuleDetail::None, 0, MainWindowAction::ConfirmClose, 0},           // the window stays
-    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
-    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
-    {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, -1},
-    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
-    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, -1},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, kRulePassesOn},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, kRulePassesOn},
+    {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, kRulePassesOn},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, kRulePassesOn},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, kRulePassesOn},
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
@@ -92,9 +95,9 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
 // window comes to the front.
 UINT ShowRunningWindowMessage();
 
-// The rule for a message; PassOn with -1 when none applies. The shell's
+// The rule for a message; PassOn with kRulePassesOn when none applies. The shell's
 // "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
-// no table row) gets AddIconsAgain, -1; ShowRunningWindowMessage() gets
+// no table row) gets AddIconsAgain, kRulePassesOn; ShowRunningWindowMessage() gets
 // RestoreFromTray, 0.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -131,7 +134,7 @@ class MainWindowFilter {
   // replaces it and calls Filter from there).
   void Install(DuiHostWindow& host, MainWindowHooks hooks = {});
   // The host's message filter.
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The routines of the tray menu's items and of "确 定"; EndProgram posts
   // kEndProgramMessage.

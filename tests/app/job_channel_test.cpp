@@ -95,19 +95,19 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
   int changed = 0;
   bool ended = false;
   std::optional<RunOutcome> outcome;
-  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM) -> FilterResult {
     if (message == kMsgJobChanged) {
       ++changed;
       channel.Take(shown);
-      return 0;
+      return Handled(0);
     }
     if (message == kMsgJobEnded) {
       channel.Take(shown);
       outcome = channel.TakeEnd();
       ended = true;
-      return 0;
+      return Handled(0);
     }
-    return -1;
+    return kNotHandled;
   });
   std::atomic<bool> done{false};
   std::jthread job([&] {

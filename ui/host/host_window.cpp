@@ -280,8 +280,8 @@ LRESULT DuiHostWindow::PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (messageFilter) {
-    const LRESULT r = messageFilter(window, message, wParam, lParam);
-    if (r != -1) return r;
+    const FilterResult filtered = messageFilter(window, message, wParam, lParam);
+    if (filtered.didHandle) return filtered.result;
     if (!window) return 0;  // the filter detached the host
   }
   switch (message) {

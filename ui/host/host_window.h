@@ -132,6 +132,18 @@ struct ShowAnimationArgs {
 // A host-level callback: (window, control, wParam, lParam, control type).
 using HostCallback = std::function<void(HWND, DuiControl*, WPARAM, LPARAM, int)>;
 
+// What a host's message filter says of one message: handled (`didHandle`)
+// with the window procedure's `result`, which the host returns at once, or
+// not handled (kNotHandled), and the host goes on with the message as if
+// there were no filter.
+struct FilterResult {
+  bool didHandle = false;
+  LRESULT result = 0;
+};
+inline constexpr FilterResult kNotHandled{};
+constexpr FilterResult Handled(LRESULT result) { return {.didHandle = true, .result = result}; }
+using MessageFilter = std::function<FilterResult(HWND, UINT, WPARAM, LPARAM)>;
+
 class DuiHostWindow {
  public:
   DuiHostWindow();
@@ -185,7 +197,7 @@ class DuiHostWindow {
   void SetCursor(uintptr_t cursor, bool isHandle);
 
   void SetBackgroundPainter(std::function<void(HWND, Gdiplus::Graphics&, int, int)> f) { onPaintBackground = std::move(f); }
-  void SetMessageFilter(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> f) { messageFilter = std::move(f); }
+  void SetMessageFilter(MessageFilter f) { messageFilter = std::move(f); }
   void SetResizedCallback(std::function<void(HWND, int, int)> f) { onResized = std::move(f); }
   void SetMouseDownCallback(HostCallback f) { onMouseDown = std::move(f); }
   void SetMouseUpCallback(HostCallback f) { onMouseUp = std::move(f); }
@@ -274,7 +286,7 @@ class DuiHostWindow {
   Gdiplus::Bitmap* borrowedSkin = nullptr;       // not owned: a skin source's picture
   HWND skinSourceWindow = nullptr;
 
-  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> messageFilter;
+  MessageFilter messageFilter;
   std::function<void(HWND, Gdiplus::Graphics&, int, int)> onPaintBackground;
   std::function<void(HWND, int, int)> onResized;
   std::function<void()> onFrame;
