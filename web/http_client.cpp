@@ -459,11 +459,10 @@ void SetRequestHeaders(HINTERNET request, std::string_view cookies, std::string_
   }
 }
 
-// One try at the exchange on the job's connection. Every WinHTTP failure
-// ends it with `ok` false; nothing is reported or retried here.
-Exchange RunAttempt(ExchangeJob& job) {
+// The request of one try, with its options, timeouts and headers set;
+// null when WinHTTP refuses it.
+WinHttpHandle OpenAttemptRequest(ExchangeJob& job) {
   const FetchArgs& args = job.args;
-  Exchange result;
   const std::wstring target = ToWide(job.url.target);
   // The target is already in its wire form: WinHTTP must neither escape nor
   // re-encode any of it.
@@ -471,7 +470,7 @@ Exchange RunAttempt(ExchangeJob& job) {
   if (job.url.secure) flags |= WINHTTP_FLAG_SECURE;
   WinHttpHandle request(WinHttpOpenRequest(job.connection, VerbOf(args.method), target.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-  if (!request) return result;
+  if (!request) return request;
   HINTERNET r = request.get();
 
   // The caller's cookie text is the one cookie mechanism; WinHTTP's own jar
@@ -487,49 +486,37 @@ Exchange RunAttempt(ExchangeJob& job) {
     WinHttpSetTimeouts(r, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs);
     WinHttpSetOption(r, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof(ms));
   }
-
-  const std::optional<Credentials> credentials = CredentialsOf(args);
-
   SetRequestHeaders(r, job.cookies, job.completedHeaders);
+  return request;
+}
 
+// Sends the request and waits for its answer's headers, answering the
+// proxy's (or server's) challenges with the call's credentials. False when
+// no answer came; `status` is the last answer's.
+bool SendAttempt(HINTERNET r, ExchangeJob& job, int& status) {
+  const FetchArgs& args = job.args;
+  const std::optional<Credentials> credentials = CredentialsOf(args);
   // Bytes go as they are; a text ends at its first NUL.
   std::string_view body = args.postBytes ? std::string_view(*args.postBytes) : std::string_view();
   if (body.empty() && args.postText) body = UpToNul(*args.postText);
   void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
   const DWORD size = static_cast<DWORD>(body.size());
-
-  // Whether the request goes out on a connection kept from an earlier
-  // exchange, by the count of kept ones.
-  const bool reused = CleanConnections::Shared().Take(job.target);
-  bool received = false;
   for (int round = 0;; ++round) {
     job.Sent();
-    received = WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0) &&
-               WinHttpReceiveResponse(r, nullptr);
-    if (!received) break;
-    result.status = StatusOf(r);
-    if (!credentials || result.status != credentials->challengeStatus || round == kMaxAuthRounds) break;
-    if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) break;
+    if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0) ||
+        !WinHttpReceiveResponse(r, nullptr)) {
+      return false;
+    }
+    status = StatusOf(r);
+    if (!credentials || status != credentials->challengeStatus || round == kMaxAuthRounds) return true;
+    if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) return true;
   }
-  // A connection that WinHTTP kept after an exchange that left it out of
-  // step may still hold that exchange's bytes, which would be read as this
-  // answer: drop the request unread (which closes the connection) and send
-  // it again. So too when a reused connection breaks before any answer.
-  // Only a GET or HEAD goes out twice; a POST may have had its effect.
-  // The key of the connection is asked for (a round trip to the system
-  // under Wine) only while such a connection is remembered, or when this
-  // answer could leave its own connection out of step.
-  const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
-  if (SpoiltConnections::Shared().Starting()) {
-    result.connection = ConnectionKey(r);
-    if (SpoiltConnections::Shared().Take(result.connection)) return Exchange{.resend = repeatable};
-  }
-  if (!received || job.abandoned) {
-    CleanConnections::Shared().Clear(job.target);
-    return Exchange{.resend = repeatable && !received && reused};
-  }
-  job.HeadersIn();
+}
 
+// Reads the answer whose headers have come into `result` and records what
+// it leaves of its connection: kept clean, spoilt, or closed after it.
+Exchange ReadAttemptAnswer(HINTERNET r, ExchangeJob& job, Exchange result) {
+  const FetchArgs& args = job.args;
   const bool expectBody = HasBody(args.method, result.status);
   const bool encoded = IsEncoded(r);
   const bool success = result.status >= 200 && result.status <= 299;
@@ -564,6 +551,38 @@ Exchange RunAttempt(ExchangeJob& job) {
     CleanConnections::Shared().Put(job.target);
   }
   return result;
+}
+
+// One try at the exchange on the job's connection. Every WinHTTP failure
+// ends it with `ok` false; nothing is reported or retried here.
+Exchange RunAttempt(ExchangeJob& job) {
+  Exchange result;
+  const WinHttpHandle request = OpenAttemptRequest(job);
+  if (!request) return result;
+  HINTERNET r = request.get();
+  // Whether the request goes out on a connection kept from an earlier
+  // exchange, by the count of kept ones.
+  const bool reused = CleanConnections::Shared().Take(job.target);
+  const bool received = SendAttempt(r, job, result.status);
+  // A connection that WinHTTP kept after an exchange that left it out of
+  // step may still hold that exchange's bytes, which would be read as this
+  // answer: drop the request unread (which closes the connection) and send
+  // it again. So too when a reused connection breaks before any answer.
+  // Only a GET or HEAD goes out twice; a POST may have had its effect.
+  // The key of the connection is asked for (a round trip to the system
+  // under Wine) only while such a connection is remembered, or when this
+  // answer could leave its own connection out of step.
+  const bool repeatable = job.args.method.value_or(kMethodGet) != kMethodPost;
+  if (SpoiltConnections::Shared().Starting()) {
+    result.connection = ConnectionKey(r);
+    if (SpoiltConnections::Shared().Take(result.connection)) return Exchange{.resend = repeatable};
+  }
+  if (!received || job.abandoned) {
+    CleanConnections::Shared().Clear(job.target);
+    return Exchange{.resend = repeatable && !received && reused};
+  }
+  job.HeadersIn();
+  return ReadAttemptAnswer(r, job, std::move(result));
 }
 
 // The exchange, sent once more on a fresh connection when an earlier
