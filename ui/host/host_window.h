@@ -324,7 +324,13 @@ class DuiHostWindow {
   static constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
   static constexpr UINT_PTR kAnimationTimerId = 3;  // steps a show or close animation
   LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
-  // The kit messages (HostMessage); nullopt passes the message on.
+  // The steps of WindowProc: the window's own messages, the input
+  // messages and the kit messages (HostMessage); nullopt passes the
+  // message on.
+  std::optional<LRESULT> OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void PaintFromBackBuffer();
+  std::optional<LRESULT> OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
   std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
   void BuildTitleBar();
@@ -350,6 +356,10 @@ class DuiHostWindow {
   void FinishAnimation();
   void PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty = {});
   void MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam);
+  // The steps of OnMouse: a message while a press holds the capture, and a
+  // left press on `hit` (or on no control).
+  void OnCapturedMouse(UINT message, WPARAM wParam, LPARAM lParam, float x, float y);
+  void OnLeftButtonDown(DuiControl* hit, WPARAM wParam, LPARAM lParam, float y);
   void ToggleMaximise();
   void CallHost(const HostCallback& f, DuiControl* control, WPARAM wParam, LPARAM lParam);
   void ForgetControl(DuiControl* control);
