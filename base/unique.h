@@ -2,22 +2,6 @@
 // once (kernel and file handles, WinHTTP handles, GDI objects, icons, COM
 // references, global memory blocks).
 //
-// `T` is the handle type as the API gives it (HANDLE, HRGN, IStream*...).
-// `Close` is a stateless type whose call closes one valid handle and says
-// whether that worked; it may declare `static T Invalid()` when the API
-// marks "no handle" with another value than null (CreateFileW's
-// INVALID_HANDLE_VALUE); null never counts as a handle either way. The
-// names follow std::unique_ptr (get, reset, release), so the owner reads
-// the same wherever it stands; `close` is there for the few callers that
-// must know whether closing succeeded (a file's last data reaching disk).
-// The kernel's handles are below; the WinHTTP handle is in
-// web/http_client.h; the GDI, icon, COM and memory-block owners are in
-// ui/gdi_handles.h.
-//
-// Like reset in the Windows helper libraries, reset and the destructor
-// keep the thread's last-error code: a handle closed on the way out of a
-// failed call leaves GetLastError telling that call's failure.
-//
 // No Windows header is included here (web/ must include winsock2.h before
 // windows.h), so the kernel closers are defined in unique.cpp.
 #pragma once
@@ -39,6 +23,21 @@ class KeepLastError {
   unsigned long code_ = 0;  // GetLastError at construction
 };
 
+// `T` is the handle type as the API gives it (HANDLE, HRGN, IStream*...).
+// `Close` is a stateless type whose call closes one valid handle and says
+// whether that worked; it may declare `static T Invalid()` when the API
+// marks "no handle" with another value than null (CreateFileW's
+// INVALID_HANDLE_VALUE); null never counts as a handle either way. The
+// names follow std::unique_ptr (get, reset, release), so the owner reads
+// the same wherever it stands; `close` is there for the few callers that
+// must know whether closing succeeded (a file's last data reaching disk).
+// The kernel's handles are below; the WinHTTP handle is in
+// web/http_client.h; the GDI, icon, COM and memory-block owners are in
+// ui/gdi_handles.h.
+//
+// Like reset in the Windows helper libraries, reset and the destructor
+// keep the thread's last-error code: a handle closed on the way out of a
+// failed call leaves GetLastError telling that call's failure.
 template <class T, class Close>
 class Unique {
  public:

@@ -205,6 +205,29 @@ std::string ConnectionKey(HINTERNET request) {
   return key;
 }
 
+// One broken exchange never poisons the next. A response that is no usable
+// answer (see `FetchArgs::answered`) closes its connection instead of
+// returning it to the pool. WinHTTP may still keep a connection that an
+// exchange left out of step (under Wine a malformed chunk size reads as the
+// end of the body, and the rest waits on the connection): a request that
+// lands on a connection whose previous exchange gave no usable answer, or
+// that breaks before any answer on a reused connection, is dropped unread
+// and sent once more on a fresh connection. Reuse is told by a count of the
+// connections kept after usable answers (a failed exchange clears it), so a
+// GET that breaks on a connection WinHTTP had to open anew, in place of a
+// kept one the server dropped, may go out a second time too. The
+// connection's own key, which costs a round trip to the system under Wine,
+// is asked for only while a connection left out of step is remembered, and
+// for a kept answer of no announced length (the kind that can leave one).
+//
+// What this cannot catch: a server that sends bytes nobody asked for after
+// a complete answer (a second answer, say). The exchange looks whole, and
+// WinHTTP under Wine takes a kept connection with bytes waiting on it for a
+// live one, so those bytes are read as the next request's answer, and every
+// later answer on that connection is one behind. No WinHTTP option drops
+// such a connection; only closing every connection after its answer would,
+// at about three times the cost of a kept-alive request.
+//
 // Connections that an exchange left out of step while WinHTTP kept them
 // (by ConnectionKey), each forgotten after kRememberedConnections more
 // exchanges. Process-wide, as WinHTTP may share its pool of kept-alive
@@ -676,6 +699,19 @@ class ExchangeThreads {
 };
 
 
+// Every exchange ends on time. It runs on a helper thread while the calling
+// thread watches the clock: the response headers must be complete within
+// the time-out of the request being sent, however slowly they trickle in,
+// and the body must bring at least 1 KB within every further time-out; an
+// exchange that misses either is abandoned and counts as no response. (The
+// time-outs WinHTTP itself applies restart with every byte that arrives.)
+// The abandoned exchange is left to end on its thread. Handing an exchange
+// over and back costs a wake-up of a sleeping thread each way, as much as
+// the rest of our work on a page from a near server; so a helper that has
+// just finished watches a moment for the next exchange, and a caller
+// whose last exchange was quick watches for the end of this one, before
+// either goes to sleep.
+//
 // Runs the job on a helper thread and waits for it, giving up when the
 // headers are not complete within the time-out of the request being sent,
 // or when a time-out passes with less than 1 KB more of the body.
@@ -739,6 +775,9 @@ std::optional<int> TimeoutMilliseconds(std::optional<int> seconds) {
   return s * 1000;
 }
 
+// The request target goes out as written, byte for byte (a doubled slash
+// after the host stays, nothing is re-escaped); only bytes outside printable
+// ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
 std::optional<RequestUrl> ParseRequestUrl(std::string_view url) {
   url = UpToNul(url);
   RequestUrl out;

@@ -2,64 +2,13 @@
 //
 // `Fetch` builds a request with the five default headers (header_text.h),
 // sends it through WinHTTP and hands back the raw response body bytes (no
-// decoding, no decompression; no Accept-Encoding is sent). On request it also
-// reports the response header text, the status and the cookies the server
-// set, which it merges into a cookie text the caller keeps. The collection
-// jobs pass only a URL and decode the body themselves (response_decoding.h).
-//
-// All requests share the sessions of one process-wide client
-// (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
-// ties a proxy to its session. Consecutive requests to one host thus reuse a
-// kept-alive connection. A caller that wants an exchange object of its own
-// hands in a `WebRequest`: it owns separate sessions and a connection and
-// keeps its time-outs from call to call. WinHTTP's own cookie store is off:
-// the caller's cookie text is the only cookie state.
-//
-// Failures are silent: a bad URL, a name that does not resolve, a refused
-// connection, a time-out or a broken response give an empty body, an empty
-// response header text, status 0 and no response cookies. An HTTP error
-// status is no failure: its body, headers and status come back. No exception
-// leaves `Fetch`, and it may be called from any thread.
-//
-// Every exchange ends on time. It runs on a helper thread while the calling
-// thread watches the clock: the response headers must be complete within
-// the time-out of the request being sent, however slowly they trickle in,
-// and the body must bring at least 1 KB within every further time-out; an
-// exchange that misses either is abandoned and counts as no response. (The
-// time-outs WinHTTP itself applies restart with every byte that arrives.)
-// The abandoned exchange is left to end on its thread. Handing an exchange
-// over and back costs a wake-up of a sleeping thread each way, as much as
-// the rest of our work on a page from a near server; so a helper that has
-// just finished watches a moment for the next exchange, and a caller
-// whose last exchange was quick watches for the end of this one, before
-// either goes to sleep.
-//
-// One broken exchange never poisons the next. A response that is no usable
-// answer (see `FetchArgs::answered`) closes its connection instead of
-// returning it to the pool. WinHTTP may still keep a connection that an
-// exchange left out of step (under Wine a malformed chunk size reads as the
-// end of the body, and the rest waits on the connection): a request that
-// lands on a connection whose previous exchange gave no usable answer, or
-// that breaks before any answer on a reused connection, is dropped unread
-// and sent once more on a fresh connection. Reuse is told by a count of the
-// connections kept after usable answers (a failed exchange clears it), so a
-// GET that breaks on a connection WinHTTP had to open anew, in place of a
-// kept one the server dropped, may go out a second time too. The
-// connection's own key, which costs a round trip to the system under Wine,
-// is asked for only while a connection left out of step is remembered, and
-// for a kept answer of no announced length (the kind that can leave one).
-//
-// What this cannot catch: a server that sends bytes nobody asked for after
-// a complete answer (a second answer, say). The exchange looks whole, and
-// WinHTTP under Wine takes a kept connection with bytes waiting on it for a
-// live one, so those bytes are read as the next request's answer, and every
-// later answer on that connection is one behind. No WinHTTP option drops
-// such a connection; only closing every connection after its answer would,
-// at about three times the cost of a kept-alive request.
-//
-// The request target goes out as written, byte for byte (a doubled slash
-// after the host stays, nothing is re-escaped); only bytes outside printable
-// ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
+// decoding, no decompression; no Accept-Encoding is sent) and, on request,
+// the response headers, the status and the server's cookies merged into
+// the caller's cookie text. The jobs pass a URL and decode the body
+// themselves (response_decoding.h). Requests share the sessions of one
+// process-wide client (`WebClient`); failures are silent (`Fetch`); every
+// exchange ends on time and a broken one never poisons the next
+// (http_client.cpp tells how).
 #pragma once
 
 #include <functional>
@@ -199,6 +148,14 @@ class WebRequest {
   std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
 };
 
+// All requests share the sessions of one process-wide client
+// (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
+// ties a proxy to its session. Consecutive requests to one host thus reuse a
+// kept-alive connection. A caller that wants an exchange object of its own
+// hands in a `WebRequest`: it owns separate sessions and a connection and
+// keeps its time-outs from call to call. WinHTTP's own cookie store is off:
+// the caller's cookie text is the only cookie state.
+//
 // Performs `Fetch` on its sessions. `Shared()` is the process-wide client
 // that the free `Fetch` uses.
 class WebClient {
@@ -210,7 +167,7 @@ class WebClient {
 
   static WebClient& Shared();
 
-  // Returns the response body bytes; see the top of this file.
+  // Returns the response body bytes; see the free Fetch below.
   std::string Fetch(const FetchArgs& args);
 
  private:
@@ -218,6 +175,12 @@ class WebClient {
 };
 
 // WebClient::Shared().Fetch(args).
+//
+// Failures are silent: a bad URL, a name that does not resolve, a refused
+// connection, a time-out or a broken response give an empty body, an empty
+// response header text, status 0 and no response cookies. An HTTP error
+// status is no failure: its body, headers and status come back. No exception
+// leaves `Fetch`, and it may be called from any thread.
 std::string Fetch(const FetchArgs& args);
 
 }  // namespace vb
