@@ -540,6 +540,7 @@ TYPED_TEST_P(JobCases, PagesWithoutTheSoughtTextWarnOfAChangedLayout) {
     const RunOutcome& outcome = run.Run(c.kind);
     EXPECT_EQ(outcome.result, RunResult::Completed);
     EXPECT_TRUE(outcome.layoutWarning);
+    EXPECT_EQ(outcome.textless, 8);
     ExpectFrame(run.display, c.message);
     ASSERT_EQ(run.table.RowCount(), c.kind == kKindMainConcept ? 16 : 8);
     for (int row = 1; row <= run.table.RowCount(); ++row) EXPECT_EQ(run.Row(row)[4], "") << row;
