@@ -235,8 +235,13 @@ bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& plac
 // The box's filter, and its resize and click routines (the buttons' tags
 // name the box's result).
 void WireBox(Box& box) {
-  box.host.SetMessageFilter(PopupPrefilter);
   Box* self = &box;
+  box.host.SetMessageFilter([self](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    // The letter shown after a caption ("是(&Y)") answers without Alt too:
+    // a box has no text field that would want it.
+    if (message == WM_CHAR && wParam > L' ' && self->host.OnSysChar(WM_SYSCHAR, wParam, lParam)) return 0;
+    return PopupPrefilter(window, message, wParam, lParam);
+  });
   box.host.SetResizedCallback([self](HWND, int width, int height) {
     for (size_t i = 0; i < self->buttons.size(); ++i) {
       DuiButton& b = *self->buttons[i];
