@@ -5,6 +5,7 @@
 #include "app/skin_colours.h"
 #include "app/window_messages.h"
 #include "ui/drawing.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "collect/run_frame.h"
 #include "ui/controls/system_button.h"
@@ -550,7 +551,11 @@ std::string MainWindow::ChooseExportFolder() {
                               .title = kFolderPickerTitle,
                               .startFolder = exportFolder_,
                               .name = exportedBefore_ ? exportFolder_ : std::string()};
-  return pickFolder ? pickFolder(args) : PickFolder(args);
+  std::string folder = pickFolder ? pickFolder(args) : PickFolder(args);
+  // Only a folder that is there was chosen: a picker closed with Cancel
+  // after it refused a typed path may still hand that path back.
+  if (!folder.empty() && !FolderExists(folder)) folder.clear();
+  return folder;
 }
 
 void MainWindow::SetExportPath(std::string_view path) {

@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/window_wait.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "collect/export.h"
 #include "collect/result_table.h"
@@ -1309,6 +1310,29 @@ TEST(MainWindow, CancelledFolderPickerWritesNothing) {
   EXPECT_EQ(closer.titles[0], "请选择保存目录");
   EXPECT_FALSE(test::FileExists(w.ExportStartFolder() + "\\主营业务.txt"));
   ShowWindow(w.Window(), SW_HIDE);
+}
+
+// Cancel in the picker writes nothing and shows nothing, also when the
+// picker hands back what it refused before (a typed folder that does not
+// exist, Enter, its error, OK, then Cancel) or something that is no folder.
+TEST(MainWindow, CancelAfterThePickersErrorWritesNothing) {
+  WindowRun run({.stockCount = 5});
+  MainWindow& w = run.window;
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  test::TestFolder folder;
+  test::WriteFileBytes(folder.File("a file"), "x");
+  const std::string answers[] = {"", folder.path() + "\\nope3", folder.path() + "\\nope3\\deeper", folder.File("a file")};
+  for (const std::string& answer : answers) {
+    SCOPED_TRACE(answer);
+    w.pickFolder = [&](const FolderPickerArgs&) { return answer; };
+    OwnedWindowCloser closer(w.Window());
+    w.OnExportClicked();
+    EXPECT_EQ(w.Controller().LastExport().result, ExportResult::Cancelled);
+    EXPECT_TRUE(closer.titles.empty()) << "no message";
+    EXPECT_EQ(w.ExportPath(), w.ExportStartFolder()) << "the last export's path stays";
+    EXPECT_FALSE(test::FileExists(answer + "\\主营业务.txt"));
+    EXPECT_FALSE(FolderExists(folder.path() + "\\nope3"));
+  }
 }
 
 TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {
