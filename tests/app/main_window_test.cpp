@@ -407,6 +407,62 @@ TEST(MainWindow, EveryTextStaysReadableUnderEverySkinItCanHave) {
   ShowWindow(w.Window(), SW_HIDE);
 }
 
+// The pixels of `area` as `surface` shows them (over black).
+std::vector<Colour> AreaPixels(const DibSurface& surface, RECT area) {
+  std::vector<Colour> pixels;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const uint32_t p = surface.PremultipliedPixel(x, y);
+      pixels.push_back(RGB((p >> 16) & 255, (p >> 8) & 255, p & 255));
+    }
+  }
+  return pixels;
+}
+
+// Every control that takes the focus shows a mark while it has it, under
+// every skin the window can have: enough of the pixels that change when Tab
+// focuses it reach 3:1 against what they showed before.
+TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  w.SelectKind(kKindMainBusiness);  // the data number takes the focus too
+  uint32_t state = 0x13579BDF;
+  std::vector<Colour> skins{kDefaultSkin, RGB(0, 0, 80), RGB(24, 24, 24), RGB(120, 40, 40)};
+  for (int i = 0; i < 6; ++i) skins.push_back(RandomReadableSkin(state));
+  DuiControl* const controls[] = {&w.resultList, &w.kindSelector, &w.dataNumberSelector, &w.startButton,
+                                  &w.exportButton};
+  constexpr int kMarkPixels = 40;  // a mark along one side of a 70 x 25 button is more
+  for (Colour skin : skins) {
+    SCOPED_TRACE(testing::Message() << "skin " << std::hex << skin);
+    w.ApplySkin(skin, 0);
+    for (DuiControl* c : controls) {
+      // Focused elsewhere first; the mark is what Tab's focus changes.
+      w.host.SetFocusControl(c == controls[0] ? controls[1] : controls[0], true);
+      const RECT area{LONG(c->rect.X) - 2, LONG(c->rect.Y) - 2, LONG(std::min(c->rect.X + c->rect.Width, 798.0f)) + 2,
+                      LONG(c->rect.Y + c->rect.Height) + 2};
+      std::vector<Colour> before;
+      ASSERT_TRUE(PumpUntilDone([&] {
+        const std::vector<Colour> now = AreaPixels(w.host.backBuffer, area);
+        const bool settled = now == before;
+        before = now;
+        return settled && !w.host.Animating();
+      }, 5000));
+      w.host.SetFocusControl(c, true);
+      ASSERT_EQ(w.host.focusedControl, c);
+      int marked = 0;
+      PumpUntilDone([&] {
+        const std::vector<Colour> after = AreaPixels(w.host.backBuffer, area);
+        marked = 0;
+        for (size_t i = 0; i < after.size(); ++i) marked += ContrastRatio(after[i], before[i]) >= kMinContrast;
+        return marked >= kMarkPixels;
+      }, 3000);
+      EXPECT_GE(marked, kMarkPixels) << "control at x " << c->rect.X;
+    }
+  }
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
 // Tab's first stop, the result list, shows that it has the focus: a light
 // line inside its border, gone when the focus moves on.
 TEST(MainWindow, TheFocusedListShowsAFocusMark) {

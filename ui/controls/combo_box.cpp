@@ -298,6 +298,12 @@ void DuiComboBox::Paint(std::optional<int> state) {
                    format.get(), &brush);
     }
   }
+  // The keyboard focus: a dashed dark line inside the light field, as on
+  // a focused button, so it shows on any skin (the hot frame alone differs
+  // too little from the normal one).
+  if (!editable && !dropped && host && host->focusedControl == this) {
+    OutlineRect(g, Gdiplus::RectF(3, 3, W - 26, H - 7), ToArgb(0, 190), Gdiplus::DashStyleDash);
+  }
   paintState = s;
 }
 

@@ -5,7 +5,8 @@
 // embedded pictures shared by every combo box. A click, or Space, Enter,
 // F4 or Alt+Down while it has the focus, opens the drop-down (Up and Down
 // step the closed box's choice, calling the selection handler, without
-// wrapping at the ends): a borderless, topmost kit
+// wrapping at the ends; a dashed line inside the field marks the focus): a
+// borderless, topmost kit
 // popup (ui/host/popup.h) below the field, above it when the work area ends
 // first, holding a DuiListView (list_view.h) in hot-track mode with one row
 // per item. A click on a row picks it and closes the popup; Escape or
