@@ -287,14 +287,17 @@ void WireBox(Box& box) {
 }
 
 // Sizes the box to its text (the text's own line breaks wrap it, and so
-// does the widest box) and centres it again when it grew.
+// does the widest box, by the kit's wrap rules) and centres it again when
+// it grew.
 void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
   const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
-    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
-                     nullptr, &measured);
+    // Wrapped as the label wraps it: no closing mark alone on a line.
+    const std::wstring lines = WrappedText(*g, wide, Kit().DefaultFont.get(), nullptr, widest);
+    g->MeasureString(lines.c_str(), int(lines.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), nullptr,
+                     &measured);
   }
   bool grown = false;
   if (measured.Width > l.text.Width) {
