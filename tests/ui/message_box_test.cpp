@@ -307,9 +307,11 @@ TEST(DuiMessageBoxTest, TheFaceHasNoSeamAtAnyWidth) {
     RunBox(text, NoticeStyle(), &s, [&](HWND w) {
       DuiHostWindow* host = HostOf(w);
       GdiFlush();
-      // Rows of the face away from the text, the icon and the buttons.
+      // Rows of the face away from the text and the icon; in the button
+      // bar, left of the button.
       for (int y : {36, 90, s.height - 20}) {
-        for (int x = 12; x < s.width - 12; ++x) {
+        const int end = y == s.height - 20 ? int(s.buttons.back().X) - 4 : s.width - 12;
+        for (int x = 12; x < end; ++x) {
           const uint32_t left = host->backBuffer.PremultipliedPixel(x - 1, y), here = host->backBuffer.PremultipliedPixel(x, y),
                          right = host->backBuffer.PremultipliedPixel(x + 1, y);
           for (int shift : {0, 8, 16}) {
