@@ -214,9 +214,12 @@ void PlainTitleOnALightFace(DuiHostWindow& host) {
 // Creates the box window with its properties and host; false when it could
 // not be made (nothing is left behind).
 bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
+  // The box is made in layout pixels and takes its physical size when its
+  // host is attached: it is centred by that size.
+  const DisplayScale scale = owner ? ScaleOfWindow(owner) : SystemScale();
   box.window = CreateKitWindow(owner, a.title.value_or("提示："),
-                               {.x = CentredIn(place.left, place.width, l.width),
-                                .y = CentredIn(place.top, place.height, l.height),
+                               {.x = CentredIn(place.left, place.width, scale.Pixels(float(l.width))),
+                                .y = CentredIn(place.top, place.height, scale.Pixels(float(l.height))),
                                 .width = l.width,
                                 .height = l.height});
   if (!box.window) return false;
@@ -261,7 +264,8 @@ void WireBox(Box& box) {
 void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
-  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
+  const DisplayScale& scale = box.host.scale;
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, scale.LayoutPixels(place.width))) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
     g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
                      nullptr, &measured);
@@ -278,8 +282,9 @@ void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayo
     grown = true;
   }
   if (grown) {
-    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, l.width),
-                 CentredIn(place.top, place.height, l.height), l.width, l.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int w = scale.Pixels(float(l.width)), h = scale.Pixels(float(l.height));
+    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, w), CentredIn(place.top, place.height, h), w,
+                 h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (measured.Height < 30 - 1e-7) l.text.Y += 4;  // one line sits level with the icon's middle
 }
