@@ -64,4 +64,8 @@ bool RectsOverlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b);
 // The smallest RECT that holds the float rectangle.
 RECT ToRect(const Gdiplus::RectF& rect);
 
+// The scale a graphics draws at: that of a surface's layout pixels
+// (ui/display_scale.h), 1 for none. The kit scales both axes alike.
+float ScaleOf(const Gdiplus::Graphics& g);
+
 }  // namespace vb
