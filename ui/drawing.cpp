@@ -148,11 +148,12 @@ std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity) {
 }
 
 void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
-                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination) {
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination, float density) {
   if (!image) return;
-  const float sl = centre.X - source.X, st = centre.Y - source.Y;
-  const float sr = source.X + source.Width - (centre.X + centre.Width);
-  const float sb = source.Y + source.Height - (centre.Y + centre.Height);
+  // The borders in destination pixels.
+  const float sl = (centre.X - source.X) / density, st = (centre.Y - source.Y) / density;
+  const float sr = (source.X + source.Width - (centre.X + centre.Width)) / density;
+  const float sb = (source.Y + source.Height - (centre.Y + centre.Height)) / density;
   const float sx[4] = {source.X, centre.X, centre.X + centre.Width, source.X + source.Width};
   const float sy[4] = {source.Y, centre.Y, centre.Y + centre.Height, source.Y + source.Height};
   const float dx[4] = {destination.X, destination.X + sl, destination.X + destination.Width - sr,

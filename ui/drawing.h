@@ -50,9 +50,11 @@ Gdiplus::RectF SnapRect(const Gdiplus::RectF& rect);
 
 // Draws the source part of the image into the destination as a nine-grid:
 // the corners keep their size, the edges stretch along, the centre cell
-// (given in image coordinates) stretches both ways.
+// (given in image coordinates) stretches both ways. An image of `density`
+// pixels per destination pixel (a picture made at 1.5 or 2 times its size)
+// keeps its corners at their size in destination pixels.
 void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
-                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination);
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination, float density = 1);
 
 // The border styles of labels and pictures: 0 none, 1 sunken, 2 raised,
 // 3 solid grey, 4 dashed; any other value is the ARGB colour of a solid

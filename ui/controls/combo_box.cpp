@@ -270,7 +270,8 @@ void DuiComboBox::Paint(std::optional<int> state) {
     const Gdiplus::RectF box(W - 22, std::floor((H - 22) / 2), 19, 22);
     const Gdiplus::RectF at(box.X + std::floor((box.Width - kArrowWidth) / 2),
                             box.Y + std::floor((box.Height - kArrowHeight) / 2), kArrowWidth, kArrowHeight);
-    DrawImageRect(g, skins.arrow, at, Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
+    DrawArt(g, ArtFor(skins.arrow, VB_IDR_COMBO_ARROW, Scale()), at,
+            Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
   }
   if (!editable && !text.empty()) {
     if (const Gdiplus::Font* font = Kit().DefaultFont.get()) {

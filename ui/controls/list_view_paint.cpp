@@ -294,8 +294,8 @@ void DuiListView::DrawRowPixels(int r) {
           row.checkX = rect.X + body_.X + bx;
           row.checkY = rect.Y + body_.Y + by;
           if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
-            g.DrawImage(skin, Gdiplus::RectF(bx, by, kCheckBox, kCheckBox), row.checked ? 34.0f : 0.0f, 0.0f,
-                        float(kCheckBox), float(kCheckBox), Gdiplus::UnitPixel);
+            DrawArt(g, ArtFor(skin, VB_IDR_LIST_CHECK, scale), Gdiplus::RectF(bx, by, kCheckBox, kCheckBox),
+                    Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
           }
         }
         drawCell(row.cells[i], inner, 4, 1, 0, 0, column.alignment, false);

@@ -109,8 +109,9 @@ void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   const intptr_t icon = reinterpret_cast<intptr_t>(GetPropW(window, kMessageBoxIconProperty));
   if (kind != kPopupMessageBox || icon == 0) return;
   if (std::unique_ptr<Gdiplus::Bitmap> icons = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_ICONS))) {
-    DrawImageRect(g, icons.get(), Gdiplus::RectF(30, 40, kIconSize, kIconSize),
-                  Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
+    const DuiHostWindow* host = HostOf(window);
+    DrawArt(g, ArtFor(icons.get(), VB_IDR_MSGBOX_ICONS, host ? host->scale : DisplayScale{}),
+            Gdiplus::RectF(30, 40, kIconSize, kIconSize), Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
   }
 }
 
