@@ -272,7 +272,7 @@ void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
   tooltipAdded = false;
   if (text.empty()) return;
   std::wstring wide = ToWide(text);
-  tool.rect = ToRect(control->rect);
+  tool.rect = PixelRect(control->rect);  // the tooltip control works in physical client pixels
   tool.lpszText = wide.data();
   tooltipAdded = SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
   SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
