@@ -14,6 +14,8 @@
 #include "app/main_window.h"
 #include "app/main_window_layout.h"
 #include "collect/settings.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/list_view.h"
 #include "ui/controls/system_button.h"
 #include "ui/display_scale.h"
 
@@ -169,6 +171,28 @@ TEST_F(ScaledWindow, TheMouseFindsEveryControlAtItsPhysicalPlace) {
     EXPECT_EQ(hot, p.control);
   }
   SendMessageW(w.Window(), WM_MOUSELEAVE, 0, 0);
+}
+
+TEST_F(ScaledWindow, TheKindDropDownOpensUnderItsFieldAtTheScale) {
+  MainWindow& w = window;
+  const DisplayScale s = w.host.scale;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  RECT placed{}, frame{};
+  int rowHeight = 0;
+  GetWindowRect(w.Window(), &frame);
+  w.kindSelector.OnDropDownShown([&](HWND popup, DuiListView* list) {
+    GetWindowRect(popup, &placed);
+    if (const DuiHostWindow* host = HostOf(popup)) EXPECT_EQ(host->scale, s) << "the list takes its owner's scale";
+    rowHeight = list->RowHeight();
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  w.kindSelector.DropDown();
+  const LayoutPlace& field = kMainLayout.kindSelector;
+  EXPECT_EQ(placed.left, frame.left + s.Pixels(field.x));
+  EXPECT_NEAR(placed.top, frame.top + (field.y + field.height) * s.Factor(), 1);
+  EXPECT_EQ(placed.right - placed.left, s.Pixels(field.width));
+  EXPECT_EQ(placed.bottom - placed.top, s.Pixels(float(DropDownHeight(4, rowHeight))));
+  ShowWindow(w.Window(), SW_HIDE);
 }
 
 TEST_F(ScaledWindow, MovingToADisplayOfAnotherScaleDrawsEverythingAtThatScale) {
