@@ -14,6 +14,13 @@
 // host_frames.cpp, the show and close animations in host_animation.cpp,
 // mouse, keyboard and focus routing in host_input.cpp. Detaching happens
 // on WM_DESTROY; a host can be attached again afterwards.
+//
+// A window is attached with its size in layout pixels (the 96-dpi numbers
+// of the program's tables) and takes its physical size at the scale of its
+// monitor (ui/display_scale.h); from then on the host's width, height,
+// control rectangles and routed mouse positions are layout pixels, while
+// the buffers, regions and presentation are physical. WM_DPICHANGED takes
+// the suggested rectangle and makes every surface again at the new scale.
 #pragma once
 
 #include <deque>
