@@ -145,6 +145,7 @@ void DuiHostWindow::OnLeftButtonDown(DuiControl* hit, WPARAM wParam, LPARAM lPar
 }
 
 void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+  lParam = LayoutPoint(lParam);  // controls and handlers see layout pixels
   if (paintingSuspended || OnResizeBorder(message, lParam)) return;
   const float x = float(GET_X_LPARAM(lParam)), y = float(GET_Y_LPARAM(lParam));
 
