@@ -16,8 +16,6 @@ class KeepLastError {
  public:
   KeepLastError();
   ~KeepLastError();
-  KeepLastError(const KeepLastError&) = delete;
-  KeepLastError& operator=(const KeepLastError&) = delete;
 
  private:
   unsigned long code_ = 0;  // GetLastError at construction

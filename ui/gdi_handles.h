@@ -84,30 +84,20 @@ class WindowDc {
 // Selects a GDI object (font, bitmap) into a DC and, when the scope ends,
 // selects the DC's previous object back, so the object is free to be
 // deleted and the DC is as it was. Declare it after the owners of the DC
-// and of the object, so it ends first.
+// and of the object, so it ends first (an owner that outlives a scope
+// holds it in a std::optional).
 class SelectScope {
  public:
-  SelectScope() = default;
   SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {
     if (previous_ == HGDI_ERROR) previous_ = nullptr;
   }
-  ~SelectScope() { reset(); }
-  SelectScope(SelectScope&& other) noexcept { *this = std::move(other); }
-  SelectScope& operator=(SelectScope&& other) noexcept {
-    if (this != &other) {
-      reset();
-      dc_ = std::exchange(other.dc_, nullptr);
-      previous_ = std::exchange(other.previous_, nullptr);
-    }
-    return *this;
+  ~SelectScope() {
+    if (dc_ && previous_) SelectObject(dc_, previous_);
   }
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
   // The object the DC held before; null when the selection failed.
   HGDIOBJ previous() const { return previous_; }
-  void reset() {
-    if (dc_ && previous_) SelectObject(dc_, previous_);
-    dc_ = nullptr;
-    previous_ = nullptr;
-  }
 
  private:
   HDC dc_ = nullptr;            // not owned

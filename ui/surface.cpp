@@ -41,7 +41,7 @@ bool DibSurface::Create(int width, int height) {
     Reset();
     return false;
   }
-  selected_ = SelectScope(dc_.get(), dib_.get());
+  selected_.emplace(dc_.get(), dib_.get());
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;
   height_ = height;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
@@ -32,7 +33,7 @@ class DibSurface {
   bool Empty() const { return !dc_; }
   HDC Dc() const { return dc_.get(); }
   HBITMAP Dib() const { return dib_.get(); }
-  HGDIOBJ OldBitmap() const { return selected_.previous(); }  // the DC's own bitmap, put back on Reset
+  HGDIOBJ OldBitmap() const { return selected_ ? selected_->previous() : nullptr; }  // put back on Reset
   Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
   Gdiplus::Bitmap* Bitmap() const { return bitmap_.get(); }
   uint32_t* Bits() const { return bits_; }
@@ -53,7 +54,7 @@ class DibSurface {
  private:
   UniqueBitmap dib_;                             // the DIB section, selected into dc_
   UniqueDc dc_;                                  // the memory DC
-  SelectScope selected_;                         // dib_ in dc_; puts dc_'s own bitmap back
+  std::optional<SelectScope> selected_;          // dib_ in dc_; puts dc_'s own bitmap back
   uint32_t* bits_ = nullptr;                     // not owned: the DIB's pixels
   int width_ = 0;                                // pixels
   int height_ = 0;                               // pixels
