@@ -268,6 +268,17 @@ class DuiListView : public DuiControl {
   void EnsureRowsSurface();
   void ShiftRows(int delta);
   void DrawRowPixels(int row);
+  // The steps of DrawRowPixels: one cell, placed by `CellPlace`, and a row
+  // of the report view.
+  struct RowPaint;
+  struct CellPlace {
+    int layout = 4;  // 4: icon and text side by side; 6: the text under the icon
+    float a = 0, b = 0, gap = 0;  // offsets from the cell's left and top; icon to text
+    int alignment = 0;
+    bool widenText = false;  // the text box spans the whole cell
+  };
+  void DrawRowCell(const RowPaint& p, const Cell& cell, const Gdiplus::RectF& c, const CellPlace& place);
+  void DrawReportRow(const RowPaint& p, Row& row);
   void Compose(int top, int bottom);
   void DrawFocusMark(int top, int bottom);
   void SyncBars();
