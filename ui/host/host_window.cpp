@@ -364,7 +364,9 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window) return 0;  // the filter detached the host
   }
   if (const std::optional<LRESULT> r = OnWindowMessage(message, wParam, lParam)) return *r;
-  if (const std::optional<LRESULT> r = OnInputMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnFrameMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnMouseMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnKeyMessage(message, wParam, lParam)) return *r;
   if (const std::optional<LRESULT> r = OnKitMessage(message, wParam, lParam)) return *r;
   if (!window) return 0;
   return PassOn(message, wParam, lParam);
@@ -400,9 +402,9 @@ void DuiHostWindow::PaintFromBackBuffer() {
   ::EndPaint(window, &ps);
 }
 
-// The window's own messages: lifetime, size, activation, title, painting,
-// closing, cursor and frame. An answer ends the message here; none passes
-// it on to the window's own procedure.
+// The window's own messages: lifetime, size, activation, title, painting
+// and closing. An answer ends the message here; none passes it on to the
+// window's own procedure.
 std::optional<LRESULT> DuiHostWindow::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY: {
@@ -446,6 +448,16 @@ std::optional<LRESULT> DuiHostWindow::OnWindowMessage(UINT message, WPARAM wPara
       if (!window) return 0;
       if (closeAnimation != 0 && Layered()) Present();
       return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The frame's messages: cursor, non-client activation and size, the
+// window's minimum and maximum size, its style. An answer ends the message
+// here; none passes it on.
+std::optional<LRESULT> DuiHostWindow::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window) {
         ::SetCursor(hotControl && hotControl->cursor ? hotControl->cursor : hostCursor);
@@ -477,9 +489,9 @@ std::optional<LRESULT> DuiHostWindow::OnWindowMessage(UINT message, WPARAM wPara
   }
 }
 
-// Mouse, keyboard and timer messages (the routing of host_input.cpp). An
-// answer ends the message here; none passes it on.
-std::optional<LRESULT> DuiHostWindow::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+// Mouse messages (the routing of host_input.cpp). An answer ends the
+// message here; none passes it on.
+std::optional<LRESULT> DuiHostWindow::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE:
       if (!mouseTracking) {
@@ -508,6 +520,16 @@ std::optional<LRESULT> DuiHostWindow::OnInputMessage(UINT message, WPARAM wParam
         hotControl = nullptr;
       }
       return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Keyboard, command, wheel and timer messages: the focused control gets
+// them (Tab, Enter, Space and accelerators first go through the host), the
+// timers step the frame, the animation or the control they belong to.
+std::optional<LRESULT> DuiHostWindow::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_KEYDOWN:
       OnKeyDown(message, wParam, lParam);
       if (!window) return 0;

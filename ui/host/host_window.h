@@ -351,13 +351,15 @@ class DuiHostWindow {
   static constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
   static constexpr UINT_PTR kAnimationTimerId = 3;  // steps a show or close animation
   LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
-  // The steps of WindowProc: the window's own messages, the input
-  // messages and the kit messages (HostMessage); nullopt passes the
-  // message on.
+  // The steps of WindowProc: the window's own messages, the frame's, the
+  // mouse's, the keyboard's and timers', and the kit messages
+  // (HostMessage); nullopt passes the message on.
   std::optional<LRESULT> OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
   void PaintFromBackBuffer();
-  std::optional<LRESULT> OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
   std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
   // WM_DPICHANGED: the window takes the suggested rectangle and everything
@@ -388,6 +390,15 @@ class DuiHostWindow {
   void FinishAnimation();
   void PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty = {});
   void MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam);
+  // The steps of SetSkin, in its order (host_skin.cpp).
+  void TakeSkin(const std::optional<std::string>& picture, std::optional<Colour> colour);
+  void SnapshotForFade();
+  void PaintNineGridSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic);
+  void PaintFramedSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic);
+  void PaintFrameEdges(Gdiplus::Graphics& g);
+  void KeepSkinBackground(Gdiplus::Graphics& g);
+  void CompositeOnSkin(Gdiplus::Graphics& g, bool notifyControls);
+  void EnableBlurBehind();
   // The steps of OnMouse: a message while a press holds the capture, and a
   // left press on `hit` (or on no control).
   void OnCapturedMouse(UINT message, WPARAM wParam, LPARAM lParam, float x, float y);
