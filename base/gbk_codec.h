@@ -15,10 +15,6 @@
 // one pass. ToGbk and FromGbk (text.h) run on them; the regex object
 // decodes pages with a table derived from the decode table
 // (`MapGbkDecodeTable`), straight into the form it matches on.
-//
-// The UTF-8 reader here is the one every table-driven conversion shares:
-// an invalid sequence (its longest valid beginning) is one U+FFFD, as
-// Unicode recommends, and the byte after it is read afresh.
 #pragma once
 
 #include <array>
@@ -66,6 +62,10 @@ void AppendGbk(std::string& out, std::string_view utf8);
 // Decodes the UTF-8 sequence that starts at `p` with a byte of 0x80 or
 // above and moves `p` past it. An invalid sequence (its longest valid
 // beginning) gives U+FFFD and leaves `valid` false.
+//
+// The UTF-8 reader here is the one every table-driven conversion shares:
+// an invalid sequence (its longest valid beginning) is one U+FFFD, as
+// Unicode recommends, and the byte after it is read afresh.
 char32_t DecodeUtf8Sequence(const unsigned char*& p, const unsigned char* end, bool& valid);
 
 // The end of the run of ASCII bytes other than NUL from `p`, eight bytes at
