@@ -2,22 +2,7 @@
 //
 // The window runs its job on a thread of its own (`JobThread`), which sends
 // its requests itself, one after the other, exactly as the console twin
-// does. The job never waits for the window:
-//  - before the job starts, the window thread reads the kind and the data
-//    number (CollectionController::StartRun) and opens the channel with
-//    them (`Open`), so the job asks the window nothing;
-//  - the job's display is the channel (`JobChannel`, a JobDisplay): every
-//    call (captions, showing and hiding, progress) is kept in the job's order, and the first one since the
-//    window last took them posts kMsgJobChanged (app/window_messages.h);
-//    the rows go into the shared result table (collect/result_table.h),
-//    whose change callback rings the same bell (`Wake`);
-//  - the window thread takes what was kept at its next frame (`Take`):
-//    the calls run on the window's own display in the job's order, with
-//    a run of progress calls shortened to its latest values;
-//  - the job's outcome is the last thing it hands over (`End`, which posts
-//    kMsgJobEnded); the window thread takes the calls before it, then the
-//    outcome (`TakeEnd`), and shows its message itself
-//    (CollectionController::EndRun).
+// does. The job never waits for the window (the class tells the steps).
 // Nothing in the channel blocks the job for the window, and the window's
 // own message loop is the only loop during a run. `Stop` (the program is
 // closing) ends a rest of the job at once and keeps the next ones from
@@ -43,6 +28,23 @@
 
 namespace vb {
 
+// The steps of a run through the channel:
+//  - before the job starts, the window thread reads the kind and the data
+//    number (CollectionController::StartRun) and opens the channel with
+//    them (`Open`), so the job asks the window nothing;
+//  - the job's display is the channel (`JobChannel`, a JobDisplay): every
+//    call (captions, showing and hiding, progress) is kept in the job's
+//    order, and the first one since the window last took them posts
+//    kMsgJobChanged (app/window_messages.h);
+//    the rows go into the shared result table (collect/result_table.h),
+//    whose change callback rings the same bell (`Wake`);
+//  - the window thread takes what was kept at its next frame (`Take`):
+//    the calls run on the window's own display in the job's order, with
+//    a run of progress calls shortened to its latest values;
+//  - the job's outcome is the last thing it hands over (`End`, which posts
+//    kMsgJobEnded); the window thread takes the calls before it, then the
+//    outcome (`TakeEnd`), and shows its message itself
+//    (CollectionController::EndRun).
 class JobChannel final : public JobDisplay {
  public:
   JobChannel();

@@ -1,26 +1,22 @@
-// SlimLock and SlimCondition: the program's one lock and one condition
-// variable, a Win32 SRW lock and condition variable; beside them the one
-// kind of thread is std::jthread.
+// SlimLock and SlimCondition: the one lock and condition variable of the
+// program, its sample service and its tests (a Win32 SRW lock and
+// condition variable); beside them the one kind of thread is std::jthread.
 //
-// Every lock of the program, its sample service and its tests is a
-// SlimLock: under Wine it waits without a round trip to the wine server,
-// which the pthread mutex of the MinGW runtime costs on every hand-over
-// between two threads, it needs no allocation and it cannot fail. It meets
-// the Lockable requirements, so std::lock_guard and std::unique_lock take
-// it. Every thread is a std::jthread: it takes a lambda, and it joins
-// itself when its owner goes, so no path (an exception in a job included)
-// leaves a running thread behind or ends the program for it. Its
-// constructor is the one place a thread can fail to start (it throws
-// std::system_error, which each starter catches where it stands).
-//
-// No Windows header is included here (web/ must include winsock2.h before
-// windows.h); the SRW calls are in slim_sync.cpp.
+// A SlimLock waits under Wine without the round trip to the wine server
+// that the MinGW runtime's pthread mutex costs on every hand-over, needs
+// no allocation and cannot fail; std::lock_guard and std::unique_lock take
+// it. A std::jthread takes a lambda and joins itself when its owner goes,
+// so no path (an exception in a job included) leaves a thread running or
+// ends the program for it; its constructor throws std::system_error when
+// no thread can be had, which each starter catches where it stands.
 #pragma once
 
 #include <chrono>
 
 namespace vb {
 
+// No Windows header is included here (web/ must include winsock2.h before
+// windows.h); the SRW calls are in slim_sync.cpp.
 class SlimLock {
  public:
   void lock();

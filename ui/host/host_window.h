@@ -8,19 +8,11 @@
 // (colour or picture, rounded frame, border lines, shadow), the title bar
 // (icon, title label, system buttons), the list of top-level controls
 // (ui/controls/control.h), the repaint queue, the tooltip and the show and
-// close animations. The implementation is split by part: attaching, the
-// title bar and the window procedure in host_window.cpp, the skin and its
-// fade in host_skin.cpp, repaints, presentation and frame pacing in
-// host_frames.cpp, the show and close animations in host_animation.cpp,
-// mouse, keyboard and focus routing in host_input.cpp. Detaching happens
-// on WM_DESTROY; a host can be attached again afterwards.
-//
-// A window is attached with its size in layout pixels (the 96-dpi numbers
-// of the program's tables) and takes its physical size at the scale of its
-// monitor (ui/display_scale.h); from then on the host's width, height,
-// control rectangles and routed mouse positions are layout pixels, while
-// the buffers, regions and presentation are physical. WM_DPICHANGED takes
-// the suggested rectangle and makes every surface again at the new scale.
+// close animations, split by part over host_window.cpp (attaching, title
+// bar, window procedure), host_skin.cpp, host_frames.cpp (repaints,
+// presentation), host_animation.cpp and host_input.cpp (routing).
+// Detaching happens on WM_DESTROY; a host can be attached again
+// afterwards. Layout and physical pixels are told at the class.
 #pragma once
 
 #include <deque>
@@ -152,6 +144,12 @@ inline constexpr FilterResult kNotHandled{};
 constexpr FilterResult Handled(LRESULT result) { return {.didHandle = true, .result = result}; }
 using MessageFilter = std::function<FilterResult(HWND, UINT, WPARAM, LPARAM)>;
 
+// A window is attached with its size in layout pixels (the 96-dpi numbers
+// of the program's tables) and takes its physical size at the scale of its
+// monitor (ui/display_scale.h); from then on the host's width, height,
+// control rectangles and routed mouse positions are layout pixels, while
+// the buffers, regions and presentation are physical. WM_DPICHANGED takes
+// the suggested rectangle and makes every surface again at the new scale.
 class DuiHostWindow {
  public:
   DuiHostWindow();
