@@ -103,7 +103,7 @@ std::string PercentText(int value, std::optional<int64_t> secondsLeft) {
   std::string text = "已完成：";
   text += std::to_string(value);
   text += "%";
-  if (secondsLeft) text += " " + TimeLeftText(*secondsLeft);
+  if (secondsLeft) text.append(" ").append(TimeLeftText(*secondsLeft));
   return text;
 }
 
