@@ -6,11 +6,8 @@
 // text costs two passes each (length, then fill) and, from UTF-8, a UTF-16
 // copy in between; under Wine that is most of the page path. Instead, the
 // first use asks the platform once how every GBK byte pair and every UTF-16
-// unit converts, and keeps the answers in two tables:
-//  - `GbkDecodeTable`: what a byte, or a lead byte with the byte after it,
-//    reads as (MultiByteToWideChar with code page 936);
-//  - the encode table: the GBK bytes of every UTF-16 unit, "?" where GBK
-//    has none (WideCharToMultiByte without best-fit mapping).
+// unit converts, and keeps the answers in two tables (GbkDecodeTable and
+// GbkEncodeTable).
 // Converting through them gives byte for byte what the platform gives, in
 // one pass. ToGbk and FromGbk (text.h) run on them; the regex object
 // decodes pages with a table derived from the decode table
@@ -25,6 +22,8 @@
 
 namespace vb {
 
+// What a byte, or a lead byte with the byte after it, reads as
+// (MultiByteToWideChar with code page 936).
 struct GbkDecodeTable {
   // What a byte reads as on its own: ASCII as itself, and a lead byte with
   // nothing after it as the platform reads it.
@@ -48,7 +47,8 @@ size_t DecodeGbk(const GbkDecodeTable& table, std::string_view gbk, wchar_t* out
 
 // The GBK bytes of every UTF-16 unit: below 0x100 one byte, else the lead
 // byte times 256 plus the trail byte. Surrogates and units GBK lacks give
-// "?". Made on first use, never freed.
+// "?" (WideCharToMultiByte without best-fit mapping). Made on first use,
+// never freed.
 const std::array<std::uint16_t, 0x10000>& GbkEncodeTable();
 
 // Appends the UTF-8 form of GBK bytes, up to their first NUL, as the
