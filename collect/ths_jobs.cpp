@@ -203,7 +203,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     result.end = PassEnd::Cancelled;
     return result;
   }
-  for (const FailedPage& page : failed) CountFailedPage(context, page.code);
+  for (const FailedPage& page : failed) CountFailedPage(context, page.code, page.row);
   return result;
 }
 

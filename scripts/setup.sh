@@ -14,6 +14,7 @@ packages=(
   libboost1.81-dev             # Boost.Regex, header-only
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
+  dpkg-dev tcl                 # unpack Debian's sqlite3 source and make its amalgamation
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +28,7 @@ if ((${#missing[@]})); then
 fi
 
 build=${VELLBROOK_BUILD:-$root/build}
+"$root/scripts/sqlite-source.sh" "$build/third_party/sqlite"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
