@@ -5,6 +5,7 @@
 #include "app/main_window_layout.h"
 #include "app/skin_colours.h"
 #include "base/text.h"
+#include "ui/drawing.h"
 #include "collect/change_report.h"
 #include "collect/job_context.h"
 #include "ui/dialogs/message_box.h"
@@ -100,21 +101,24 @@ HWND ChangesWindow::Open(HWND owner, const std::string& historyFile) {
 }
 
 void ChangesWindow::CreateControls() {
+  heading_.Create(window_, {.x = 12, .y = 8, .width = 200, .height = 20, .text = kChangesTitle,
+                            .textColour = ToArgb(0xFFFFFF, 250), .fontStyle = Gdiplus::FontStyleBold,
+                            .textEffect = kEffectHalo});
   runLabel_.Create(window_, {.x = 12, .y = 34, .width = 656, .height = 20, .text = kChangesLoading,
                              .textColour = ToArgb(kLightText), .fontSize = 13, .trimming = 3});
-  filterLabel_.Create(window_, {.x = 12, .y = 62, .width = 40, .height = 24, .text = "显示：",
+  filterLabel_.Create(window_, {.x = 12, .y = 66, .width = 44, .height = 20, .text = "显示：",
                                 .textColour = ToArgb(kLightText)});
-  filter_.Create(window_, {.x = 52, .y = 62, .width = 130, .height = 24, .currentIndex = 1,
+  filter_.Create(window_, {.x = 56, .y = 62, .width = 130, .height = 24, .currentIndex = 1,
                            .items = {std::begin(kChangesFilterEntries), std::end(kChangesFilterEntries)},
                            .editable = 0});
   filter_.OnSelectionChanged([this](int) { Relist(); });
-  order_.Create(window_, {.x = 192, .y = 62, .width = 120, .height = 24, .currentIndex = 1,
+  order_.Create(window_, {.x = 196, .y = 62, .width = 120, .height = 24, .currentIndex = 1,
                           .items = {std::begin(kChangesOrderEntries), std::end(kChangesOrderEntries)},
                           .editable = 0});
   order_.OnSelectionChanged([this](int) { Relist(); });
   list_.Create(window_, {.x = 12, .y = 94, .width = 656, .height = 318, .viewMode = kListReport, .headerHidden = 0,
                          .gridFlags = kGridRows, .singleSelect = 1, .textColour = ToArgb(kLightText),
-                         .background = ToArgb(0x606060), .headerTextColour = ToArgb(kLightText), .border = 1});
+                         .background = ToArgb(0x606060), .headerTextColour = ToArgb(0x303030), .border = 1});
   for (const ChangesColumn& c : kChangesColumns) list_.InsertColumn(0, c.title, {.width = c.width, .alignment = 0});
   const Argb caption = ToArgb(kCaption);
   export_.Create(window_, {.x = 486, .y = 422, .width = 90, .height = 26, .caption = kChangesExport,

@@ -110,7 +110,7 @@ class ChangesWindow {
 
   HWND window_ = nullptr;  // owned while open
   DuiHostWindow host_;
-  DuiLabel runLabel_, filterLabel_;
+  DuiLabel heading_, runLabel_, filterLabel_;
   DuiComboBox filter_, order_;
   DuiListView list_;
   DuiButton export_, close_;
