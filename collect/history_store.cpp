@@ -43,7 +43,10 @@ PRAGMA user_version = 1;
 )";
 
 // Version 2: refused pages per run, whether a run reports changes, the
-// stock list and the codes that left it.
+// stock list and the codes that left it, and when each stock's current
+// value was last seen (`seen`), so that a run that changes nothing
+// rewrites only that small table; a value row gets its last run and day
+// once, when a new value follows it.
 constexpr char kMigrationTo2[] = R"(
 ALTER TABLE runs ADD COLUMN refused INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN reports INTEGER NOT NULL DEFAULT 0;
@@ -59,6 +62,15 @@ CREATE TABLE delisted(
   code TEXT NOT NULL,
   name TEXT NOT NULL,
   PRIMARY KEY(run, code)) WITHOUT ROWID;
+CREATE TABLE seen(
+  code TEXT NOT NULL,
+  field INTEGER NOT NULL,
+  last_run INTEGER NOT NULL,
+  last_day TEXT NOT NULL,
+  PRIMARY KEY(code, field)) WITHOUT ROWID;
+INSERT INTO seen(code, field, last_run, last_day)
+  SELECT code, field, last_run, last_day FROM texts t
+  WHERE first_run = (SELECT max(first_run) FROM texts p WHERE p.code = t.code AND p.field = t.field);
 PRAGMA user_version = 2;
 )";
 
@@ -108,11 +120,19 @@ std::string LocalTime(const char* format) {
 
 // The prepared statements of the frequent steps.
 struct HistoryStore::Statements {
-  Statement lastText;     // code, field -> first_run, value, last_day
-  Statement touchText;    // last_run, last_day, code, field, first_run
-  Statement insertText;   // code, field, first_run, last_run, first_day, last_day, value
+  Statement lastText;     // code, field -> first_run, value, seen last_run, seen last_day
+  Statement closeText;    // last_run, last_day, code, field, first_run: a value that was followed
+  Statement insertText;   // code, field, first_run, first_day, value
+  Statement touchSeen;    // code, field, last_run, last_day
   Statement upsertStock;  // code, name, run
   Statement previousText;  // code, field, before run -> value
+};
+
+struct HistoryStore::Steps {
+  sqlite3_stmt* last = nullptr;    // not owned: the stock's last value and when it was seen
+  sqlite3_stmt* close = nullptr;   // not owned: closes a followed value
+  sqlite3_stmt* insert = nullptr;  // not owned: a new value
+  sqlite3_stmt* seen = nullptr;    // not owned: the current value seen in this run
 };
 
 const char* ChangeKindName(ChangeKind kind) {
@@ -289,8 +309,9 @@ int StepDone(sqlite3_stmt* statement) {
 std::map<std::string, LastText> HistoryStore::LastTexts(TextField field, const std::vector<std::string>& codes) {
   std::map<std::string, LastText> texts;
   Statement query = Prepare(db_,
-                            "SELECT value, last_day FROM texts WHERE code = ?1 AND field = ?2 "
-                            "ORDER BY first_run DESC LIMIT 1");
+                            "SELECT t.value, coalesce(s.last_day, t.last_day) FROM texts t "
+                            "LEFT JOIN seen s ON s.code = t.code AND s.field = t.field "
+                            "WHERE t.code = ?1 AND t.field = ?2 ORDER BY t.first_run DESC LIMIT 1");
   if (!query) {
     problem_ = sqlite3_errmsg(db_);
     return texts;
@@ -308,34 +329,42 @@ std::map<std::string, LastText> HistoryStore::LastTexts(TextField field, const s
 
 namespace {
 
-// Keeps one value: the last row of the stock's field gets this run when the
-// text is the same, else a new row starts.
-int KeepText(sqlite3* db, sqlite3_stmt* last, sqlite3_stmt* touch, sqlite3_stmt* insert, const StockText& text,
-             int64_t run, const std::string& day) {
-  Bind(last, 1, text.code);
-  sqlite3_bind_int(last, 2, static_cast<int>(text.field));
-  int code = sqlite3_step(last);
+// Keeps one value: when the text is the stock's last one, only the day it
+// was seen moves on; else the last row is closed at the day it was last
+// seen and a new row starts.
+int KeepText(const HistoryStore::Steps& s, const StockText& text, int64_t run, const std::string& day) {
+  Bind(s.last, 1, text.code);
+  sqlite3_bind_int(s.last, 2, static_cast<int>(text.field));
+  int code = sqlite3_step(s.last);
   const bool known = code == SQLITE_ROW;
-  const bool same = known && Column(last, 1) == text.value;
-  const int64_t firstRun = known ? sqlite3_column_int64(last, 0) : 0;
-  sqlite3_reset(last);
+  const bool same = known && Column(s.last, 1) == text.value;
+  const int64_t firstRun = known ? sqlite3_column_int64(s.last, 0) : 0;
+  const int64_t seenRun = known ? sqlite3_column_int64(s.last, 2) : 0;
+  const std::string seenDay = known ? Column(s.last, 3) : std::string();
+  sqlite3_reset(s.last);
   if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
-  if (same) {
-    sqlite3_bind_int64(touch, 1, run);
-    Bind(touch, 2, day);
-    Bind(touch, 3, text.code);
-    sqlite3_bind_int(touch, 4, static_cast<int>(text.field));
-    sqlite3_bind_int64(touch, 5, firstRun);
-    return StepDone(touch);
+  if (known && !same) {
+    sqlite3_bind_int64(s.close, 1, seenRun);
+    Bind(s.close, 2, seenDay);
+    Bind(s.close, 3, text.code);
+    sqlite3_bind_int(s.close, 4, static_cast<int>(text.field));
+    sqlite3_bind_int64(s.close, 5, firstRun);
+    if ((code = StepDone(s.close)) != SQLITE_OK) return code;
   }
-  Bind(insert, 1, text.code);
-  sqlite3_bind_int(insert, 2, static_cast<int>(text.field));
-  sqlite3_bind_int64(insert, 3, run);
-  Bind(insert, 4, day);
-  Bind(insert, 5, text.value);
-  return StepDone(insert);
+  if (!same) {
+    Bind(s.insert, 1, text.code);
+    sqlite3_bind_int(s.insert, 2, static_cast<int>(text.field));
+    sqlite3_bind_int64(s.insert, 3, run);
+    Bind(s.insert, 4, day);
+    Bind(s.insert, 5, text.value);
+    if ((code = StepDone(s.insert)) != SQLITE_OK) return code;
+  }
+  Bind(s.seen, 1, text.code);
+  sqlite3_bind_int(s.seen, 2, static_cast<int>(text.field));
+  sqlite3_bind_int64(s.seen, 3, run);
+  Bind(s.seen, 4, day);
+  return StepDone(s.seen);
 }
-
 
 // Updates the stock list from a run's and keeps the codes that were in the
 // list's previous run but are not in this one.
@@ -369,14 +398,20 @@ std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
   if (!statements_) {
     statements_ = std::make_unique<Statements>();
     statements_->lastText = Prepare(db_,
-                                    "SELECT first_run, value FROM texts WHERE code = ?1 AND field = ?2 "
-                                    "ORDER BY first_run DESC LIMIT 1");
-    statements_->touchText = Prepare(db_,
+                                    "SELECT t.first_run, t.value, coalesce(s.last_run, t.last_run), "
+                                    "coalesce(s.last_day, t.last_day) FROM texts t "
+                                    "LEFT JOIN seen s ON s.code = t.code AND s.field = t.field "
+                                    "WHERE t.code = ?1 AND t.field = ?2 ORDER BY t.first_run DESC LIMIT 1");
+    statements_->closeText = Prepare(db_,
                                      "UPDATE texts SET last_run = ?1, last_day = ?2 "
                                      "WHERE code = ?3 AND field = ?4 AND first_run = ?5");
     statements_->insertText = Prepare(db_,
                                       "INSERT INTO texts(code, field, first_run, last_run, first_day, last_day, value) "
                                       "VALUES(?1, ?2, ?3, ?3, ?4, ?4, ?5)");
+    statements_->touchSeen = Prepare(db_,
+                                     "INSERT INTO seen(code, field, last_run, last_day) VALUES(?1, ?2, ?3, ?4) "
+                                     "ON CONFLICT(code, field) DO UPDATE SET last_run = excluded.last_run, "
+                                     "last_day = excluded.last_day");
     statements_->upsertStock = Prepare(db_,
                                        "INSERT INTO listed(code, name, first_run, last_run) VALUES(?1, ?2, ?3, ?3) "
                                        "ON CONFLICT(code) DO UPDATE SET name = excluded.name, last_run = excluded.last_run");
@@ -388,7 +423,9 @@ std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
     if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     return std::nullopt;
   };
-  if (!s.lastText || !s.touchText || !s.insertText || !s.upsertStock) return fail(sqlite3_errcode(db_));
+  if (!s.lastText || !s.closeText || !s.insertText || !s.touchSeen || !s.upsertStock) {
+    return fail(sqlite3_errcode(db_));
+  }
   if (int code = Exec(db_, "BEGIN IMMEDIATE"); code != SQLITE_OK) return fail(code);
 
   Statement insertRun = Prepare(db_,
@@ -410,8 +447,9 @@ std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
   const int64_t id = sqlite3_last_insert_rowid(db_);
 
   for (const StockText& text : run.texts) {
-    if (int code = KeepText(db_, s.lastText.get(), s.touchText.get(), s.insertText.get(), text, id, run.day);
-        code != SQLITE_OK) {
+    const Steps steps{.last = s.lastText.get(), .close = s.closeText.get(), .insert = s.insertText.get(),
+                      .seen = s.touchSeen.get()};
+    if (int code = KeepText(steps, text, id, run.day); code != SQLITE_OK) {
       return fail(code);
     }
   }
@@ -523,8 +561,11 @@ std::vector<StockChange> HistoryStore::Changes(const ChangeQuery& query) {
 std::vector<StockHistoryEntry> HistoryStore::StockHistory(const std::string& code) {
   std::vector<StockHistoryEntry> entries;
   Statement query = Prepare(db_,
-                            "SELECT field, value, first_day, last_day FROM texts WHERE code = ?1 "
-                            "ORDER BY field, first_run");
+                            "SELECT t.field, t.value, t.first_day, CASE WHEN t.first_run = "
+                            "(SELECT max(p.first_run) FROM texts p WHERE p.code = t.code AND p.field = t.field) "
+                            "THEN coalesce(s.last_day, t.last_day) ELSE t.last_day END FROM texts t "
+                            "LEFT JOIN seen s ON s.code = t.code AND s.field = t.field "
+                            "WHERE t.code = ?1 ORDER BY t.field, t.first_run");
   if (!query) return entries;
   Bind(query.get(), 1, code);
   while (sqlite3_step(query.get()) == SQLITE_ROW) {

@@ -178,6 +178,9 @@ class HistoryStore {
   // The database handle, for the tests and benchmarks.
   sqlite3* Handle() const { return db_; }
 
+  // The prepared statements of keeping one value (history_store.cpp).
+  struct Steps;
+
  private:
   explicit HistoryStore(sqlite3* db);
   struct Statements;
