@@ -393,39 +393,52 @@ int RecordListing(sqlite3* db, sqlite3_stmt* upsert, const std::vector<ListedSto
 
 }  // namespace
 
+bool HistoryStore::PrepareSteps() {
+  auto steps = std::make_unique<Statements>();
+  // Each is checked at once, so the problem is the failing one's.
+  if (!(steps->lastText = Prepare(db_,
+                                  "SELECT t.first_run, t.value, coalesce(s.last_run, t.last_run), "
+                                  "coalesce(s.last_day, t.last_day) FROM texts t "
+                                  "LEFT JOIN seen s ON s.code = t.code AND s.field = t.field "
+                                  "WHERE t.code = ?1 AND t.field = ?2 ORDER BY t.first_run DESC LIMIT 1"))) {
+    return false;
+  }
+  if (!(steps->closeText = Prepare(db_,
+                                   "UPDATE texts SET last_run = ?1, last_day = ?2 "
+                                   "WHERE code = ?3 AND field = ?4 AND first_run = ?5"))) {
+    return false;
+  }
+  if (!(steps->insertText = Prepare(db_,
+                                    "INSERT INTO texts(code, field, first_run, last_run, first_day, last_day, value) "
+                                    "VALUES(?1, ?2, ?3, ?3, ?4, ?4, ?5)"))) {
+    return false;
+  }
+  if (!(steps->touchSeen = Prepare(db_,
+                                   "INSERT INTO seen(code, field, last_run, last_day) VALUES(?1, ?2, ?3, ?4) "
+                                   "ON CONFLICT(code, field) DO UPDATE SET last_run = excluded.last_run, "
+                                   "last_day = excluded.last_day"))) {
+    return false;
+  }
+  if (!(steps->upsertStock = Prepare(db_,
+                                     "INSERT INTO listed(code, name, first_run, last_run) VALUES(?1, ?2, ?3, ?3) "
+                                     "ON CONFLICT(code) DO UPDATE SET name = excluded.name, "
+                                     "last_run = excluded.last_run"))) {
+    return false;
+  }
+  statements_ = std::move(steps);
+  return true;
+}
+
 std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
   problem_.clear();
-  if (!statements_) {
-    statements_ = std::make_unique<Statements>();
-    statements_->lastText = Prepare(db_,
-                                    "SELECT t.first_run, t.value, coalesce(s.last_run, t.last_run), "
-                                    "coalesce(s.last_day, t.last_day) FROM texts t "
-                                    "LEFT JOIN seen s ON s.code = t.code AND s.field = t.field "
-                                    "WHERE t.code = ?1 AND t.field = ?2 ORDER BY t.first_run DESC LIMIT 1");
-    statements_->closeText = Prepare(db_,
-                                     "UPDATE texts SET last_run = ?1, last_day = ?2 "
-                                     "WHERE code = ?3 AND field = ?4 AND first_run = ?5");
-    statements_->insertText = Prepare(db_,
-                                      "INSERT INTO texts(code, field, first_run, last_run, first_day, last_day, value) "
-                                      "VALUES(?1, ?2, ?3, ?3, ?4, ?4, ?5)");
-    statements_->touchSeen = Prepare(db_,
-                                     "INSERT INTO seen(code, field, last_run, last_day) VALUES(?1, ?2, ?3, ?4) "
-                                     "ON CONFLICT(code, field) DO UPDATE SET last_run = excluded.last_run, "
-                                     "last_day = excluded.last_day");
-    statements_->upsertStock = Prepare(db_,
-                                       "INSERT INTO listed(code, name, first_run, last_run) VALUES(?1, ?2, ?3, ?3) "
-                                       "ON CONFLICT(code) DO UPDATE SET name = excluded.name, last_run = excluded.last_run");
-  }
-  Statements& s = *statements_;
   auto fail = [&](int code) -> std::optional<int64_t> {
     problem_ = sqlite3_errmsg(db_);
     damaged_ = IsDamage(code) || IsDamage(sqlite3_extended_errcode(db_));
     if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     return std::nullopt;
   };
-  if (!s.lastText || !s.closeText || !s.insertText || !s.touchSeen || !s.upsertStock) {
-    return fail(sqlite3_errcode(db_));
-  }
+  if (!statements_ && !PrepareSteps()) return fail(sqlite3_errcode(db_));
+  Statements& s = *statements_;
   if (int code = Exec(db_, "BEGIN IMMEDIATE"); code != SQLITE_OK) return fail(code);
 
   Statement insertRun = Prepare(db_,

@@ -183,6 +183,7 @@ class HistoryStore {
 
  private:
   explicit HistoryStore(sqlite3* db);
+  bool PrepareSteps();  // the statements of Record, once
   struct Statements;
   sqlite3* db_ = nullptr;  // owned
   std::unique_ptr<Statements> statements_;

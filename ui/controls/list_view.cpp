@@ -492,6 +492,10 @@ int DuiListView::RowValue(int row) const {
   return IsValidCell(row, true, 0, false) ? rows_[size_t(row - 1)].value : 0;
 }
 
+Argb DuiListView::RowColour(int row) const {
+  return row >= 1 && row <= RowCount() ? rows_[size_t(row - 1)].colour : 0;
+}
+
 void DuiListView::SetRowColour(int row, Argb colour, bool redraw) {
   if (!IsValidCell(row, true, 0, false)) return;
   rows_[size_t(row - 1)].colour = colour;
