@@ -15,6 +15,8 @@ packages=(
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
   dpkg-dev tcl                 # unpack Debian's sqlite3 source and make its amalgamation
+  nsis                         # the installer (scripts/package.sh)
+  python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
 )
 missing=()
 for p in "${packages[@]}"; do

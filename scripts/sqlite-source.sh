@@ -32,8 +32,8 @@ fi
 work="$dest/package"
 rm -rf "$work" && mkdir -p "$work"
 (cd "$work" && apt-get source -qq --download-only -o APT::Sandbox::User=root sqlite3 >/dev/null &&
-  dpkg-source --no-check -x ./*.dsc src >/dev/null)
-src="$work/src"
+  dpkg-source --no-check -x ./*.dsc sqlite3-src >/dev/null)
+src="$work/sqlite3-src"  # kept: its debian/copyright is the licence text a package carries
 # The amalgamation is a target of SQLite's own build, made with the host's
 # compiler and tclsh; nothing else of it is built.
 mkdir -p "$work/native"

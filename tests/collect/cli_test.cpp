@@ -14,6 +14,7 @@
 #include "collect/change_report.h"
 #include "collect/controller.h"
 #include "collect/history_store.h"
+#include "collect/program_version.h"
 #include "base/text.h"
 #include "collect/result_table.h"
 #include "recording_display.h"
@@ -306,7 +307,9 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "changes [--kind K]", "--csv FILE", "--tdx DIR", "history CODE", "  5  "}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
 }
 
 // A sample service of one sample day.
