@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "collect/job_context.h"
-#include "collect/stock_universe.h"
 
 namespace vb {
 namespace {
 
 bool FillsKind(int kind) { return kind >= kKindMainConcept && kind <= kKindConceptTheme; }
 
-// The stock list of the run's last pass: code and name of every row of
-// the quote list.
+// The stock list of the run's last pass: code and name of every row.
 std::vector<ListedStock> RunListing(const JobContext& context) {
   std::vector<ListedStock> listing;
-  const int count = context.QuoteRegex.MatchCount();
-  listing.reserve(static_cast<size_t>(count));
-  for (int i = 1; i <= count; ++i) {
-    listing.push_back({.code = StockCode(context, i), .name = context.QuoteRegex.GetSubMatch(i, 3)});
-  }
+  listing.reserve(context.stocks.size());
+  for (const StockRow& stock : context.stocks) listing.push_back({.code = stock.code, .name = stock.name});
   return listing;
 }
 

@@ -17,6 +17,7 @@ packages=(
   dpkg-dev tcl                 # unpack Debian's sqlite3 source and make its amalgamation
   nsis                         # the installer (scripts/package.sh)
   python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
+  openssl                      # the TLS test: fresh certificates (python3 runs its HTTPS servers)
 )
 missing=()
 for p in "${packages[@]}"; do

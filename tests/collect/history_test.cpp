@@ -199,10 +199,14 @@ TEST(HistoryStore, DamagedFileIsSetAsideAndNeverDeleted) {
 
 // A job run against the sample service with a run history.
 struct HistoryRun {
-  explicit HistoryRun(const std::string& path, SampleServiceOptions options, bool fill = true)
+  explicit HistoryRun(const std::string& path, SampleServiceOptions options, bool fill = true,
+                      Services services = Services::Classic)
       : service(std::move(options)), history({.path = path, .fill = fill}) {
     EXPECT_TRUE(service.Start());
-    settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
+    settings.services = services;
+    // Today's services take a host with its scheme; the older ones plain http.
+    const std::string host = services == Services::Current ? "http://" + service.Host() : service.Host();
+    settings.quoteHost = settings.pageHost = settings.datacenterHost = host;
     settings.restMs = 0;
     settings.retries = 0;
     controller.SetHistory(&history);
@@ -320,46 +324,51 @@ std::map<std::string, std::vector<std::string>> ConceptsByCode(const SampleUnive
   return concepts;
 }
 
+// Over both services, whose stock lists both give the names.
 TEST(RunHistory, ReportOverTwoSampleDaysGivesExactlyTheChangedConcepts) {
-  test::TestFolder folder;
-  const std::string path = folder.File("history.db");
-  constexpr int kStocks = 300;
-  for (int day : {1, 2}) {
-    HistoryRun run(path, {.stockCount = kStocks, .day = day});
-    ASSERT_EQ(run.Run(kKindConceptTheme).result, RunResult::Completed) << day;
-  }
-  // What the two days differ by, worked out from the universes themselves.
-  const SampleUniverse day1(kStocks, 1, 1), day2(kStocks, 1, 2);
-  const auto before = ConceptsByCode(day1), after = ConceptsByCode(day2);
-  std::set<std::string> expected;  // "code kind concept"
-  for (const auto& [code, now] : after) {
-    const auto then = before.find(code);
-    if (then == before.end()) {
-      expected.insert(code + " 新股 ");
-      continue;
+  for (const Services services : {Services::Classic, Services::Current}) {
+    SCOPED_TRACE(services == Services::Classic ? "classic" : "current");
+    test::TestFolder folder;
+    const std::string path = folder.File("history.db");
+    constexpr int kStocks = 300;
+    for (int day : {1, 2}) {
+      HistoryRun run(path, {.stockCount = kStocks, .day = day}, true, services);
+      const RunOutcome& outcome = run.Run(kKindConceptTheme);
+      ASSERT_EQ(outcome.result, RunResult::Completed) << day << " " << outcome.message;
     }
-    for (const std::string& name : now) {
-      if (std::find(then->second.begin(), then->second.end(), name) == then->second.end())
-        expected.insert(code + " 新增概念 " + name);
+    // What the two days differ by, worked out from the universes themselves.
+    const SampleUniverse day1(kStocks, 1, 1), day2(kStocks, 1, 2);
+    const auto before = ConceptsByCode(day1), after = ConceptsByCode(day2);
+    std::set<std::string> expected;  // "code kind concept"
+    for (const auto& [code, now] : after) {
+      const auto then = before.find(code);
+      if (then == before.end()) {
+        expected.insert(code + " 新股 ");
+        continue;
+      }
+      for (const std::string& name : now) {
+        if (std::find(then->second.begin(), then->second.end(), name) == then->second.end())
+          expected.insert(code + " 新增概念 " + name);
+      }
+      for (const std::string& name : then->second) {
+        if (std::find(now.begin(), now.end(), name) == now.end()) expected.insert(code + " 移除概念 " + name);
+      }
     }
-    for (const std::string& name : then->second) {
-      if (std::find(now.begin(), now.end(), name) == now.end()) expected.insert(code + " 移除概念 " + name);
+    for (const auto& [code, concepts] : before) {
+      if (!after.contains(code)) expected.insert(code + " 退出列表 ");
     }
-  }
-  for (const auto& [code, concepts] : before) {
-    if (!after.contains(code)) expected.insert(code + " 退出列表 ");
-  }
-  ASSERT_GE(expected.size(), 4u);  // the sample day changes something of each kind
+    ASSERT_GE(expected.size(), 4u);  // the sample day changes something of each kind
 
-  const auto store = OpenStore(path);
-  std::set<std::string> reported;
-  for (const StockChange& change : store->Changes({})) {
-    reported.insert(change.code + " " + ChangeKindName(change.kind) + " " + change.text);
-    const long i = change.kind == ChangeKind::Delisted ? day1.Find(change.code) : day2.Find(change.code);
-    ASSERT_GE(i, 0) << change.code;
-    EXPECT_EQ(change.name, (change.kind == ChangeKind::Delisted ? day1 : day2).stock(size_t(i)).name);
+    const auto store = OpenStore(path);
+    std::set<std::string> reported;
+    for (const StockChange& change : store->Changes({})) {
+      reported.insert(change.code + " " + ChangeKindName(change.kind) + " " + change.text);
+      const long i = change.kind == ChangeKind::Delisted ? day1.Find(change.code) : day2.Find(change.code);
+      ASSERT_GE(i, 0) << change.code;
+      EXPECT_EQ(change.name, (change.kind == ChangeKind::Delisted ? day1 : day2).stock(size_t(i)).name);
+    }
+    EXPECT_EQ(reported, expected);
   }
-  EXPECT_EQ(reported, expected);
 }
 
 TEST(RunHistory, DamagedFileLetsTheRunCompleteWithoutHistory) {
