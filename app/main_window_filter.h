@@ -125,6 +125,8 @@ struct MainWindowHooks {
   // "导出近期变化" (its TDX column); empty: the menu has no such items.
   std::function<void()> showChanges;
   std::function<void()> exportRecentChanges;
+  // The confirmation's window is gone (after its close animation).
+  std::function<void()> confirmationGone;
 };
 
 class MainWindowFilter {
@@ -153,6 +155,10 @@ class MainWindowFilter {
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
+  // The confirmation's window exists (also while it closes).
+  bool ConfirmationOpen() const { return confirm_.IsOpen(); }
+  // The run has ended: an open confirmation asks the idle question.
+  void RunEnded();
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
   // Enables or disables "打开导出文件夹" (disabled at first).
   void EnableOpenFolder(bool enabled);

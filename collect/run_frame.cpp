@@ -129,6 +129,7 @@ RunOutcome CloseRun(JobContext& context, int kind, double expected) {
   }
   RunOutcome outcome = EndRun(context, RunResult::Completed, std::move(message));
   outcome.layoutWarning = textless > 0;
+  outcome.textless = textless;
   return noted(std::move(outcome));
 }
 
