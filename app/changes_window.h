@@ -106,7 +106,7 @@ class ChangesWindow {
   void CreateControls();
   void StartReading(const std::string& historyFile);
   void OnRead();
-  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND window_ = nullptr;  // owned while open
   DuiHostWindow host_;

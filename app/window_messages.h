@@ -1,5 +1,6 @@
 // The window program's own message numbers: one list counted up from one
-// base, the kit tray icon's callback number 2258 (ui/controls/tray_icon.h).
+// base, the kit tray icon's callback number 2258 (ui/controls/tray_icon.h),
+// for the main window and the changes window.
 //
 // The main window gets each of them through its host's message filter
 // (app/main_window.h, app/main_window_filter.h). The job's channel
@@ -30,6 +31,9 @@ enum : UINT {
   // Posted by the job's channel once, after the job's last display call:
   // the window takes the run's end; 2262.
   kMsgJobEnded,
+  // Posted to the changes window (app/changes_window.h) by its reader
+  // thread when the report has been read; 2263.
+  kMsgReportRead,
 };
 static_assert(kMinimisedIconMessage == 2259 && kEndProgramMessage == 2260);
 
