@@ -191,7 +191,7 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(test::ReadFileBytes(out.File(c.file)), "old\r\n");
-    EXPECT_FALSE(test::FileExists(out.File(c.file) + ".partial"));
+    EXPECT_EQ(test::PartialFiles(out.path()), std::vector<std::string>{});
     EXPECT_EQ(failing.Stats().rejected, 0);
     // At most a one-second time-out per page, and a generous margin.
     EXPECT_LT(seconds, c.options.stockCount * 1 + 8.0);
