@@ -146,6 +146,9 @@ class MainWindow final : public RunDisplay {
   bool JobRunning() const { return job_.Running(); }
   // Waits until the job's thread has returned (tests).
   void WaitForJob() { job_.Join(); }
+  // Waits up to `milliseconds` for the job's thread; true when none runs
+  // any more.
+  bool WaitForJob(DWORD milliseconds) { return job_.Join(milliseconds); }
 
   // Replaces the folder picker (tests); returns the chosen folder or empty.
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
