@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "base/text.h"
+#include "collect/concept_links.h"
 #include "collect/number_text.h"
 #include "collect/page_fetcher.h"
 #include "collect/progress.h"
@@ -30,9 +32,6 @@ constexpr char kLabelPattern[] = "主营业务：</(.*?)>(.*?)<span>(.*?)</span>
 // one line; without the label, the sixth is the main business.
 constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
 constexpr int kMainBusinessSpan = 6;
-// One concept entry: group 1 is the concept name. White space, line breaks
-// included, may stand between the link's end and the entry's.
-constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a>\\s*</li>";
 
 // What one pass over the stock list does differently.
 struct PassPlan {
@@ -86,15 +85,17 @@ bool IsLineSpace(std::string_view text) {
 }
 
 // Reads the page of one stock as its request left it. True when it got a
-// usable answer; `text` is then what the page gives (possibly empty), else
-// empty.
+// usable answer that could be read to its end; `text` is then what the
+// page gives (possibly empty), else empty.
 bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
+  text.clear();
   // A failed page is not read: whatever it holds is not the stock's page.
-  if (!page.answered || page.body.empty()) {
-    text.clear();
-    return false;
-  }
-  text = plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
+  if (!page.answered || page.body.empty()) return false;
+  // A page the reader could not finish is a failed page, never an empty one.
+  std::optional<std::string> read =
+      plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
+  if (!read) return false;
+  text = std::move(*read);
   return true;
 }
 
@@ -219,24 +220,17 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
 
 }  // namespace
 
-std::string CompanyPageText(RegexObject& regex, std::string_view body) {
-  regex.SearchGbk(kLabelPattern, body);
+std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view body) {
+  if (!regex.SearchGbk(kLabelPattern, body)) return std::nullopt;
   for (int m = 1, count = regex.MatchCount(); m <= count; ++m) {
     if (IsTagName(regex.GetSubMatch(m, 1)) && IsLineSpace(regex.GetSubMatch(m, 2))) return regex.GetSubMatch(m, 3);
   }
-  regex.SearchGbk(kSpanPattern, body);
+  if (!regex.SearchGbk(kSpanPattern, body)) return std::nullopt;
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }
 
-std::string ConceptPageText(RegexObject& regex, std::string_view body) {
-  regex.SearchGbk(kConceptPattern, body);
-  std::string text;
-  const int count = regex.MatchCount();
-  for (int j = 1; j <= count; ++j) {
-    text += regex.GetSubMatch(j, 1);
-    text += ',';
-  }
-  return text;
+std::optional<std::string> ConceptPageText(RegexObject& /*regex*/, std::string_view body) {
+  return ConceptLinkNames(FromGbk(body));
 }
 
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {

@@ -28,6 +28,7 @@
 // of its first pass when the second list fails.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,10 +48,13 @@ RunOutcome MainConceptJob(JobContext& context);
 //    without such a span, the content of the sixth plain <span> on one line;
 //  - concept page: every concept name (the tag value of an entry
 //    tag="NAME">...</a></li>, white space allowed before </li>) followed
-//    by ",".
-// `regex` keeps the page's matches.
-std::string CompanyPageText(RegexObject& regex, std::string_view body);
-std::string ConceptPageText(RegexObject& regex, std::string_view body);
+//    by "," (collect/concept_links.h, in one pass over the page).
+// Nothing when the page could not be read to its end (the regex engine
+// gave up on it): the page then counts as failed, never as one without
+// text. The company reader keeps the page's matches in `regex`; the
+// concept reader needs no engine.
+std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view body);
+std::optional<std::string> ConceptPageText(RegexObject& regex, std::string_view body);
 
 // The page URL of a code: "http://" + host + "/" + code + "/" + page.
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page);
