@@ -7,7 +7,8 @@
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
 // its record names, the pages that failed and the answered pages that gave
-// no text (for the layout warning). Its requests go through
+// no text (for the layout warning), and the failure log the run writes
+// to (collect/run_log.h). Its requests go through
 // `requests` (request_wait.h); `cancelled` stops a run at its next step,
 // without any further request, row or message.
 #pragma once
@@ -20,6 +21,7 @@
 #include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
+#include "collect/run_log.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
 #include "web/json_object.h"
@@ -49,6 +51,7 @@ struct JobContext {
   ResultTable* table = nullptr;        // not owned
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
+  RunLog* log = nullptr;               // not owned; null: nothing is logged
   // Set (by any thread) to end the current run at its next step; cleared
   // by the controller when the next run is started, before its job runs.
   std::atomic<bool> cancelled{false};

@@ -17,7 +17,10 @@ constexpr DWORD kCancelLookMs = 20;
 
 FetchedPage FetchPage(JobContext& context, const std::string& url) {
   FetchedPage page;
-  page.body = JobFetch(context, {.url = url, .timeout = context.settings->timeoutSeconds, .answered = &page.answered});
+  page.body = JobFetch(context, {.url = url,
+                                 .status = &page.status,
+                                 .timeout = context.settings->timeoutSeconds,
+                                 .answered = &page.answered});
   return page;
 }
 

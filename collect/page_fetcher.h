@@ -38,6 +38,7 @@ namespace vb {
 struct FetchedPage {
   std::string body;       // the body bytes; empty when the request failed
   bool answered = false;  // FetchArgs::answered
+  int status = 0;         // FetchArgs::status: the HTTP status, 0 without a response
 };
 
 struct PageFetcherArgs {

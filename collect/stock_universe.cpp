@@ -38,24 +38,34 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   const Settings& settings = *context.settings;
   StockUniverse universe;
   bool answered = false;
-  const std::string first = Utf8ToGbk(
-      JobFetch(context, {.url = QuoteTotalUrl(settings), .timeout = settings.timeoutSeconds, .answered = &answered}));
+  int status = 0;
+  // A list that cannot be had goes into the failure log (not after a cancel).
+  auto logFailure = [&](const std::string& url, std::string_view error) {
+    if (context.cancelled) return;
+    LogPage(context, {.code = "stock list", .url = url, .status = status, .error = error});
+  };
+  const std::string totalUrl = QuoteTotalUrl(settings);
+  const std::string first = Utf8ToGbk(JobFetch(
+      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a count of stocks there is nothing to ask the
   // second time.
   if (!answered || !WholeNumber(universe.totalText, 1, INT_MAX)) {
+    logFailure(totalUrl, answered ? "no count of stocks in the answer" : UnusableAnswerError(status));
     context.QuoteRegex = RegexObject();
     context.quoteListText.clear();
     return universe;
   }
 
   answered = false;
+  status = 0;
+  const std::string listUrl = QuoteListUrl(settings, universe.totalText);
   const std::string list = JobFetch(
-      context,
-      {.url = QuoteListUrl(settings, universe.totalText), .timeout = settings.timeoutSeconds, .answered = &answered});
+      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
   universe.count = MatchStockRows(context, list);
   universe.available = answered && universe.count > 0;
+  if (!universe.available) logFailure(listUrl, answered ? "no stock rows in the answer" : UnusableAnswerError(status));
   return universe;
 }
 

@@ -57,10 +57,13 @@ int FirstPageAfterNextRest(int done, int processed, int lastRest) {
   return next <= lastRest ? done + (next - processed) : INT_MAX;
 }
 
-// A page of the pass that got no usable answer, and the row waiting for it.
+// A page of the pass that got no usable answer, the row waiting for it,
+// and how its last request ended (for the failure log).
 struct FailedPage {
   std::string code;
   int row = 0;
+  int status = 0;     // HTTP status; 0: no response
+  std::string error;  // what went wrong
 };
 
 bool IsTagName(std::string_view text) {
@@ -86,15 +89,24 @@ bool IsLineSpace(std::string_view text) {
 
 // Reads the page of one stock as its request left it. True when it got a
 // usable answer that could be read to its end; `text` is then what the
-// page gives (possibly empty), else empty.
-bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
+// page gives (possibly empty), else empty and `failed` tells how the
+// request ended.
+bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text,
+              FailedPage& failed) {
   text.clear();
+  failed.status = page.status;
   // A failed page is not read: whatever it holds is not the stock's page.
-  if (!page.answered || page.body.empty()) return false;
+  if (!page.answered || page.body.empty()) {
+    failed.error = page.answered ? "empty body" : UnusableAnswerError(page.status);
+    return false;
+  }
   // A page the reader could not finish is a failed page, never an empty one.
   std::optional<std::string> read =
       plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
-  if (!read) return false;
+  if (!read) {
+    failed.error = "the page could not be read to its end";
+    return false;
+  }
   text = std::move(*read);
   return true;
 }
@@ -118,14 +130,14 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
                                            return PageUrl(settings, failed[static_cast<size_t>(k)].code, plan.page);
                                          }});
       for (size_t k = 0; k < failed.size(); ++k) {
-        const FailedPage& page = failed[k];
+        FailedPage& page = failed[k];
         display.ProcessPendingMessages();
         if (context.cancelled) return false;
         std::string text;
-        const bool answered = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text);
+        const bool answered = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text, page);
         if (context.cancelled) return false;
         if (!answered) {
-          still.push_back(page);
+          still.push_back(std::move(page));
           continue;
         }
         CountAnsweredPage(tally, page.code, text);
@@ -179,7 +191,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    const bool answered = ReadPage(context, plan, pages.Take(i - 1), text);
+    FailedPage failure{.code = code};
+    const bool answered = ReadPage(context, plan, pages.Take(i - 1), text, failure);
     if (cancelled()) return result;
 
     const int row = table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
@@ -189,7 +202,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     if (answered) {
       CountAnsweredPage(tally, code, text);
     } else {
-      failed.push_back({.code = code, .row = row});
+      failure.row = row;
+      failed.push_back(std::move(failure));
     }
 
     UpdateProgress(display, context.ProcessedCount, scale, scaleText, &context.clock);
@@ -204,7 +218,11 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     result.end = PassEnd::Cancelled;
     return result;
   }
-  for (const FailedPage& page : failed) CountFailedPage(context, page.code);
+  for (const FailedPage& page : failed) {
+    CountFailedPage(context, page.code);
+    const std::string url = PageUrl(settings, page.code, plan.page);
+    LogPage(context, {.code = page.code, .url = url, .status = page.status, .error = page.error});
+  }
   return result;
 }
 
