@@ -3,6 +3,8 @@
 // `collect` runs the job of one collection kind exactly as the window's
 // start button does (same requests, rows, checks and rests), then exports
 // the rows as the window's export button does, into the --out folder.
+// Ctrl+C, Ctrl+Break or a closed console cancel the run (console_cancel.h);
+// its start, end and failed pages go to the failure log (collect/run_log.h).
 #include <windows.h>
 
 #include <optional>
@@ -14,9 +16,11 @@
 #include "collect/controller.h"
 #include "base/text.h"
 #include "cli/console.h"
+#include "cli/console_cancel.h"
 #include "cli/console_display.h"
 #include "collect/result_table.h"
 #include "collect/number_text.h"
+#include "collect/run_log.h"
 #include "collect/settings.h"
 
 namespace {
@@ -36,7 +40,7 @@ std::string UsageText() {
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
-      "                [--retries N] [--connections C]\n"
+      "                [--retries N] [--connections C] [--log FILE]\n"
       "  vellbrook-cli --help      show this text\n"
       "  vellbrook-cli --version   show the program version\n"
       "\n"
@@ -50,7 +54,9 @@ std::string UsageText() {
       "                          4 东  财 - 主控成本 -> 主控成本.txt\n"
       "  --data-number N       1 to 20, default 1 (1: the lines carry no data number);\n"
       "                        kind 1 writes its fixed 2 and 3 and takes no other value\n"
-      "  --out DIR             an existing folder; the file is replaced when complete\n";
+      "  --out DIR             an existing folder; the file is replaced when complete\n"
+      "  --log FILE            the failure log to append to (run starts and ends, failed\n"
+      "                        pages), in place of %LOCALAPPDATA%\\Vellbrook\\vellbrook.log\n";
   constexpr size_t kColumn = 24;
   for (const vb::SettingName& name : vb::SettingNames()) {
     std::string left = "  " + std::string(name.option);
@@ -72,9 +78,9 @@ std::string UsageText() {
       "Exit status:\n"
       "  0  the run completed and the file was written; the completion message\n"
       "     is on standard output\n"
-      "  1  the collection failed, did not complete or gave no rows; the message\n"
-      "     is on standard error, no file is written and an existing one is\n"
-      "     untouched\n"
+      "  1  the collection failed, did not complete, gave no rows or was\n"
+      "     cancelled (Ctrl+C, Ctrl+Break, the console closed); the message is on\n"
+      "     standard error, no file is written and an existing one is untouched\n"
       "  2  usage error (an --out folder that does not exist included)\n"
       "  3  the export failed (message on standard error)\n"
       "  4  the file was written, but more than half of the pages of one kind\n"
@@ -111,6 +117,7 @@ struct CollectCommand {
   int kind = 0;
   int dataNumber = 1;
   std::string folder;
+  std::string logFile = vb::DefaultLogFile();
   vb::Settings settings;
 };
 
@@ -145,6 +152,9 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
     } else if (option == "--out") {
       if (value.empty()) return "--out needs a folder";
       out = value;
+    } else if (option == "--log") {
+      if (value.empty()) return "--log needs a file";
+      command.logFile = value;
     } else {
       return "unknown option " + option;
     }
@@ -164,9 +174,18 @@ int Collect(const CollectCommand& command) {
   vb::ResultTable table;
   vb::cli::ConsoleDisplay display(command.kind, command.dataNumber, command.folder);
   vb::CollectionController controller(command.settings, table, display);
+  vb::RunLog log(command.logFile, "vellbrook-cli");
+  controller.SetLog(&log);
+  // A console cancel reaches the run at its next step, on this thread.
+  display.onCancel = [&controller] { controller.CancelRun(); };
 
   controller.RunSelectedJob();
   const vb::RunOutcome& run = controller.LastRun();
+  if (vb::cli::ConsoleCancelRequested()) {
+    // Cancelled before the export: nothing was written.
+    vb::cli::WriteLine(Stream::Err, vb::cli::kCancelledMessage);
+    return kExitCollectionFailed;
+  }
   if (run.result != vb::RunResult::Completed) {
     vb::cli::WriteLine(Stream::Err, run.message);
     return kExitCollectionFailed;
@@ -211,5 +230,8 @@ int wmain(int argc, wchar_t** argv) {
 
   CollectCommand command;
   if (std::string problem = ParseCollect(args, command); !problem.empty()) return UsageError(problem);
-  return Collect(command);
+  vb::cli::InstallConsoleCancel();
+  const int status = Collect(command);
+  vb::cli::ConsoleOutcomeWritten();
+  return status;
 }
