@@ -94,6 +94,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   choicesFile_ = args.choicesFile;
   connectionsGiven_ = args.connectionsGiven;
   if (!choicesFile_.empty()) remembered_ = LoadRememberedChoices(choicesFile_);
+  log_ = RunLog(args.logFile, "vellbrook");
+  controller_.SetLog(args.logFile.empty() ? nullptr : &log_);
   if (!CreateFrame()) return false;
   CreateSelectors();
   SetTitleButtonTips();
@@ -105,7 +107,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                                 connections_ = connections;
                                 RememberChoices();
                               },
-                              .openExportFolder = [this] { OpenExportFolder(); }});
+                              .openExportFolder = [this] { OpenExportFolder(); },
+                              .openLog = args.logFile.empty() ? std::function<void()>() : [this] { OpenLog(); }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -379,6 +382,15 @@ void MainWindow::OpenExportFolder() {
     openFolder(exportFolder_);
   } else {
     OpenFolderWindow(exportFolder_);
+  }
+}
+
+void MainWindow::OpenLog() {
+  if (log_.Path().empty()) return;
+  if (openLogFile) {
+    openLogFile(log_.Path());
+  } else {
+    OpenTextFileWindow(log_.Path());
   }
 }
 

@@ -91,6 +91,9 @@ struct MainWindowArgs {
   // The connections setting was given (option or variable): it wins over a
   // remembered menu choice until a choice is made in the menu.
   bool connectionsGiven = false;
+  // UTF-8 path of the failure log (collect/run_log.h) the runs write to and
+  // "打开日志" opens; empty: nothing is logged and the menu has no such item.
+  std::string logFile;
 };
 
 class MainWindow final : public RunDisplay {
@@ -154,12 +157,17 @@ class MainWindow final : public RunDisplay {
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
   // Replaces the shell window that "打开导出文件夹" opens (tests).
   std::function<void(const std::string&)> openFolder;
+  // Replaces the shell window that "打开日志" opens the log file in (tests).
+  std::function<void(const std::string&)> openLogFile;
   // Replaces the export's 是/否 question box (tests); true for 是.
   std::function<bool(const std::string&)> answerQuestion;
 
   // "打开导出文件夹": the last export's folder in a shell window; nothing
   // before the first export.
   void OpenExportFolder();
+  // "打开日志": the failure log in the shell's viewer for text (made empty
+  // when no run has written it yet).
+  void OpenLog();
 
   // --- RunDisplay ---
   void SetStartCaption(std::string_view caption) override;
@@ -237,6 +245,7 @@ class MainWindow final : public RunDisplay {
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window
+  RunLog log_{{}, "vellbrook"};  // the failure log; before the controller, which points at it
   CollectionController controller_;
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)

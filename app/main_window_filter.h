@@ -5,8 +5,8 @@
 // there from the window's creation to its destruction (callback message
 // 2258), the second, plain tray icon that stands in for the window while
 // it is minimised (both with the tip "Vellbrook"; a left click on either
-// shows the window), the tray menu ("显示窗口", "打开导出文件夹", "恢复默认皮肤",
-// "退出(&X)"; also the settings button's menu) and the quit confirmation
+// shows the window), the tray menu ("显示窗口", "打开导出文件夹", "打开日志",
+// "恢复默认皮肤", "退出(&X)"; also the settings button's menu) and the quit confirmation
 // (app/confirm_window.h) over the window dimmed with the blur mask
 // (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
@@ -44,6 +44,7 @@ inline constexpr char kMinimisedIconTip[] = "Vellbrook";
 inline constexpr int kTrayMenuWidth = 140;  // pixels
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
+inline constexpr char kTrayMenuOpenLog[] = "打开日志";
 inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuExit[] = "退出(&X)";
 // The connection choices of the menu: pages fetched at once.
@@ -117,6 +118,8 @@ struct MainWindowHooks {
   std::function<void(int)> chooseConnections;
   // The routine of "打开导出文件夹"; empty: the menu has no such item.
   std::function<void()> openExportFolder;
+  // The routine of "打开日志" (the failure log); empty: no such item.
+  std::function<void()> openLog;
 };
 
 class MainWindowFilter {

@@ -103,7 +103,8 @@ int ProgramStart(std::span<const std::string> args) {
   KitStartup();
   state.mainWindow = std::make_unique<MainWindow>(state.settings);
   if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile(),
-                                 .connectionsGiven = SettingGiven(args, "--connections")})) {
+                                 .connectionsGiven = SettingGiven(args, "--connections"),
+                                 .logFile = DefaultLogFile()})) {
     ProgramShutdown();
     return 1;
   }
