@@ -1,15 +1,45 @@
 #include "collect/concept_links.h"
 
+#include <emmintrin.h>
+
+#include "base/text.h"
+
 
 namespace vb {
 namespace {
 
-constexpr size_t kNone = std::string_view::npos;
+constexpr size_t kNone = std::wstring_view::npos;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The first index from `at` on that holds `unit`; kNone when there is none.
+// Eight units at a time.
+size_t FindUnit(std::wstring_view text, size_t at, wchar_t unit) {
+  const wchar_t* s = text.data();
+  const size_t n = text.size();
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; at + 8 <= n; at += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)); mask != 0) {
+      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+  }
+  for (; at < n; ++at) {
+    if (s[at] == unit) return at;
+  }
+  return kNone;
+}
+
+// The first index from `at` on where `first` and then `second` stand.
+size_t FindPair(std::wstring_view text, size_t at, wchar_t first, wchar_t second) {
+  for (at = FindUnit(text, at, first); at != kNone; at = FindUnit(text, at + 1, first)) {
+    if (at + 1 < text.size() && text[at + 1] == second) return at;
+  }
+  return kNone;
+}
+
+wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 // `word` (lower-case ASCII) at `at`, letter case aside.
-bool WordAt(std::string_view text, size_t at, std::string_view word) {
+bool WordAt(std::wstring_view text, size_t at, std::wstring_view word) {
   if (at > text.size() || text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {
     if (Lower(text[at + i]) != word[i]) return false;
@@ -17,28 +47,20 @@ bool WordAt(std::string_view text, size_t at, std::string_view word) {
   return true;
 }
 
-// The length of the white-space character at `at` (UTF-8), 0 when there is
-// none: the ECMAScript set of \s (tab to carriage return, space, no-break
-// space, the Unicode space separators, the line and paragraph separators,
-// the byte order mark).
-size_t SpaceAt(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-  const unsigned b0 = byte(0);
-  if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20) return 1;
-  if (b0 == 0xC2 && byte(1) == 0xA0) return 2;
-  if (b0 < 0xE1 || b0 > 0xEF) return 0;
-  const unsigned c = ((b0 & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-  if ((byte(1) & 0xC0) != 0x80 || (byte(2) & 0xC0) != 0x80) return 0;
-  const bool space = c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-                     c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-  return space ? 3 : 0;
+// Whether the unit is white space: the ECMAScript set of \s (tab to
+// carriage return, space, no-break space, the Unicode space separators,
+// the line and paragraph separators, the byte order mark).
+bool IsSpace(wchar_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || c == 0x180E ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+         c == 0xFEFF;
 }
 
 // The end of the </li> that white space alone separates from the </a>
 // ending at `at`; kNone when something else comes first.
-size_t ListItemEnd(std::string_view text, size_t at) {
-  while (const size_t space = SpaceAt(text, at)) at += space;
-  return WordAt(text, at, "</li>") ? at + 5 : kNone;
+size_t ListItemEnd(std::wstring_view text, size_t at) {
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  return WordAt(text, at, L"</li>") ? at + 5 : kNone;
 }
 
 // The first place at or after a position where something is found, asked
@@ -64,26 +86,28 @@ class ForwardCursor {
 
 }  // namespace
 
-std::string ConceptLinkNames(std::string_view page) {
-  if (const size_t nul = page.find('\0'); nul != kNone) page = page.substr(0, nul);  // the text ends there
+std::string ConceptLinkNames(std::wstring_view page) {
+  if (const size_t nul = FindUnit(page, 0, L'\0'); nul != kNone) page = page.substr(0, nul);  // the text ends there
   std::string names;
-  ForwardCursor lineEnd([&](size_t at) { return page.find('\n', at); });
-  ForwardCursor linkEnd([&](size_t at) { return page.find("\">", at); });
+  ForwardCursor lineEnd([&](size_t at) { return FindUnit(page, at, L'\n'); });
+  ForwardCursor linkEnd([&](size_t at) { return FindPair(page, at, L'"', L'>'); });
   // An </a> that closes a list item; `itemEnd` is the end of that </li>
   // (the cursor's answer and it are made together).
   size_t itemEnd = kNone;
   ForwardCursor entryEnd([&](size_t at) {
     for (;; ++at) {
-      at = page.find("</", at);
+      at = FindPair(page, at, L'<', L'/');
       if (at == kNone) return kNone;
-      if (!WordAt(page, at, "</a>")) continue;
+      if (!WordAt(page, at, L"</a>")) continue;
       if ((itemEnd = ListItemEnd(page, at + 4)) != kNone) return at;
     }
   });
   for (size_t from = 0; from < page.size();) {
     // The next tag=" (letter case aside): its "=\"" found first, the letters checked.
-    size_t start = page.find("=\"", from);
-    while (start != kNone && !(start >= from + 3 && WordAt(page, start - 3, "tag"))) start = page.find("=\"", start + 1);
+    size_t start = FindPair(page, from, L'=', L'"');
+    while (start != kNone && !(start >= from + 3 && WordAt(page, start - 3, L"tag"))) {
+      start = FindPair(page, start + 1, L'=', L'"');
+    }
     if (start == kNone) break;
     start -= 3;
     const size_t name = start + 5;
@@ -94,7 +118,7 @@ std::string ConceptLinkNames(std::string_view page) {
       from = start + 1;
       continue;
     }
-    names.append(page.substr(name, link - name));
+    names += ToAnsi(page.substr(name, link - name));
     names += ',';
     from = itemEnd;
   }

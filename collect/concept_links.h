@@ -21,8 +21,10 @@
 
 namespace vb {
 
-// Every concept name of `page` (UTF-8) followed by ",", in page order;
-// empty when the page holds no entry.
-std::string ConceptLinkNames(std::string_view page);
+// Every concept name of `page` followed by "," (UTF-8), in page order;
+// empty when the page holds no entry. `page` is UTF-16, as the page's GBK
+// decodes (gbk_codec.h's DecodeGbk: one pass, several times faster than
+// into UTF-8 on pages of few ASCII runs).
+std::string ConceptLinkNames(std::wstring_view page);
 
 }  // namespace vb

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/gbk_codec.h"
 #include "base/text.h"
 #include "collect/concept_links.h"
 #include "collect/number_text.h"
@@ -243,12 +244,14 @@ std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view 
   for (int m = 1, count = regex.MatchCount(); m <= count; ++m) {
     if (IsTagName(regex.GetSubMatch(m, 1)) && IsLineSpace(regex.GetSubMatch(m, 2))) return regex.GetSubMatch(m, 3);
   }
-  if (!regex.SearchGbk(kSpanPattern, body)) return std::nullopt;
+  if (!regex.SearchAgain(kSpanPattern)) return std::nullopt;  // the page decoded once
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }
 
 std::optional<std::string> ConceptPageText(RegexObject& /*regex*/, std::string_view body) {
-  return ConceptLinkNames(FromGbk(body));
+  std::wstring page(body.size(), L'\0');  // never more units than bytes
+  page.resize(DecodeGbk(PlatformGbkDecodeTable(), body, page.data()));
+  return ConceptLinkNames(page);
 }
 
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {

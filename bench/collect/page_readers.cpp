@@ -78,13 +78,13 @@ double BestMs(int runs, const std::function<void()>& read) {
 int main() {
   vb::RegexObject regex;
   bool met = true;
-  std::printf("%-32s %14s %14s %14s\n", "1 MB page", "company ms/MB", "concept ms/MB", "decode ms/MB");
+  std::printf("%-32s %14s %14s %14s\n", "1 MB page", "company ms/MB", "concept ms/MB", "to UTF-8 ms/MB");
   for (const Shape& shape : Shapes()) {
     const double mb = static_cast<double>(shape.page.size()) / kPageBytes;
     size_t found = 0;
     const double company = BestMs(5, [&] { found += vb::CompanyPageText(regex, shape.page).value_or("").size(); }) / mb;
     const double concepts = BestMs(5, [&] { found += vb::ConceptPageText(regex, shape.page).value_or("").size(); }) / mb;
-    // The GBK decoding alone, which both readers start with.
+    // For comparison: the page decoded into UTF-8 alone (FromGbk).
     const double decode = BestMs(5, [&] { found += vb::FromGbk(shape.page).size(); }) / mb;
     met = met && company <= kGoalMsPerMb && concepts <= kGoalMsPerMb;
     std::printf("%-32s %14.2f %14.2f %14.2f\n", shape.name, company, concepts, decode);
