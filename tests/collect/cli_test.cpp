@@ -383,7 +383,7 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "VELLBROOK_QUOTE_HOST", "VELLBROOK_REST_MS", "default 5000",
                            "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
                            "Exit status", "  3  ", "--retries N", "VELLBROOK_RETRIES",
-                           "  4  "}) {
+                           "  4  ", "--log FILE", "Vellbrook\\vellbrook.log", "cancelled (Ctrl+C"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
