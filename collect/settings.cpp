@@ -275,4 +275,6 @@ bool AsksForHelp(std::span<const std::string> args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
 }
 
+bool AsksForVersion(std::span<const std::string> args) { return args.size() == 1 && args[0] == "--version"; }
+
 }  // namespace vb
