@@ -86,6 +86,37 @@ class ForwardCursor {
 
 }  // namespace
 
+std::vector<std::string> ConceptCellTexts(std::wstring_view page) {
+  if (const size_t nul = FindUnit(page, 0, L'\0'); nul != kNone) page = page.substr(0, nul);
+  std::vector<std::string> texts;
+  ForwardCursor tagEnd([&](size_t at) { return FindUnit(page, at, L'>'); });
+  ForwardCursor textEnd([&](size_t at) { return FindUnit(page, at, L'<'); });
+  // White space followed by class="gnName", letter case aside.
+  ForwardCursor marked([&](size_t at) {
+    // Its "=\"" stands six units in: the mark found starts at `at` or later.
+    for (at = FindPair(page, at + 6, L'=', L'"'); at != kNone; at = FindPair(page, at + 1, L'=', L'"')) {
+      if (at >= 6 && WordAt(page, at - 5, L"class=\"gnname\"") && IsSpace(page[at - 6])) return at - 6;
+    }
+    return kNone;
+  });
+  for (size_t from = 0; from < page.size();) {
+    size_t start = FindUnit(page, from, L'<');
+    while (start != kNone && !WordAt(page, start, L"<td")) start = FindUnit(page, start + 1, L'<');
+    if (start == kNone) break;
+    const size_t tag = tagEnd.From(start + 3);
+    const size_t mark = tag == kNone ? kNone : marked.From(start + 3);
+    const size_t text = tag + 1;
+    const size_t end = mark != kNone && mark + 15 <= tag ? textEnd.From(text) : kNone;
+    if (end == kNone || !WordAt(page, end, L"</td>")) {
+      from = start + 1;
+      continue;
+    }
+    texts.push_back(ToAnsi(page.substr(text, end - text)));
+    from = end + 5;
+  }
+  return texts;
+}
+
 std::string ConceptLinkNames(std::wstring_view page) {
   if (const size_t nul = FindUnit(page, 0, L'\0'); nul != kNone) page = page.substr(0, nul);  // the text ends there
   std::string names;

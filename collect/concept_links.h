@@ -13,13 +13,24 @@
 // cursors only move forward, so a page costs time in proportion to its
 // length whatever it holds: a page of thousands of unended fragments on
 // one line reads as fast as a good one, and no engine limit can make it
-// read as empty. ths_jobs.cpp's concept reader uses it.
+// read as empty. ths_jobs.cpp's concept reader uses it, and the scan of
+// today's concept table cells beside it (`ConceptCellTexts`).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vb {
+
+// The cells of today's concept table, found as the pattern
+// <td[^>]*\sclass="gnName"[^>]*>([^<]*)</td> finds them through the regex
+// object (letter case ignored, leftmost matches without overlap): the text
+// of each (UTF-8, untrimmed), in page order. A <td that opens a cell is the
+// tag up to its first ">", which must hold white space and then
+// class="gnName"; the text runs to the first "<", which must open </td>.
+// Linear as the link scan: its cursors only move forward.
+std::vector<std::string> ConceptCellTexts(std::wstring_view page);
 
 // Every concept name of `page` followed by "," (UTF-8), in page order;
 // empty when the page holds no entry. `page` is UTF-16, as the page's GBK

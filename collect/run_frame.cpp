@@ -43,6 +43,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
+    context.refusedInRow = 0;
     context.companyPages = {};
     context.conceptPages = {};
     context.clock.Start(SteadyMs());
@@ -125,7 +126,7 @@ void LogPage(JobContext& context, const PageLogEntry& entry) {
 std::string UnusableAnswerError(int status) {
   if (status == 0) return "no answer (no response, broken off or timed out)";
   if (status < 200 || status > 299) return "error status";
-  return "unusable answer (encoded, incomplete or empty)";
+  return "unusable answer (encoded, incomplete, empty or another stock's page)";
 }
 
 RunOutcome ThrownRun(std::string_view what) {

@@ -33,6 +33,10 @@ constexpr char kLabelPattern[] = "主营业务：</(.*?)>(.*?)<span>(.*?)</span>
 // one line; without the label, the sixth is the main business.
 constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
 constexpr int kMainBusinessSpan = 6;
+// Refused pages one after the other that stop a run.
+constexpr int kRefusalsThatStop = 20;
+// Words of a verification page's title (the site's check for robots).
+constexpr std::string_view kVerificationWords[] = {"验证", "访问受限", "拒绝访问", "访问被拒绝"};
 
 // What one pass over the stock list does differently.
 struct PassPlan {
@@ -43,7 +47,7 @@ struct PassPlan {
   int lastRest = 5000;                    // the highest processed count that rests
 };
 
-enum class PassEnd { ListFailed, Walked, Cancelled };
+enum class PassEnd { ListFailed, Walked, Cancelled, Refused };
 
 struct PassResult {
   PassEnd end = PassEnd::Walked;
@@ -63,9 +67,37 @@ int FirstPageAfterNextRest(int done, int processed, int lastRest) {
 struct FailedPage {
   std::string code;
   int row = 0;
-  int status = 0;     // HTTP status; 0: no response
-  std::string error;  // what went wrong
+  int status = 0;        // HTTP status; 0: no response
+  bool refused = false;  // the site refused the client (403, 401, a verification page)
+  std::string error;     // what went wrong
 };
+
+// Writes the pages that stayed failed (or refused) into the failure log.
+void LogFailedPages(JobContext& context, const PassPlan& plan, const std::vector<FailedPage>& failed) {
+  for (const FailedPage& page : failed) {
+    const std::string url = PageUrl(*context.settings, page.code, plan.page);
+    LogPage(context, {.code = page.code,
+                      .url = url,
+                      .reason = page.refused ? PageLogReason::Refused : PageLogReason::Failed,
+                      .status = page.status,
+                      .error = page.error});
+  }
+}
+
+// `text` (UTF-8) without the spaces, tabs, line breaks and full-width
+// spaces round it.
+std::string TrimWhiteSpace(std::string_view text) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  for (bool trimmed = true; trimmed && !text.empty();) {
+    trimmed = false;
+    for (std::string_view space : {std::string_view(" "), std::string_view("\t"), std::string_view("\r"),
+                                   std::string_view("\n"), kFullWidthSpace}) {
+      if (text.starts_with(space)) text.remove_prefix(space.size()), trimmed = true;
+      if (text.ends_with(space)) text.remove_suffix(space.size()), trimmed = true;
+    }
+  }
+  return std::string(text);
+}
 
 bool IsTagName(std::string_view text) {
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -88,40 +120,68 @@ bool IsLineSpace(std::string_view text) {
   return true;
 }
 
-// Reads the page of one stock as its request left it. True when it got a
-// usable answer that could be read to its end; `text` is then what the
-// page gives (possibly empty), else empty and `failed` tells how the
-// request ended.
-bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text,
-              FailedPage& failed) {
+// How a page's request ended.
+enum class PageVerdict {
+  Read,     // a usable answer; its text is what the page gives (possibly empty)
+  Failed,   // no usable answer (a page of another stock included)
+  Refused,  // 403, 401, or a verification page in place of the stock's
+};
+
+// Reads the page of one stock as its request left it; `text` is what the
+// page gives when read, else empty, and `failed` then tells how the
+// request ended (for the failure log).
+PageVerdict ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text,
+                     FailedPage& failed) {
   text.clear();
   failed.status = page.status;
+  failed.refused = false;
+  if (page.status == 403 || page.status == 401) {
+    failed.refused = true;
+    failed.error = "refused by the site";
+    return PageVerdict::Refused;
+  }
   // A failed page is not read: whatever it holds is not the stock's page.
   if (!page.answered || page.body.empty()) {
     failed.error = page.answered ? "empty body" : UnusableAnswerError(page.status);
-    return false;
+    return PageVerdict::Failed;
+  }
+  if (IsVerificationPage(page.body)) {
+    failed.refused = true;
+    failed.error = "a verification page in place of the stock's";
+    return PageVerdict::Refused;
   }
   // A page the reader could not finish is a failed page, never an empty one.
   std::optional<std::string> read =
       plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
   if (!read) {
     failed.error = "the page could not be read to its end";
-    return false;
+    return PageVerdict::Failed;
   }
   text = std::move(*read);
-  return true;
+  return PageVerdict::Read;
+}
+
+// Counts a refused page, or ends a row of them; true when the run is to
+// stop: the site refused too many pages in a row.
+bool TooManyRefusals(JobContext& context, PageVerdict verdict) {
+  if (verdict != PageVerdict::Refused) {
+    context.refusedInRow = 0;
+    return false;
+  }
+  return ++context.refusedInRow >= kRefusalsThatStop;
 }
 
 // The retry pass, at the end of a pass: each round rests once (`restMs`)
 // and asks for every page still failed once more, in list order (over as
 // many connections as the pass); a page that answers fills its own row and
 // is counted as answered. Up to `Settings::retries` rounds, none when no
-// page failed. False when the run was cancelled meanwhile.
-bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
+// page failed. Cancelled when the run was cancelled meanwhile, Refused when
+// the site refused too many pages in a row.
+PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
   RunDisplay& display = *context.display;
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
-    if (context.cancelled) return false;
+    if (context.cancelled) return PassEnd::Cancelled;
     RestWithCountdown(context, settings.restMs);
     std::vector<FailedPage> still;
     {
@@ -129,15 +189,23 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
                                          .connections = settings.connections,
                                          .urlOf = [&](int k) {
                                            return PageUrl(settings, failed[static_cast<size_t>(k)].code, plan.page);
-                                         }});
+                                         },
+                                         .stockOf = [&](int k) { return failed[static_cast<size_t>(k)].code; }});
       for (size_t k = 0; k < failed.size(); ++k) {
         FailedPage& page = failed[k];
         display.ProcessPendingMessages();
-        if (context.cancelled) return false;
+        if (context.cancelled) return PassEnd::Cancelled;
         std::string text;
-        const bool answered = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text, page);
-        if (context.cancelled) return false;
-        if (!answered) {
+        const PageVerdict verdict = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text, page);
+        if (context.cancelled) return PassEnd::Cancelled;
+        if (TooManyRefusals(context, verdict)) {
+          // The pages still failed, this one and those not asked again go
+          // into the log.
+          for (size_t rest = k; rest < failed.size(); ++rest) still.push_back(std::move(failed[rest]));
+          LogFailedPages(context, plan, still);
+          return PassEnd::Refused;
+        }
+        if (verdict != PageVerdict::Read) {
           still.push_back(std::move(page));
           continue;
         }
@@ -147,7 +215,7 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
     }
     failed = std::move(still);
   }
-  return true;
+  return PassEnd::Walked;
 }
 
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
@@ -182,7 +250,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
   // connection.
   OrderedPageFetcher pages(context, {.count = universe.count,
                                      .connections = settings.connections,
-                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); }});
+                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); },
+                                     .stockOf = [&](int k) { return StockCode(context, k + 1); }});
   pages.HoldFrom(FirstPageAfterNextRest(0, context.ProcessedCount, plan.lastRest));
   std::vector<FailedPage> failed;
   std::string text;
@@ -193,14 +262,20 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     const std::string code = StockCode(context, i);
 
     FailedPage failure{.code = code};
-    const bool answered = ReadPage(context, plan, pages.Take(i - 1), text, failure);
+    const PageVerdict verdict = ReadPage(context, plan, pages.Take(i - 1), text, failure);
     if (cancelled()) return result;
+    if (TooManyRefusals(context, verdict)) {
+      failed.push_back(std::move(failure));  // the failed pages so far and this one go into the log
+      LogFailedPages(context, plan, failed);
+      result.end = PassEnd::Refused;
+      return result;
+    }
 
     const int row = table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
                                                   plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
                                                                        : DataNumberCell(context.dataNumber),
                                                   text));
-    if (answered) {
+    if (verdict == PageVerdict::Read) {
       CountAnsweredPage(tally, code, text);
     } else {
       failure.row = row;
@@ -215,15 +290,12 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       pages.HoldFrom(FirstPageAfterNextRest(i, context.ProcessedCount, plan.lastRest));
     }
   }
-  if (!RetryFailedPages(context, plan, tally, failed)) {
-    result.end = PassEnd::Cancelled;
+  if (const PassEnd end = RetryFailedPages(context, plan, tally, failed); end != PassEnd::Walked) {
+    result.end = end;
     return result;
   }
-  for (const FailedPage& page : failed) {
-    CountFailedPage(context, page.code);
-    const std::string url = PageUrl(settings, page.code, plan.page);
-    LogPage(context, {.code = page.code, .url = url, .status = page.status, .error = page.error});
-  }
+  for (const FailedPage& page : failed) CountFailedPage(context, page.code);
+  LogFailedPages(context, plan, failed);
   return result;
 }
 
@@ -234,6 +306,7 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
   const PassResult pass = RunPass(context, plan);
   if (pass.end == PassEnd::Cancelled) return CancelledRun();
   if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (pass.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   return CloseRun(context, kind, pass.total);
 }
 
@@ -249,13 +322,34 @@ std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view 
 }
 
 std::optional<std::string> ConceptPageText(RegexObject& /*regex*/, std::string_view body) {
+  // Both readers scan the page decoded once into UTF-16, in one pass each
+  // (collect/concept_links.h).
   std::wstring page(body.size(), L'\0');  // never more units than bytes
   page.resize(DecodeGbk(PlatformGbkDecodeTable(), body, page.data()));
-  return ConceptLinkNames(page);
+  const std::vector<std::string> cells = ConceptCellTexts(page);
+  if (cells.empty()) return ConceptLinkNames(page);  // the older link entries
+  std::string text;
+  for (const std::string& cell : cells) {
+    text += TrimWhiteSpace(cell);
+    text += ',';
+  }
+  return text;
+}
+
+bool IsVerificationPage(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  const size_t open = body.find("<title");
+  if (open == std::string_view::npos) return false;
+  const size_t close = body.find("</title", open);
+  const std::string_view tag = body.substr(open, close == std::string_view::npos ? 300 : close - open);
+  if (!PageStockCode(tag).empty()) return false;
+  const std::string title = FromGbk(tag);
+  return std::any_of(std::begin(kVerificationWords), std::end(kVerificationWords),
+                     [&](std::string_view word) { return title.find(word) != std::string::npos; });
 }
 
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {
-  std::string url = "http://" + settings.pageHost + "/" + code + "/";
+  std::string url = ServiceBase(settings, Service::Pages) + "/" + code + "/";
   url += page;
   return url;
 }
@@ -282,6 +376,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                .lastRest = 8000});
   if (company.end == PassEnd::Cancelled) return CancelledRun();
   if (company.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (company.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   if (!CompletionCheck(context.ProcessedCount, company.total)) return IncompleteRun(context, company.total);
 
   BeginRun(context, false);
@@ -293,6 +388,7 @@ RunOutcome MainConceptJob(JobContext& context) {
   if (concepts.end == PassEnd::Cancelled) return CancelledRun();
   // The company rows of the first pass stay (the run fails all the same).
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (concepts.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   return CloseRun(context, kKindMainConcept, 2 * std::trunc(concepts.total));
 }
 

@@ -50,6 +50,9 @@ std::vector<Shape> Shapes() {
       {"good company page", Repeated("<tr><td><strong>主营业务：</strong><span>铁路机车车辆的研发、制造</span></td></tr>\r\n"
                                      "<td><span>所属行业：</span><span class=\"x\">交运设备</span></td>\r\n")},
       {"good concept page", Repeated("<li><a href=\"/gn/1\" tag=\"高股息精选\">高股息精选</a>\n</li>\r\n")},
+      {"good concept table", Repeated("<tr><td>1</td><td class=\"gnName\" clid=\"886078\">\n  商业航天\n</td></tr>\r\n")},
+      {"unended cell tags, one line", Repeated("<td class=\"gnName\"")},
+      {"cells holding tags", Repeated("<td class=\"gnName\">x<b>")},
       {"unended links, one line", Repeated("tag=\"x\">y</a>")},
       {"unended links, many lines", Repeated("tag=\"x\">y</a>\n")},
       {"names without link ends", Repeated("tag=\"tag=\"")},

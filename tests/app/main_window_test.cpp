@@ -206,6 +206,7 @@ struct WindowRun {
   explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}, std::string logFile = {})
       : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 0;
     EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false, .logFile = std::move(logFile)}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "collect/concept_links.h"
 #include "collect/run_frame.h"
 #include "collect/ths_jobs.h"
 
@@ -139,6 +140,39 @@ TEST(PageText, ConceptLinksAreThoseOfTheLinkPattern) {
   cut += '\0';
   cut += ToGbk("<a tag=\"b\">y</a></li>");
   EXPECT_EQ(ConceptPageText(regex, cut), "a,");
+}
+
+// Today's concept table cells, read by a scan where the pattern
+// <td[^>]*\sclass="gnName"[^>]*>([^<]*)</td> was searched: the same cells
+// as that pattern through the regex object, on pages of tricky shapes.
+TEST(PageText, ConceptCellsAreThoseOfTheCellPattern) {
+  const char* const pages[] = {
+      "<td class=\"gnName\">A</td><td class=\"gnName\" clid=\"1\">\n B \n</td>",
+      "<TD CLASS=\"GNNAME\">a</TD>",                    // letter case aside
+      "<td\tclass=\"gnName\">tab</td><td\nclass=\"gnName\">lf</td>",
+      "<td class=\"gnName\">x<b>y</b></td><td class=\"gnName\">ok</td>",  // a tag inside: no cell
+      "<td class=\"gnNameX\">no</td><td xclass=\"gnName\">no</td>",
+      "<td data-a=\"1\" class=\"gnName\" b>after</td>",
+      "<td class=\"gnName\"",                            // unended tag
+      "<td <td <td class=\"gnName\">three starts</td>",
+      "<td>1</td><td class=\"other\"> class=\"gnName\">outside the tag</td>",
+      "<tdx class=\"gnName\">td prefix</td>",
+      "<td class=\"gnName\">empty next</td><td class=\"gnName\"></td>",
+      "<td class=\"gnName\">a</td >",  // not </td>
+  };
+  RegexObject regex;
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(regex.Search("<td[^>]*\\sclass=\"gnName\"[^>]*>([^<]*)</td>", page));
+    std::vector<std::string> byPattern;
+    for (int m = 1; m <= regex.MatchCount(); ++m) byPattern.push_back(regex.GetSubMatch(m, 1));
+    EXPECT_EQ(ConceptCellTexts(ToWide(page)), byPattern);
+  }
+  // Thousands of unended cell tags on one line cost no more than a pass.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "<td class=\"gnName\"";
+  many += ">last</td>";
+  EXPECT_EQ(ConceptCellTexts(ToWide(many)), std::vector<std::string>{"last"});
 }
 
 // Thirty good entries followed by two hundred unended fragments on one
