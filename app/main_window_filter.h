@@ -121,6 +121,8 @@ struct MainWindowHooks {
   std::function<void()> openExportFolder;
   // The routine of "打开日志" (the failure log); empty: no such item.
   std::function<void()> openLog;
+  // The confirmation's window is gone (after its close animation).
+  std::function<void()> confirmationGone;
 };
 
 class MainWindowFilter {
@@ -149,6 +151,10 @@ class MainWindowFilter {
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
+  // The confirmation's window exists (also while it closes).
+  bool ConfirmationOpen() const { return confirm_.IsOpen(); }
+  // The run has ended: an open confirmation asks the idle question.
+  void RunEnded();
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
   // Enables or disables "打开导出文件夹" (disabled at first).
   void EnableOpenFolder(bool enabled);

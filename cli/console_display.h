@@ -1,8 +1,9 @@
 // ConsoleDisplay: the run display of vellbrook-cli.
 //
 // The selectors are fixed by the command line (kind, data number) and the
-// export folder is the --out folder, so nothing is ever asked (a question
-// answers 否; the console twin exports completed runs only). Progress is
+// export folder is the --out folder; the console twin exports completed
+// runs only, so a question (the one after the layout warning) answers 是,
+// see Ask below. Progress is
 // written to standard error as the count and percentage texts of the window
 // ("[1200/5000] 已完成：24% 剩余约3分10秒", during a rest "[1000/5000]
 // 休息5秒…"), at most two lines a second plus the last one of each run.
@@ -35,8 +36,11 @@ class ConsoleDisplay final : public RunDisplay {
   void SetCountText(std::string_view text) override { countText_ = text; }
   void SetPercentText(std::string_view text) override;
   void ShowInfo(std::string_view message) override {}
-  // Nothing is asked: the caller exports only completed runs.
-  bool Ask(std::string_view question) override { return false; }
+  // The caller exports only completed runs, with the selectors they were
+  // collected with, so the one question such a run can bring is the one
+  // after the layout warning, and the console twin's answer to that is
+  // its exit status 4: the file is written.
+  bool Ask(std::string_view question) override { return true; }
   void ProcessPendingMessages() override;
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override { return folder_; }
