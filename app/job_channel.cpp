@@ -1,5 +1,6 @@
 #include "app/job_channel.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app/window_messages.h"
@@ -134,7 +135,11 @@ void JobThread::Main() {
     // The controller turns a job's exception into its outcome; nothing
     // else may leave the thread.
   }
-  running_.store(false, std::memory_order_release);
+  {
+    std::lock_guard lock(endLock_);
+    running_.store(false, std::memory_order_release);
+  }
+  ended_.WakeAll();
 }
 
 bool JobThread::Start(std::function<void()> job) {
@@ -153,8 +158,21 @@ bool JobThread::Start(std::function<void()> job) {
 
 bool JobThread::Running() const { return running_.load(std::memory_order_acquire); }
 
-void JobThread::Join() {
-  if (thread_.joinable()) thread_.join();
+void JobThread::Join() { Join(SlimCondition::kForever); }
+
+bool JobThread::Join(DWORD milliseconds) {
+  if (!thread_.joinable()) return true;
+  if (milliseconds != SlimCondition::kForever) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::lock_guard lock(endLock_);
+    while (running_.load(std::memory_order_acquire)) {
+      const unsigned long left = MillisecondsUntil(deadline);
+      if (left == 0) return false;
+      ended_.Wait(endLock_, left);
+    }
+  }
+  thread_.join();
+  return true;
 }
 
 }  // namespace vb

@@ -121,12 +121,17 @@ class JobThread {
   // Waits for the job to return and lets its thread go. The job never
   // waits for the window, so this is a plain wait.
   void Join();
+  // The same, waiting at most `milliseconds`; true when the thread has
+  // returned (or none was kept), false when the job still runs.
+  bool Join(DWORD milliseconds);
 
  private:
   void Main();
 
   std::jthread thread_;             // not joinable when no thread is kept
   std::atomic<bool> running_{false};  // the job has not returned yet
+  SlimLock endLock_;                  // guards the end of the job for a timed Join
+  SlimCondition ended_;               // woken when running_ turns false
   std::function<void()> job_;
 };
 
