@@ -6,22 +6,13 @@
 // 2258), the second, plain tray icon that stands in for the window while
 // it is minimised (both with the tip "Vellbrook 0.1.0", the program's name
 // and version; a left click on either shows the window), the tray menu
-// ("显示窗口", "打开导出文件夹", "打开日志", "恢复默认皮肤", the connection choices,
-// "查看变化", "导出近期变化", "退出(&X)"; also the settings button's menu) and
-// the quit confirmation (app/confirm_window.h) over the window dimmed with the blur mask
-// (ui/dialogs/blur_mask.h). The main window installs
-// it as its host's message filter; what each message does is the table
-// kMainWindowRules below, so tests can check the table and the effects
-// separately.
-//
-// Closing the main window (close button, Alt+F4, the tray menu's
-// "退出(&X)") never closes it: the window is shown, dimmed, and the
-// confirmation opens over it, asking about the run when one is going; a
-// second close attempt brings the open confirmation to the front. Ending
-// the program is always posted to the main window first (kEndProgramMessage,
-// app/window_messages.h), so it never runs inside a handler of a window it
-// destroys; its handling asks the program's end hook and destroys the main
-// window, the one place where that happens.
+// ("显示窗口", "打开导出文件夹", "打开日志", "恢复默认皮肤", the connection
+// choices, "查看变化", "导出近期变化", "退出(&X)"; also the settings
+// button's menu) and the quit confirmation (app/confirm_window.h) over the
+// window dimmed with the blur mask (ui/dialogs/blur_mask.h). The main
+// window installs it as its host's message filter; what each message does
+// is the table kMainWindowRules below, so tests can check the table and
+// the effects apart.
 #pragma once
 
 #include <windows.h>
@@ -134,6 +125,14 @@ struct MainWindowHooks {
   std::function<void()> confirmationGone;
 };
 
+// Closing the main window (close button, Alt+F4, the tray menu's
+// "退出(&X)") never closes it: the window is shown, dimmed, and the
+// confirmation opens over it, asking about the run when one is going; a
+// second close attempt brings the open confirmation to the front. Ending
+// the program is always posted to the main window first (kEndProgramMessage,
+// app/window_messages.h), so it never runs inside a handler of a window it
+// destroys; its handling asks the program's end hook and destroys the main
+// window, the one place where that happens.
 class MainWindowFilter {
  public:
   MainWindowFilter();
