@@ -57,7 +57,8 @@ RunOutcome MainForceCostJob(JobContext& context) {
     }
     body = JobFetch(context, {.url = CostUrl(*context.settings),
                               .timeout = context.settings->timeoutSeconds,
-                              .answered = &answered});
+                              .answered = &answered,
+                              .maxBodyBytes = ListAnswerLimit(*context.settings)});
   }
   if (context.cancelled) return CancelledRun();
   return CostRowsOfAnswer(context, std::move(body), answered);

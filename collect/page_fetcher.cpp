@@ -15,9 +15,18 @@ namespace {
 // cancel is a flag that any thread may set without telling anyone.
 constexpr DWORD kCancelLookMs = 20;
 
-FetchedPage FetchPage(JobContext& context, const std::string& url) {
+// A page is whole only with the end of its document: one cut short (a
+// chunked answer broken off, say) is a failed page.
+constexpr char kPageEnd[] = "</html>";
+
+FetchedPage FetchPage(JobContext& context, const std::string& url, WebRequest& connection) {
   FetchedPage page;
-  page.body = JobFetch(context, {.url = url, .timeout = context.settings->timeoutSeconds, .answered = &page.answered});
+  page.body = JobFetch(context, {.url = url,
+                                 .timeout = context.settings->timeoutSeconds,
+                                 .reusedRequest = &connection,
+                                 .answered = &page.answered,
+                                 .maxBodyBytes = PageAnswerLimit(*context.settings),
+                                 .bodyEnd = kPageEnd});
   return page;
 }
 
@@ -41,7 +50,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
     : context_(context), args_(std::move(args)) {
   args_.connections = std::clamp(args_.connections, 1, kMaxConnections);
   const int threads = std::min(args_.connections, args_.count);
-  if (threads <= 1) return;
+  if (threads <= 1) {
+    connection_ = std::make_unique<WebRequest>();
+    return;
+  }
   shared_ = std::make_shared<Shared>();
   Shared& s = *shared_;
   s.pages.resize(static_cast<size_t>(args_.count));
@@ -49,6 +61,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   s.holdFrom = args_.count;
   const int window = args_.connections;
   auto serve = [&s, &context, window] {
+    WebRequest connection;  // this connection's own sessions and socket
     std::unique_lock lock(s.lock);
     for (;;) {
       const bool askable = s.next < static_cast<int>(s.urls.size()) && s.next < s.holdFrom &&
@@ -63,7 +76,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
       lock.unlock();
       FetchedPage page;
       try {
-        page = FetchPage(context, url);
+        page = FetchPage(context, url, connection);
       } catch (...) {
         page = FetchedPage{};
       }
@@ -78,7 +91,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   } catch (...) {
     // Too few threads to be had: the ones that started serve the pass.
   }
-  if (s.threads.empty()) shared_.reset();
+  if (s.threads.empty()) {
+    shared_.reset();
+    connection_ = std::make_unique<WebRequest>();
+  }
 }
 
 OrderedPageFetcher::~OrderedPageFetcher() {
@@ -100,7 +116,7 @@ void OrderedPageFetcher::HoldFrom(int first) {
 
 FetchedPage OrderedPageFetcher::Take(int i) {
   if (i < 0 || i >= args_.count) return {};
-  if (!shared_) return FetchPage(context_, args_.urlOf(i));
+  if (!shared_) return FetchPage(context_, args_.urlOf(i), *connection_);
 
   Shared& s = *shared_;
   // Hand out the URLs of the pages the connections may ask for now: up to

@@ -22,6 +22,7 @@ enum class Field {
   TimeoutSeconds,
   Retries,
   Connections,
+  MaxAnswerMb,
 };
 
 struct SettingEntry {
@@ -29,7 +30,7 @@ struct SettingEntry {
   Field field;
 };
 
-constexpr std::array<SettingEntry, 9> kEntries{{
+constexpr std::array<SettingEntry, 10> kEntries{{
     {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
     {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
     {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
@@ -46,6 +47,9 @@ constexpr std::array<SettingEntry, 9> kEntries{{
     {{"--connections", "VELLBROOK_CONNECTIONS",
       "pages fetched at once, 1 to 8 (more load the sites more and may get a client refused)", "C"},
      Field::Connections},
+    {{"--max-answer-mb", "VELLBROOK_MAX_ANSWER_MB",
+      "most megabytes one answer may bring, 1 to 1024 (0: 8 for a page, 64 for a list)", "MB"},
+     Field::MaxAnswerMb},
 }};
 
 // The names alone, in the same order.
@@ -58,6 +62,7 @@ constexpr auto kNames = [] {
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
 constexpr int kMaxRetries = 3;
+constexpr int kMaxAnswerMb = 1024;
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -182,6 +187,12 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.connections = *connections;
       return {};
     }
+    case Field::MaxAnswerMb: {
+      const std::optional<int> megabytes = WholeNumber(value, 0, kMaxAnswerMb);
+      if (!megabytes) return std::string(option) + ": 0 to " + std::to_string(kMaxAnswerMb) + ": " + quoted;
+      settings.maxAnswerMb = *megabytes;
+      return {};
+    }
   }
   return {};
 }
@@ -267,12 +278,23 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
     case Field::Retries: return std::to_string(settings.retries);
     case Field::Connections: return std::to_string(settings.connections);
+    case Field::MaxAnswerMb: return std::to_string(settings.maxAnswerMb);
   }
   return {};
 }
 
 bool AsksForHelp(std::span<const std::string> args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
+}
+
+size_t PageAnswerLimit(const Settings& settings) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  return settings.maxAnswerMb > 0 ? size_t(settings.maxAnswerMb) * kMegabyte : kPageAnswerMb * kMegabyte;
+}
+
+size_t ListAnswerLimit(const Settings& settings) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  return settings.maxAnswerMb > 0 ? size_t(settings.maxAnswerMb) * kMegabyte : kListAnswerMb * kMegabyte;
 }
 
 }  // namespace vb

@@ -1,7 +1,7 @@
 // Settings of a collection run: where the three services live, the two
 // access tokens, how long the jobs rest at their 1000-record steps, how
 // long a request may take, how often a failed page is asked for again, and
-// how many pages are fetched at once.
+// how many pages are fetched at once, and how large one answer may be.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -14,6 +14,7 @@
 // query string, so it is limited to the unreserved URL characters.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,7 +40,18 @@ struct Settings {
   // Pages a THS job fetches at once, each over a kept-alive connection of
   // its own (1 to 8); 1 fetches one page after the other.
   int connections = 1;  // 1 to kMaxConnections
+  // Megabytes one answer may bring (1 to 1024), past which the request
+  // fails as "answer too large"; 0: kPageAnswerMb for a company or concept
+  // page, kListAnswerMb for the quote list and the data-centre document.
+  int maxAnswerMb = 0;
 };
+
+inline constexpr size_t kPageAnswerMb = 8;
+inline constexpr size_t kListAnswerMb = 64;
+
+// The bounds of one answer in bytes, as `maxAnswerMb` sets them.
+size_t PageAnswerLimit(const Settings& settings);  // company and concept pages
+size_t ListAnswerLimit(const Settings& settings);  // the quote list, the data-centre document
 
 // One setting as the outside world names it.
 struct SettingName {
@@ -50,7 +62,7 @@ struct SettingName {
 };
 
 // The settings in a fixed order (hosts, tokens, rest, time-out, retries,
-// connections).
+// connections, answer bound).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

@@ -39,7 +39,10 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   StockUniverse universe;
   bool answered = false;
   const std::string first = Utf8ToGbk(
-      JobFetch(context, {.url = QuoteTotalUrl(settings), .timeout = settings.timeoutSeconds, .answered = &answered}));
+      JobFetch(context, {.url = QuoteTotalUrl(settings),
+                         .timeout = settings.timeoutSeconds,
+                         .answered = &answered,
+                         .maxBodyBytes = ListAnswerLimit(settings)}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a count of stocks there is nothing to ask the
@@ -53,7 +56,10 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   answered = false;
   const std::string list = JobFetch(
       context,
-      {.url = QuoteListUrl(settings, universe.totalText), .timeout = settings.timeoutSeconds, .answered = &answered});
+      {.url = QuoteListUrl(settings, universe.totalText),
+       .timeout = settings.timeoutSeconds,
+       .answered = &answered,
+       .maxBodyBytes = ListAnswerLimit(settings)});
   universe.count = MatchStockRows(context, list);
   universe.available = answered && universe.count > 0;
   return universe;
