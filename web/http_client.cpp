@@ -385,16 +385,28 @@ void SetRequestHeaders(HINTERNET request, std::string_view cookies, std::string_
   }
 }
 
-// WinHTTP tells a request's callback when it opens a connection for it; a
-// request that sees no such notice went out on a kept one. The callback
-// runs on the calling thread, within the synchronous call.
-void CALLBACK CountNewConnection(HINTERNET, DWORD_PTR context, DWORD status, void*, DWORD) {
-  if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER && context) ++*reinterpret_cast<int*>(context);
+// What WinHTTP tells a request's callback, within the synchronous calls on
+// the calling thread: a connection opened for it (a request without one
+// went out on a kept connection), and whether any bytes of a response came.
+struct RequestNotices {
+  int newConnections = 0;
+  bool bytesCame = false;
+};
+
+void CALLBACK NoteRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD length) {
+  if (!context) return;
+  RequestNotices& notices = *reinterpret_cast<RequestNotices*>(context);
+  if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER) ++notices.newConnections;
+  if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && length >= sizeof(DWORD)) {
+    // The bytes read for the response head; (DWORD)-1 for a failed read.
+    const DWORD bytes = *static_cast<const DWORD*>(info);
+    if (bytes != 0 && bytes != static_cast<DWORD>(-1)) notices.bytesCame = true;
+  }
 }
 
 // A request handle for the job with its options and headers set; null when
-// WinHTTP refuses one. `newConnections` counts the connections opened for it.
-WinHttpHandle OpenJobRequest(ExchangeJob& job, int& newConnections) {
+// WinHTTP refuses one. `notices` learns what WinHTTP tells of it.
+WinHttpHandle OpenJobRequest(ExchangeJob& job, RequestNotices& notices) {
   const FetchArgs& args = job.args;
   const std::wstring target = ToWide(job.url.target);
   // The target is already in its wire form: WinHTTP must neither escape nor
@@ -419,9 +431,10 @@ WinHttpHandle OpenJobRequest(ExchangeJob& job, int& newConnections) {
     WinHttpSetTimeouts(r, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs);
     WinHttpSetOption(r, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof(ms));
   }
-  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&newConnections);
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&notices);
   WinHttpSetOption(r, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
-  WinHttpSetStatusCallback(r, CountNewConnection, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER, 0);
+  WinHttpSetStatusCallback(r, NoteRequestStatus,
+                           WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
 
   SetRequestHeaders(r, job.cookies, job.completedHeaders);
   return request;
@@ -452,10 +465,13 @@ bool SendAndReceive(ExchangeJob& job, HINTERNET r, int& status, DWORD& error) {
 }
 
 // A kept connection that broke before any answer came: the server dropped
-// it as the request left. Not a time-out (WinHTTP's own, which under Wine
-// reads as an invalid response, or ours), so the failure must come well
-// within the time-out.
-bool BrokeBeforeAnyAnswer(const ExchangeJob& job, DWORD error) {
+// it as the request left, or the bytes waiting on it were no HTTP response
+// at all (what a broken-off chunked answer left). Not a time-out (WinHTTP's
+// own, which under Wine reads as an invalid response, or ours), so the
+// failure must come well within the time-out.
+bool BrokeBeforeAnyAnswer(const ExchangeJob& job, const RequestNotices& notices, DWORD error) {
+  if (notices.newConnections > 0) return false;
+  if (notices.bytesCame && error != ERROR_WINHTTP_INVALID_SERVER_RESPONSE) return false;
   if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT || job.abandoned) return false;
   const auto limit = std::chrono::milliseconds(job.timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
   Clock::time_point sentAt;
@@ -481,8 +497,8 @@ std::string FailureOf(int status, bool encoded, bool expectBody, const std::stri
 Exchange RunAttempt(ExchangeJob& job) {
   const FetchArgs& args = job.args;
   Exchange result;
-  int newConnections = 0;
-  WinHttpHandle request = OpenJobRequest(job, newConnections);
+  RequestNotices notices;
+  WinHttpHandle request = OpenJobRequest(job, notices);
   if (!request) return Exchange{.failure = "no request"};
   HINTERNET r = request.get();
 
@@ -490,9 +506,8 @@ Exchange RunAttempt(ExchangeJob& job) {
   if (!SendAndReceive(job, r, result.status, error) || job.abandoned) {
     // Only a GET or HEAD goes out twice; a POST may have had its effect.
     const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
-    const bool reused = newConnections == 0;
     return Exchange{.failure = error == ERROR_WINHTTP_TIMEOUT ? "no answer in time" : "no answer",
-                    .resend = repeatable && reused && BrokeBeforeAnyAnswer(job, error)};
+                    .resend = repeatable && BrokeBeforeAnyAnswer(job, notices, error)};
   }
   job.HeadersIn();
 

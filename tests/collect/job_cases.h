@@ -316,8 +316,11 @@ TYPED_TEST_P(JobCases, IncompleteRunSaysWhatWasMissing) {
 
 // Every way a page can fail makes it a failed page: its row keeps an empty
 // cell, the message counts its stock, and the next stock's page is
-// unharmed. Each request ends within its time-out, however slowly the
-// answer trickles.
+// unharmed, with one connection and with four. Each request ends within
+// its time-out, however slowly the answer trickles, and the failing page is
+// asked for once per round (1 + retries), a time-out included; only a
+// reset before any answer on a kept connection is sent once more at once
+// (with four connections the page may go out on a new one).
 TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
   const SampleUniverse universe(20, 1);
   const std::string failing = universe.stock(4).code;
@@ -325,8 +328,9 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
     const char* name;
     PageFailure failure;
     int status = 500;  // of ServerError
+    int requestsPerRound = 1;  // of the failing page, at most; at least 1
   } cases[] = {
-      {"no answer", PageFailure::ConnectionReset},
+      {"no answer", PageFailure::ConnectionReset, 500, 2},
       {"404", PageFailure::ServerError, 404},
       {"500", PageFailure::ServerError, 500},
       {"503", PageFailure::ServerError, 503},
@@ -334,29 +338,38 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
       {"unasked content encoding", PageFailure::ContentEncoding},
       {"status line, then closed", PageFailure::StatusLineThenClose},
       {"malformed chunk size", PageFailure::MalformedChunk},
+      {"chunked page cut short", PageFailure::CutChunk},
+      {"announced length shorter than the page", PageFailure::ShortLength},
       {"trickled headers", PageFailure::TrickledHeaders},
       {"trickled body", PageFailure::TrickledBody},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    JobRun<TypeParam> run({.stockCount = 20,
-                           .failingPageCodes = {failing},
-                           .pageFailure = c.failure,
-                           .failingPageStatus = c.status,
-                           .trickleMs = 300});
-    run.settings.timeoutSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ExpectFrame(run.display, "主营业务数据更新完毕！（其中1只股票的页面获取失败）");
-    ASSERT_EQ(run.table.RowCount(), 20);
-    for (int i = 1; i <= 20; ++i) {
-      EXPECT_EQ(run.Row(i)[2], universe.stock(i - 1).code);
-      EXPECT_EQ(run.Row(i)[4], i == 5 ? "" : universe.MainBusiness(i - 1)) << i;
+    for (int connections : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << connections << " connections");
+      JobRun<TypeParam> run({.stockCount = 20,
+                             .failingPageCodes = {failing},
+                             .pageFailure = c.failure,
+                             .failingPageStatus = c.status,
+                             .trickleMs = 300});
+      run.settings.timeoutSeconds = 1;
+      run.settings.connections = connections;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ExpectFrame(run.display, "主营业务数据更新完毕！（其中1只股票的页面获取失败）");
+      ASSERT_EQ(run.table.RowCount(), 20);
+      for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(run.Row(i)[2], universe.stock(i - 1).code);
+        EXPECT_EQ(run.Row(i)[4], i == 5 ? "" : universe.MainBusiness(i - 1)) << i;
+      }
+      int asked = 0;
+      for (const SampleRequestRecord& r : run.service.RequestLog()) asked += r.target == "/" + failing + "/company.html";
+      EXPECT_GE(asked, 1 + run.settings.retries);
+      EXPECT_LE(asked, c.requestsPerRound * (1 + run.settings.retries));
+      // One time-out of one second per round at most, and a generous margin.
+      EXPECT_LT(seconds, 2 + 5.0);
+      run.ExpectNoRejections();
     }
-    // One time-out of one second at most, and a generous margin.
-    EXPECT_LT(seconds, 1 + 5.0);
-    run.ExpectNoRejections();
   }
 }
 

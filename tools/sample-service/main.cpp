@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "                               trickle-body       the page, its body one byte per --trickle-ms\n"
     "                               bad-chunk          chunked, the first chunk size no hex number\n"
     "                               surplus            the page, then the next stock's page unasked\n"
+    "                               short-length       the page under a Content-Length of 3/4 of it\n"
+    "                               cut-chunk          chunked, half the page, then a bad chunk size\n"
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
     "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
     "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
@@ -131,7 +133,9 @@ bool ApplyPageFailure(const std::string& value, vb::SampleServiceOptions& option
       {"trickle-headers", vb::PageFailure::TrickledHeaders},
       {"trickle-body", vb::PageFailure::TrickledBody},
       {"bad-chunk", vb::PageFailure::MalformedChunk},
-      {"surplus", vb::PageFailure::SurplusAnswer}};
+      {"surplus", vb::PageFailure::SurplusAnswer},
+      {"short-length", vb::PageFailure::ShortLength},
+      {"cut-chunk", vb::PageFailure::CutChunk}};
   if (Lookup(value, kFailures, options.pageFailure)) return true;
   long long status = 0;
   if (!ParseInt(value, 400, 599, status)) return false;

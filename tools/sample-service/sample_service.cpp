@@ -272,6 +272,22 @@ bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
     }
     case PageFailure::SurplusAnswer:
       return sendWhole() && Wait(kLaterMs) && SendAll(s, answer.surplus) && keepAlive;
+    case PageFailure::ShortLength: {
+      // The rest of the page stays on the connection after the announced end.
+      const std::string bytes =
+          sample::ResponseHead(answer.status, answer.contentType, body.size() * 3 / 4, keepAlive) + body;
+      return SendAll(s, bytes) && keepAlive;
+    }
+    case PageFailure::CutChunk: {
+      const size_t half = body.size() / 2;
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", half);
+      const std::string first = sample::ResponseHead(answer.status, answer.contentType, std::nullopt, keepAlive) +
+                                size + body.substr(0, half) + "\r\nzz\r\n";
+      std::snprintf(size, sizeof size, "%zx\r\n", body.size() - half);
+      const std::string rest = size + body.substr(half) + "\r\n0\r\n\r\n";
+      return SendAll(s, first) && Wait(kLaterMs) && SendAll(s, rest) && keepAlive;
+    }
     default: return sendWhole() && keepAlive;
   }
 }

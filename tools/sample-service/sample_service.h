@@ -48,6 +48,8 @@ enum class PageFailure {
   TrickledBody,         // the page, its head at once and its body one byte every trickleMs
   MalformedChunk,       // chunked, with a chunk size that is no hex number; the page follows later
   SurplusAnswer,        // the page, then a second answer nobody asked for on the same connection
+  ShortLength,          // the whole page at once under a Content-Length of three quarters of it
+  CutChunk,             // chunked: the first half of the page, a chunk size that is no hex number, the rest later
 };
 
 // How the quote list fails (see SampleServiceOptions::quoteFailure).
