@@ -49,6 +49,7 @@ constexpr const char* kUsage =
     "                               cut-chunk          chunked, half the page, then a bad chunk size\n"
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
     "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
+    "  --drop-every N             after N answers, close the connection on its next request (default 0: never)\n"
     "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
     "                               design (default)  the main business in the sixth plain span\n"
     "                               current           the web address a plain span before it (the\n"
@@ -187,6 +188,7 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
   if (name == "--latency-ms") return number(0, 600000, options.latencyMs);
   if (name == "--trickle-ms") return number(1, 600000, options.trickleMs);
   if (name == "--fail-times") return number(0, 1000000, options.failingPageTimes);
+  if (name == "--drop-every") return number(0, 1000000, options.dropConnectionEvery);
   if (name == "--list-change") return number(-300000, 300000, options.listChange);
   if (name == "--list-change-between-passes") return number(-300000, 300000, options.listChangeBetweenPasses);
   if (name == "--quote-failure-from-pass") return number(0, 1000, options.quoteFailureFromPass);

@@ -195,6 +195,7 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     return got > 0;
   };
   bool open = true;
+  int answered = 0;  // on this connection
   while (open && !server.Stopping()) {
     // Answer every complete request in the buffer.
     const size_t headEnd = buffer.find("\r\n\r\n");
@@ -215,6 +216,11 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     }
     buffer.erase(0, total);
     lastActivity = static_cast<int64_t>(GetTickCount64());
+    // A dropped connection: the request that comes after the last answer
+    // meets a close, as when a server ends an idle connection just as the
+    // request leaves.
+    const int drop = owner.options_.dropConnectionEvery;
+    if (drop > 0 && answered == drop) return Ending::Graceful;
 
     Answer answer = request.contentLength > 0 ? Reject(400, "a GET of the program carries no body") : Handle(request);
     Record(&request, answer);
@@ -222,6 +228,7 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     if (answer.reset) return Ending::Reset;
     open = request.KeepAlive();
     if (!Send(s, answer, open)) break;
+    ++answered;
   }
   return Ending::Graceful;
 }

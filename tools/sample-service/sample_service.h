@@ -89,6 +89,11 @@ struct SampleServiceOptions {
   int trickleMs = 1000;         // pause between two trickled bytes
   // A failing page fails this many times and then answers; 0: always.
   int failingPageTimes = 0;
+  // Each connection is closed without a word after this many answers
+  // ("Connection: close" is never sent): the next request on it is read
+  // and meets the close, unanswered, as when a server drops a kept
+  // connection just as a request leaves; 0: connections stay open.
+  int dropConnectionEvery = 0;
 
   PageLayout pageLayout = PageLayout::Design;  // how the pages are laid out
 
