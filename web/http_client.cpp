@@ -474,12 +474,8 @@ bool BrokeBeforeAnyAnswer(const ExchangeJob& job, const RequestNotices& notices,
   if (notices.bytesCame && error != ERROR_WINHTTP_INVALID_SERVER_RESPONSE) return false;
   if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT || job.abandoned) return false;
   const auto limit = std::chrono::milliseconds(job.timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
-  Clock::time_point sentAt;
-  {
-    std::lock_guard lock(const_cast<ExchangeJob&>(job).mutex);
-    sentAt = job.sentAt;
-  }
-  return Clock::now() - sentAt < limit / 2;
+  // `sentAt` is written by this thread only (the watcher reads it).
+  return Clock::now() - job.sentAt < limit / 2;
 }
 
 // Why a complete response is no usable answer; empty when it is one.

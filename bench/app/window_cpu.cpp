@@ -11,8 +11,9 @@
 //   - the console twin (the same controller and job with the console's
 //     display) runs for S seconds on a thread of its own, then is cancelled.
 // Each side's processor time (user + kernel of the process) over those S
-// seconds and the rows it got are printed, with the ratio of the medians;
-// and once, the window's processor time over S / 6 seconds idle.
+// seconds and the rows it got are printed (for the window also its own
+// thread's part, which draws), with the ratio of the medians; and once, the
+// window's processor time over S / 6 seconds idle.
 //
 //   bench-window_cpu.exe [--seconds S] [--rounds R]
 #include <windows.h>
@@ -46,6 +47,7 @@ double ProcessCpuSeconds() {
 
 struct Spent {
   double cpu = 0;  // seconds
+  double windowThread = 0;  // of `cpu`, the window thread's (drawing the rows, the bar and the labels)
   int rows = 0;
 };
 
@@ -62,9 +64,12 @@ Spent WindowRun(const vb::Settings& settings, double seconds) {
   if (!window.Create({.quitOnDestroy = false})) return {};
   window.SelectKind(vb::kKindMainBusiness);
   const double before = ProcessCpuSeconds();
+  const double threadBefore = vb::bench::ThreadCpuSeconds();
   window.OnStartClicked();  // returns at once
   DispatchFor(seconds);
-  const Spent spent{.cpu = ProcessCpuSeconds() - before, .rows = window.Table().RowCount()};
+  const Spent spent{.cpu = ProcessCpuSeconds() - before,
+                    .windowThread = vb::bench::ThreadCpuSeconds() - threadBefore,
+                    .rows = window.Table().RowCount()};
   window.Controller().CancelRun();
   while (window.Running() && !window.Closed()) vb::WaitDispatching(nullptr, 50);
   window.WaitForJob();
@@ -128,8 +133,9 @@ int main(int argc, char** argv) {
     const Spent& ofTwin = round % 2 ? t : w;
     window.push_back(ofWindow.cpu);
     twin.push_back(ofTwin.cpu);
-    std::printf("  round %d: window %.2f CPU-s (%d rows), console twin %.2f CPU-s (%d rows)\n", round, ofWindow.cpu,
-                ofWindow.rows, ofTwin.cpu, ofTwin.rows);
+    std::printf("  round %d: window %.2f CPU-s (%.2f of them on the window thread, %d rows), console twin %.2f CPU-s"
+                " (%d rows)\n",
+                round, ofWindow.cpu, ofWindow.windowThread, ofWindow.rows, ofTwin.cpu, ofTwin.rows);
   }
   const double w = Median(window), t = Median(twin);
   std::printf("RESULT window_cpu %.2f CPU-s, console twin %.2f CPU-s, ratio %.2f\n", w, t, t > 0 ? w / t : 0);
