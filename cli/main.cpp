@@ -202,8 +202,8 @@ int wmain(int argc, wchar_t** argv) {
     vb::cli::Write(Stream::Out, UsageText());
     return kExitDone;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    vb::cli::WriteLine(Stream::Out, std::string("vellbrook-cli ") + vb::ProgramVersion());
+  if (vb::AsksForVersion(args)) {
+    vb::cli::WriteLine(Stream::Out, vb::ProgramVersionText());
     return kExitDone;
   }
   if (args.empty()) return UsageError("no command");

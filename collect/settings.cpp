@@ -287,6 +287,8 @@ bool AsksForHelp(std::span<const std::string> args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
 }
 
+bool AsksForVersion(std::span<const std::string> args) { return args.size() == 1 && args[0] == "--version"; }
+
 size_t PageAnswerLimit(const Settings& settings) {
   constexpr size_t kMegabyte = 1024 * 1024;
   return settings.maxAnswerMb > 0 ? size_t(settings.maxAnswerMb) * kMegabyte : kPageAnswerMb * kMegabyte;

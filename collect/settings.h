@@ -78,6 +78,10 @@ std::string ApplyEnvironment(Settings& settings);
 // "--help", "-h" or "/?" (both programs answer it before their settings).
 bool AsksForHelp(std::span<const std::string> args);
 
+// True when the arguments are "--version" and nothing else (both programs
+// answer it with ProgramVersionText before their settings).
+bool AsksForVersion(std::span<const std::string> args);
+
 // The settings of a program start: the built-in defaults, then every
 // VELLBROOK_* variable, then the setting options among `args` ("--quote-host
 // H" or "--quote-host=H"; a later one wins). Arguments that are no setting

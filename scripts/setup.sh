@@ -14,6 +14,8 @@ packages=(
   libboost1.81-dev             # Boost.Regex, header-only
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
+  nsis                         # the installer (scripts/package.sh)
+  python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/controller.h"
+#include "collect/program_version.h"
 #include "base/text.h"
 #include "collect/result_table.h"
 #include "recording_display.h"
@@ -261,7 +262,9 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "  4  "}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
 }
 
 }  // namespace
