@@ -125,7 +125,7 @@ timed() {
   echo "$side $pair $name $s $s s" >>"$results"
 }
 cli() {  # cli HOST OUT ARGS...: the console twin's kind-2 run as a scheduled task runs it
-  "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$2" --rest-ms 0 --quote-host "$1" --page-host "$1" "${@:3}"
+  "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$2" --rest-ms 0 --services classic --quote-host "$1" --page-host "$1" "${@:3}"
 }
 
 echo "running the compared benchmarks ($rounds pairs) ..."

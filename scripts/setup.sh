@@ -16,6 +16,7 @@ packages=(
   googletest                   # GoogleTest sources, built with the cross compiler
   nsis                         # the installer (scripts/package.sh)
   python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
+  openssl                      # the TLS test: fresh certificates (python3 runs its HTTPS servers)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -248,14 +248,15 @@ struct BodyRead {
   std::optional<unsigned long long> announced;  // the announced length; 0 when it has none
   size_t maxBytes = kDefaultMaxBodyBytes;
   std::optional<std::string> mustHold;  // FetchArgs::bodyEnd
+  const std::function<bool(std::string_view)>* accept = nullptr;  // FetchArgs::acceptBody, when set
   bool surplus = false;  // bytes came after the announced end
   bool closed = false;   // the connection is closed after this answer
 };
 
 // Before the last byte of an announced body is read (which hands the
-// connection back to the pool): a connection with bytes after the end, or
-// whose body cannot hold its end text even with that byte, is closed
-// instead.
+// connection back to the pool): a connection with bytes after the end,
+// whose body cannot hold its end text even with that byte, or whose body
+// the caller refuses (another request's answer), is closed instead.
 void BeforeLastByte(HINTERNET request, BodyRead& read, const std::string& body) {
   bool whole = true;
   if (read.mustHold && !read.mustHold->empty()) {
@@ -265,6 +266,7 @@ void BeforeLastByte(HINTERNET request, BodyRead& read, const std::string& body) 
                                                              : std::string_view();
     whole = ContainsIgnoringCase(body, end) || (tail.size() == head.size() && ContainsIgnoringCase(tail, head));
   }
+  if (whole && read.accept && !(*read.accept)(body)) whole = false;
   if ((read.surplus || !whole) && !read.closed) {
     CloseAfterThisAnswer(request);
     read.closed = true;
@@ -512,7 +514,8 @@ Exchange RunAttempt(ExchangeJob& job) {
   const bool success = result.status >= 200 && result.status <= 299;
   BodyRead read{.announced = expectBody ? ContentLengthOf(r) : std::optional<unsigned long long>(0),
                 .maxBytes = args.maxBodyBytes.value_or(kDefaultMaxBodyBytes),
-                .mustHold = args.bodyEnd};
+                .mustHold = args.bodyEnd,
+                .accept = args.acceptBody ? &args.acceptBody : nullptr};
   if (!success || encoded || (expectBody && read.announced == 0ull)) {
     // No usable answer: the connection is closed after it rather than kept.
     CloseAfterThisAnswer(r);
@@ -528,6 +531,11 @@ Exchange RunAttempt(ExchangeJob& job) {
   }
   result.ok = true;
   result.failure = FailureOf(result.status, encoded, expectBody, result.body, args.bodyEnd);
+  if (result.failure.empty() && args.acceptBody && !args.acceptBody(result.body)) {
+    // An answer to some other request: the connection is out of step (and
+    // was closed before its last byte, when its length was announced).
+    result.failure = "answer to another request";
+  }
   result.answered = result.failure.empty();
   // A chunked body ends where WinHTTP read its end, and the connection goes
   // back to the pool with it: it counts as kept only when the answer is.

@@ -63,6 +63,7 @@
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -121,6 +122,13 @@ struct FetchArgs {
   // out: why the answer is not usable ("answer too large", "no answer in
   // time", "status 500", ...); empty when it is.
   std::string* failure = nullptr;
+  // When set, a complete 2xx answer whose body this returns false for is no
+  // usable answer either (`answered` false, the body still handed back), and
+  // the connection it came on is never used again: the caller saw that the
+  // answer belongs to another request (a page of another stock). Called on
+  // the exchange's thread, also once with the body but its last byte (an
+  // announced body), to close that connection before WinHTTP pools it.
+  std::function<bool(std::string_view body)> acceptBody;
 };
 
 // The bound of an answer when FetchArgs::maxBodyBytes is not given.

@@ -146,7 +146,7 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   const std::wstring host(service.Host().begin(), service.Host().end());
   PROCESS_INFORMATION process{};
   const EndedAtScopeExit ended{process};
-  HWND window = StartProgram(L"--quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
+  HWND window = StartProgram(L"--services classic --quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
                              process);
   ASSERT_NE(window, nullptr);
   Sleep(800);  // the fade-in

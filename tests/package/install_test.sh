@@ -83,8 +83,9 @@ for _ in $(seq 1 600); do
 done
 [[ -n "$host" ]] || { cat "$work/service.log" >&2; echo "FAIL: the sample service did not start" >&2; exit 1; }
 status=0
+# The sample service speaks plain HTTP; a bare host would take https.
 in_prefix "$install/vellbrook-cli.exe" collect --kind 2 --out "Z:${install//\//\\}" --rest-ms 0 \
-  --quote-host "$host" --page-host "$host" --datacenter-host "$host" >/dev/null || status=$?
+  --quote-host "http://$host" --page-host "http://$host" --datacenter-host "http://$host" >/dev/null || status=$?
 stop_service
 trap - EXIT
 [[ $status -eq 0 ]] || fail "the installed vellbrook-cli collect ended with status $status"
