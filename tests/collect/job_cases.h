@@ -374,6 +374,26 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
   }
 }
 
+// A server that sends the next stock's page unasked after a page, a
+// moment later, on the same connection: the request that reads it as its
+// answer finds another stock named and fails; that connection is closed
+// before anything more is read from it, and the retry fills the row. Every
+// row ends right, with one connection and with four.
+TYPED_TEST_P(JobCases, AnUnaskedAnswerIsNeverReadAsAnotherStocksPage) {
+  const SampleUniverse universe(20, 1);
+  for (int connections : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << connections << " connections");
+    JobRun<TypeParam> run(
+        {.stockCount = 20, .failingPageCodes = {universe.stock(4).code}, .pageFailure = PageFailure::SurplusAnswer});
+    run.settings.connections = connections;
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    ExpectFrame(run.display, "主营业务数据更新完毕！");
+    ASSERT_EQ(run.table.RowCount(), 20);
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(run.Row(i)[4], universe.MainBusiness(i - 1)) << i;
+    run.ExpectNoRejections();
+  }
+}
+
 // Up to a tenth of a run's pages may fail: the run completes and counts
 // their stocks. More, and the run is incomplete; its rows stay.
 TYPED_TEST_P(JobCases, MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete) {
@@ -784,6 +804,7 @@ REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompan
                             MainConceptRunsBothPassesOnOneScale, MainForceCostMakesOneRowPerRecord,
                             RestsAtEveryThousandthRecord, MissingSourceStopsTheRunWithAMessage,
                             IncompleteRunSaysWhatWasMissing, EveryBadPageCountsAsFailed,
+                            AnUnaskedAnswerIsNeverReadAsAnotherStocksPage,
                             MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete,
                             EveryRequestGoesThroughTheRequestWait, EachPageLayoutGivesTheRightCells,
                             FailedPagesAreAskedForAgainAtTheEndOfTheirPass,
