@@ -307,7 +307,10 @@ TEST(ParallelPages, SeededFailuresAndDroppedConnectionsGiveOneExportAtAnyCount) 
     int failingTimes;  // 0: always
   } cases[] = {
       {"pages that always fail", PageFailure::ServerError, 0},
-      {"pages reset once", PageFailure::ConnectionReset, 1},
+      // Always: a page reset once may be sent again at once (on a kept
+      // connection) or wait for the retry pass (on a new one), which the
+      // display's log would tell apart.
+      {"pages always reset", PageFailure::ConnectionReset, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
