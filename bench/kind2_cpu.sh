@@ -66,8 +66,12 @@ measure() {
   }
   echo "$name $(cat "$work/time")" | tee -a "$work/figures"
 }
+# The sample service answers plain HTTP: the older services' requests, where
+# the console twin has the choice (a build before it has only those).
+services=()
+if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | grep -q -- "--services"; then services=(--services classic); fi
 ours() {
-  measure ours "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$work/out" --rest-ms 0 \
+  measure ours "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$work/out" --rest-ms 0 "${services[@]}" \
     --quote-host "$host" --page-host "$host"
 }
 bare() { measure bare "$run" "$bin/bench-winhttp_loop.exe" "Z:$work/inputs/kind2_urls.txt"; }

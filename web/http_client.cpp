@@ -543,11 +543,14 @@ Exchange RunAttempt(ExchangeJob& job) {
   return result;
 }
 
-// The exchange, sent once more when its kept connection broke before any
-// answer; the second try goes out on a new connection or a surely live one.
+// The exchange, sent again while the kept connection it took broke before
+// any answer. Each such try closes a dead connection of the pool, so the
+// tries end at the first connection opened for it (whose failure stands),
+// within the few the pool can hold.
 void RunJob(ExchangeJob& job) {
+  constexpr int kMaxTries = 2 + 8;  // a new connection after every kept one of the pool
   Exchange exchange = RunAttempt(job);
-  if (exchange.resend && !job.abandoned) exchange = RunAttempt(job);
+  for (int tries = 1; exchange.resend && !job.abandoned && tries < kMaxTries; ++tries) exchange = RunAttempt(job);
   exchange.resend = false;
   job.Finish(std::move(exchange));
 }

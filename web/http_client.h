@@ -48,10 +48,11 @@
 // process, whatever the session; a request learns exactly whether it went
 // out on a kept one from WinHTTP's notice of a new connection. A GET or
 // HEAD whose kept connection broke before any answer came, well within its
-// time-out, is sent once more (the server dropped the connection as the
+// time-out, is sent again (the server dropped the connection as the
 // request left, or what waited on it was no HTTP response: the rest of a
-// chunked answer broken off, which WinHTTP pooled with its connection);
-// never after a time-out, so a silent server is asked once per call.
+// chunked answer broken off, which WinHTTP pooled with its connection),
+// until it goes out on a connection opened for it; never after a time-out,
+// so a silent server is asked once per call.
 //
 // What this cannot catch: bytes nobody asked for that arrive after an
 // answer, while its connection waits in the pool. WinHTTP offers no look at

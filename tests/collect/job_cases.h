@@ -320,8 +320,9 @@ TYPED_TEST_P(JobCases, IncompleteRunSaysWhatWasMissing) {
 // unharmed, with one connection and with four. Each request ends within
 // its time-out, however slowly the answer trickles, and the failing page is
 // asked for once per round (1 + retries), a time-out included; only a
-// reset before any answer on a kept connection is sent once more at once
-// (with four connections the page may go out on a new one).
+// reset before any answer on a kept connection is sent again at once, on
+// each kept connection it meets until one is opened for it (one connection:
+// twice per round; four: up to five).
 TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
   const SampleUniverse universe(20, 1);
   const std::string failing = universe.stock(4).code;
@@ -329,9 +330,9 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
     const char* name;
     PageFailure failure;
     int status = 500;  // of ServerError
-    int requestsPerRound = 1;  // of the failing page, at most; at least 1
+    bool resent = false;  // asked again on every kept connection it meets
   } cases[] = {
-      {"no answer", PageFailure::ConnectionReset, 500, 2},
+      {"no answer", PageFailure::ConnectionReset, 500, true},
       {"404", PageFailure::ServerError, 404},
       {"500", PageFailure::ServerError, 500},
       {"503", PageFailure::ServerError, 503},
@@ -366,7 +367,7 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
       int asked = 0;
       for (const SampleRequestRecord& r : run.service.RequestLog()) asked += r.target == "/" + failing + "/company.html";
       EXPECT_GE(asked, 1 + run.settings.retries);
-      EXPECT_LE(asked, c.requestsPerRound * (1 + run.settings.retries));
+      EXPECT_LE(asked, (c.resent ? 1 + connections : 1) * (1 + run.settings.retries));
       // One time-out of one second per round at most, and a generous margin.
       EXPECT_LT(seconds, 2 + 5.0);
       run.ExpectNoRejections();
