@@ -787,7 +787,14 @@ std::shared_ptr<WinHttpHandle> WebSessions::Connection(void* session, const std:
   return handle;
 }
 
-WebRequest::WebRequest() : sessions_(std::make_shared<WebSessions>(true)) {}
+WebRequest::WebRequest() {
+  // Without memory for its sessions it has none, and every call fails at
+  // once (IsOpen false): a connection thread never ends on a throw here.
+  try {
+    sessions_ = std::make_shared<WebSessions>(true);
+  } catch (...) {
+  }
+}
 WebRequest::~WebRequest() = default;
 
 WebClient::WebClient() : sessions_(std::make_shared<WebSessions>()) {}
