@@ -77,7 +77,8 @@ FetchedPage FetchPage(JobContext& context, const std::string& url, const std::st
                  .reusedRequest = &connection,
                  .answered = &page.answered,
                  .maxBodyBytes = PageAnswerLimit(*context.settings),
-                 .bodyEnd = kPageEnd};
+                 .bodyEnd = kPageEnd,
+                 .failure = &page.failure};
   if (!stock.empty()) {
     args.acceptBody = [stock](std::string_view body) {
       const std::string named = PageStockCode(body);

@@ -47,6 +47,7 @@ struct FetchedPage {
   std::string body;       // the body bytes; empty when the request failed
   bool answered = false;  // FetchArgs::answered
   int status = 0;         // HTTP status; 0 when there was no response
+  std::string failure;    // FetchArgs::failure: why the answer is not usable
 };
 
 struct PageFetcherArgs {
