@@ -38,7 +38,7 @@ std::string UsageText() {
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
-      "                [--retries N] [--connections C]\n"
+      "                [--retries N] [--connections C] [--services NAME]\n"
       "  vellbrook-cli --help      show this text\n"
       "  vellbrook-cli --version   show the program version\n"
       "\n"

@@ -269,6 +269,15 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
+  // Every option described below the synopsis stands in the synopsis too.
+  const std::string synopsis = result.out.substr(0, result.out.find("collect runs one"));
+  int described = 0;
+  for (size_t at = result.out.find("\n  --"); at != std::string::npos; at = result.out.find("\n  --", at + 1)) {
+    const std::string option = result.out.substr(at + 3, result.out.find(' ', at + 3) - (at + 3));
+    EXPECT_NE(synopsis.find(option + " "), std::string::npos) << option;
+    ++described;
+  }
+  EXPECT_GE(described, 12);
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0u);
   EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
