@@ -34,6 +34,7 @@ constexpr Colour kSkinColour = RGB(1, 0, 0);
 ConfirmWindow::~ConfirmWindow() {
   onConfirmed_ = nullptr;
   onClosed_ = nullptr;
+  onGone_ = nullptr;
   if (IsOpen()) DestroyWindow(window_);
 }
 
@@ -46,8 +47,7 @@ std::string QuestionLines(std::string_view question) {
 
 HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
   if (IsOpen()) {
-    question_.Text(QuestionLines(question));
-    SetWindowTextW(window_, ToWide(question).c_str());
+    SetQuestion(question);
     // A second close attempt of the main window: show the open one, do not
     // stack another.
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -87,6 +87,9 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
                            .height = float(cancel.bottom - cancel.top), .caption = kConfirmCancel, .textColour = text});
   cancel_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { Close(); });
 
+  // Enter keeps the program; the mark shows where the focus is.
+  host_.SetFocusControl(&cancel_, true);
+
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   host_.ShowAnimated(kShowGrow);
   host_.SetCloseAnimation(kCloseSwell);
@@ -96,6 +99,16 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
 
 void ConfirmWindow::Close() {
   if (IsOpen()) PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void ConfirmWindow::Destroy() {
+  if (IsOpen()) DestroyWindow(window_);
+}
+
+void ConfirmWindow::SetQuestion(std::string_view question) {
+  if (!IsOpen()) return;
+  question_.Text(QuestionLines(question));
+  SetWindowTextW(window_, ToWide(question).c_str());
 }
 
 void ConfirmWindow::NotifyClosed() {
@@ -112,13 +125,28 @@ LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
       }
       break;
+    case WM_CHAR:
+      // The letters of 是(&Y) and 否(&N), without Alt.
+      if (closedNotified_) break;
+      if (wParam == 'y' || wParam == 'Y') {
+        if (onConfirmed_) onConfirmed_();
+        return 0;
+      }
+      if (wParam == 'n' || wParam == 'N') {
+        Close();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The dimming goes as the window starts its close animation.
       NotifyClosed();
       break;
     case WM_DESTROY:
       NotifyClosed();
-      if (window == window_) window_ = nullptr;
+      if (window == window_) {
+        window_ = nullptr;
+        if (onGone_) onGone_();
+      }
       break;
   }
   return -1;

@@ -52,6 +52,9 @@ MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
 MainWindowFilter::MainWindowFilter() {
   confirm_.SetConfirmedHandler([this] { EndProgram(); });
   confirm_.SetClosedHandler([this] { Undim(); });
+  confirm_.SetGoneHandler([this] {
+    if (hooks_.confirmationGone) hooks_.confirmationGone();
+  });
 }
 
 MainWindowFilter::~MainWindowFilter() = default;  // the icons leave the notification area with their objects
@@ -153,6 +156,9 @@ void MainWindowFilter::Run(MainWindowAction action) {
 
 void MainWindowFilter::ConfirmClose() {
   const char* question = hooks_.runActive && hooks_.runActive() ? kConfirmRunQuestion : kConfirmQuestion;
+  // A close during the last confirmation's close animation asks again:
+  // that animation is cut short and a new confirmation opens.
+  if (confirm_.Closing()) confirm_.Destroy();
   if (confirm_.IsOpen()) {
     confirm_.Open(main_, question);  // brings it to the front; the window is dimmed already
     return;
@@ -160,6 +166,10 @@ void MainWindowFilter::ConfirmClose() {
   mask_ = DimWindow(main_, {.colour = 0, .alpha = 150});
   // Without a confirmation the dimming would only lock the window.
   if (!confirm_.Open(main_, question)) Undim();
+}
+
+void MainWindowFilter::RunEnded() {
+  if (confirm_.IsOpen() && !confirm_.Closing()) confirm_.SetQuestion(kConfirmQuestion);
 }
 
 void MainWindowFilter::AskToEnd() {

@@ -117,6 +117,8 @@ struct MainWindowHooks {
   std::function<void(int)> chooseConnections;
   // The routine of "打开导出文件夹"; empty: the menu has no such item.
   std::function<void()> openExportFolder;
+  // The confirmation's window is gone (after its close animation).
+  std::function<void()> confirmationGone;
 };
 
 class MainWindowFilter {
@@ -145,6 +147,10 @@ class MainWindowFilter {
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
+  // The confirmation's window exists (also while it closes).
+  bool ConfirmationOpen() const { return confirm_.IsOpen(); }
+  // The run has ended: an open confirmation asks the idle question.
+  void RunEnded();
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
   // Enables or disables "打开导出文件夹" (disabled at first).
   void EnableOpenFolder(bool enabled);

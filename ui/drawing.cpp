@@ -1,5 +1,6 @@
 #include "ui/drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vb {
@@ -82,6 +83,81 @@ std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdi
   std::wstring result(text.substr(0, lo));
   result += L'\u2026';
   return result;
+}
+
+namespace {
+
+bool ClosingMark(wchar_t c) {
+  return std::wstring_view(L"！，。？、；：）」』】》〉”’…·%)]}!,.?;:").find(c) != std::wstring_view::npos;
+}
+
+bool OpeningMark(wchar_t c) { return std::wstring_view(L"（「『【《〈“‘([{").find(c) != std::wstring_view::npos; }
+
+bool WordCharacter(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+// The end of the line that starts at `start` of `p`: as many characters as
+// fit, then moved back to a word's start and past the punctuation rules.
+size_t LineEnd(std::wstring_view p, size_t start, float width, const std::function<float(std::wstring_view)>& measure) {
+  size_t lo = start + 1, hi = p.size();  // at least one character a line
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (measure(p.substr(start, mid - start)) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  size_t end = lo;
+  if (end >= p.size()) return p.size();
+  if (WordCharacter(p[end]) && WordCharacter(p[end - 1])) {
+    const size_t space = p.substr(start, end - start).find_last_of(L' ');
+    if (space != std::wstring_view::npos && space > 0) return start + space + 1;
+  }
+  const size_t fitted = end;
+  auto markAtBreak = [&] { return ClosingMark(p[end]) || OpeningMark(p[end - 1]); };
+  while (end - start >= 2 && markAtBreak()) --end;
+  if (markAtBreak()) end = fitted;  // marks only: nothing to move down with them
+  if (end - start >= 2 && p[end - 1] >= 0xD800 && p[end - 1] <= 0xDBFF) --end;  // a pair stays whole
+  return end;
+}
+
+}  // namespace
+
+std::vector<std::wstring> WrapLines(std::wstring_view text, float width,
+                                    const std::function<float(std::wstring_view)>& measure) {
+  std::vector<std::wstring> lines;
+  for (size_t from = 0; from <= text.size();) {
+    const size_t stop = std::min(text.find(L'\n', from), text.size());
+    std::wstring_view paragraph = text.substr(from, stop - from);
+    if (!paragraph.empty() && paragraph.back() == L'\r') paragraph.remove_suffix(1);
+    if (paragraph.empty()) lines.emplace_back();
+    for (size_t start = 0; start < paragraph.size();) {
+      const size_t end = LineEnd(paragraph, start, width, measure);
+      std::wstring_view line = paragraph.substr(start, end - start);
+      while (line.size() > 1 && line.back() == L' ') line.remove_suffix(1);
+      lines.emplace_back(line);
+      start = end;
+      while (start < paragraph.size() && paragraph[start] == L' ') ++start;
+    }
+    from = stop + 1;
+  }
+  return lines;
+}
+
+std::wstring WrappedText(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
+                         const Gdiplus::StringFormat* format, float width) {
+  if (!font || text.empty() || !(width > 0)) return std::wstring(text);
+  auto measure = [&](std::wstring_view t) {
+    Gdiplus::RectF box;
+    g.MeasureString(t.data(), int(t.size()), font, Gdiplus::PointF(0, 0), format, &box);
+    return box.Width;
+  };
+  const std::vector<std::wstring> lines = WrapLines(text, width, measure);
+  std::wstring joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += L'\n';
+    joined += lines[i];
+  }
+  return joined;
 }
 
 void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_view text,

@@ -3,9 +3,11 @@
 // darkness and the opacity matrix used when bitmaps are composited.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
@@ -40,6 +42,18 @@ void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_
 // `width` with "…" behind it, or empty when the text fits (or the format
 // does not trim). Done here so every GDI+ version shows the same ending.
 std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
+                         const Gdiplus::StringFormat* format, float width);
+
+// The lines of a wrapped text: each as long as fits in `width` by
+// `measure`, a Latin word kept whole where it can be. A line never starts
+// with closing punctuation ("！", "，", "。", "）", "”" …) and never ends
+// with opening punctuation ("（", "“" …): the character before goes down
+// with it, so no mark stands alone. The text's own line breaks end lines.
+std::vector<std::wstring> WrapLines(std::wstring_view text, float width,
+                                    const std::function<float(std::wstring_view)>& measure);
+// The text with a line break at each wrap of WrapLines, measured with the
+// font and format on `g` (the format's own wrapping is not used for it).
+std::wstring WrappedText(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
                          const Gdiplus::StringFormat* format, float width);
 
 // Image attributes that multiply alpha by opacity / 255 (null at 255).

@@ -207,7 +207,19 @@ LRESULT DuiComboBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       Paint(editable && reinterpret_cast<DuiControl*>(lParam) == &edit ? 1 : 0);
       break;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE || wParam == VK_RETURN) {
+      // Space, Enter and F4 open the list, as Alt+Down does; Up and Down
+      // step the choice of the closed box.
+      if (wParam == VK_SPACE || wParam == VK_RETURN || wParam == VK_F4) {
+        DropDown();
+        return 0;
+      }
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        Step(wParam == VK_DOWN ? 1 : -1);
+        return 0;
+      }
+      break;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_DOWN) {
         DropDown();
         return 0;
       }
@@ -226,6 +238,17 @@ LRESULT DuiComboBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return -1;
+}
+
+void DuiComboBox::Step(int by) {
+  if (dropped || !Created() || disabled) return;
+  const int next = currentIndex + by;
+  if (!IsValidIndex(next)) return;  // no wrap at either end
+  const ControlHandle self = handle;
+  CurrentIndex(next);
+  if (onSelectionChanged) onSelectionChanged(next);
+  if (DuiControl::FromHandle(self) != this) return;
+  if (editable && edit.Created()) edit.Text(text);
 }
 
 void DuiComboBox::DropDown() {
@@ -274,6 +297,12 @@ void DuiComboBox::Paint(std::optional<int> state) {
       g.DrawString(wide.c_str(), int(wide.size()), font, Gdiplus::RectF(4, std::floor((H - f - 3) / 2) + 3, W - 24, H - 8),
                    format.get(), &brush);
     }
+  }
+  // The keyboard focus: a dashed dark line inside the light field, as on
+  // a focused button, so it shows on any skin (the hot frame alone differs
+  // too little from the normal one).
+  if (!editable && !dropped && host && host->focusedControl == this) {
+    OutlineRect(g, Gdiplus::RectF(3, 3, W - 26, H - 7), ToArgb(0, 190), Gdiplus::DashStyleDash);
   }
   paintState = s;
 }

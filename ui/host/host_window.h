@@ -182,6 +182,8 @@ class DuiHostWindow {
   // timer like a show.
   void SetCloseAnimation(int kind) { closeAnimation = kind; }
   bool Animating() const { return animation != nullptr; }
+  // A close animation runs: the window goes when it ends.
+  bool ClosingAnimated() const { return animation && animation->closing; }
   void SetCursor(uintptr_t cursor, bool isHandle);
 
   void SetBackgroundPainter(std::function<void(HWND, Gdiplus::Graphics&, int, int)> f) { onPaintBackground = std::move(f); }
