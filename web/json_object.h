@@ -35,6 +35,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,14 @@ class JsonObject {
   // true/false as "true"/"false", an object or array as its JSON text;
   // empty for null, missing and unfollowable. With asJson, the JSON text.
   std::string GetText(std::string_view path, const JsonTextArgs& args = {}) const;
+  // GetText's text into `text`, whose room is used again: a reader of many
+  // members keeps one buffer for each and allocates nothing per read.
+  void GetTextInto(std::string_view path, std::string& text) const;
+  // The texts of several members of the object at `path`, as GetTextInto
+  // gives them: texts[i] is member names[i] (plain names: letters, digits,
+  // "_"). An element of a parsed array is looked at once for all of them.
+  void GetMemberTextsInto(std::string_view path, std::span<const std::string_view> names,
+                          std::span<std::string> texts) const;
   // A new object holding a deep copy of the member (null when missing).
   JsonObject GetObject(std::string_view path) const;
   // Members of the object, or elements of the array, at path; else 0.
