@@ -1,5 +1,6 @@
 #include "collect/cost_job.h"
 
+#include <array>
 #include <thread>
 
 #include "collect/number_text.h"
@@ -79,39 +80,32 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answer
   if (count == 0) return FailRun(context, kCostDataFailed);
   context.expected = count;
   const std::string countText = std::to_string(count);
-  // "['<key>']." and then the member name; one buffer for every read.
+  // The record "['<key>']" and its members, read in one go into one buffer
+  // each; the row's text into one more: a record allocates nothing, and
+  // the table copies the row's cells into its own blocks.
+  static constexpr std::array<std::string_view, 7> kMembers = {"Code",  "TotalScore", "JGCYD",  "JGCYDType",
+                                                               "ZLCB", "ZLCB20R",    "ZLCB60R"};
+  std::array<std::string, kMembers.size()> members;
   std::string path;
-  size_t prefixLength = 0;
-  std::string text;  // the row's text, one buffer for every record
-  auto member = [&](std::string_view name) {
-    path.resize(prefixLength);
-    path += name;
-    return context.CostJson.GetText(path);
-  };
+  std::string text;
+  const std::string dataNumber = DataNumberCell(context.dataNumber);
 
   for (int i = 1; i <= count; ++i) {
     display.ProcessPendingMessages();
     if (context.cancelled) return CancelledRun();
     ++context.ProcessedCount;
-    path.assign("['").append(context.JsonKeyList[size_t(i - 1)]).append("'].");
-    prefixLength = path.size();
+    path.assign("['").append(context.JsonKeyList[size_t(i - 1)]).append("']");
+    context.CostJson.GetMemberTextsInto(path, kMembers, members);
 
-    std::string code = member("Code");
-    const std::string score = member("TotalScore");
-    const std::string share = member("JGCYD");
-    const std::string shareClass = member("JGCYDType");
-    const std::string cost1 = member("ZLCB");
-    const std::string cost20 = member("ZLCB20R");
-    const std::string cost60 = member("ZLCB60R");
+    const std::string_view code = members[0];
     text.clear();
-    AppendCostText(text, {.totalScore = score,
-                          .jgcyd = share,
-                          .jgcydType = shareClass,
-                          .zlcb = cost1,
-                          .zlcb20r = cost20,
-                          .zlcb60r = cost60});
-    std::string market = CodeMarketFlag(code);
-    table.AppendRow(MakeResultRow(std::move(market), std::move(code), DataNumberCell(context.dataNumber), text));
+    AppendCostText(text, {.totalScore = members[1],
+                          .jgcyd = members[2],
+                          .jgcydType = members[3],
+                          .zlcb = members[4],
+                          .zlcb20r = members[5],
+                          .zlcb60r = members[6]});
+    table.AppendRow(ResultRowView{{{}, CodeMarketFlag(code), code, dataNumber, text, kValueCell}});
 
     UpdateProgress(display, context.ProcessedCount, count, countText, &context.clock);
   }

@@ -120,7 +120,7 @@ std::string QuoteMarketFlag(std::string_view market) {
   return std::string(market);
 }
 
-std::string CodeMarketFlag(std::string_view code) {
+std::string_view CodeMarketFlag(std::string_view code) {
   const char first = code.empty() ? '0' : code.front();
   switch (first) {
     case '6':
