@@ -27,16 +27,20 @@ int AppendListRow(DuiListView& list, const ResultRow& row) {
 }
 
 void ResultListView::Update(const ResultTable& table) {
+  if (table_ != &table) {
+    table_ = &table;
+    // The cells of the rows the list has, as of the table's clear it last
+    // read: after a clear it has not taken yet they read empty.
+    list_.SetCellSource([this](int row, int column, std::string& text) {
+      table_->CellTextOf(cursor_.clears, row, column, text);
+    });
+  }
   const TableNews news = table.ReadNew(cursor_);
   if (news.cleared) list_.ClearRows();
-  for (const auto& [index, row] : news.changed) {
-    for (int column = 1; column <= kColumnCount; ++column) {
-      if (list_.CellText(index, column) != row[size_t(column - 1)]) list_.SetCellText(index, column, row[size_t(column - 1)]);
-    }
-  }
-  if (news.added.empty()) return;
+  for (const int row : news.changed) list_.RedrawRow(row);
+  if (news.added == 0) return;
   int last = 0;
-  for (const ResultRow& row : news.added) last = AppendListRow(list_, row);
+  for (int i = 0; i < news.added; ++i) last = list_.AddRow();
   list_.EnsureVisible(last);
 }
 
