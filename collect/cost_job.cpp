@@ -74,13 +74,18 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answer
   }
   table.Clear();
 
-  const int count = context.CostJson.Keys(context.JsonKeyList);
+  // Records of an array are read by their index, with no list of the
+  // hundred thousand names "0", "1", ... beside them; those of an object
+  // by their names.
+  const bool byIndex = context.CostJson.TypeOf() == kJsonArray;
+  context.JsonKeyList.clear();
+  const int count = byIndex ? context.CostJson.GetCount() : context.CostJson.Keys(context.JsonKeyList);
   // A document without records brought nothing: the run failed like one
   // that got no document.
   if (count == 0) return FailRun(context, kCostDataFailed);
   context.expected = count;
   const std::string countText = std::to_string(count);
-  // The record "['<key>']" and its members, read in one go into one buffer
+  // The record "[<index>]" or "['<name>']" and its members, read in one go into one buffer
   // each; the row's text into one more: a record allocates nothing, and
   // the table copies the row's cells into its own blocks.
   static constexpr std::array<std::string_view, 7> kMembers = {"Code",  "TotalScore", "JGCYD",  "JGCYDType",
@@ -94,7 +99,8 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answer
     display.ProcessPendingMessages();
     if (context.cancelled) return CancelledRun();
     ++context.ProcessedCount;
-    path.assign("['").append(context.JsonKeyList[size_t(i - 1)]).append("']");
+    if (byIndex) path.assign("[").append(std::to_string(i - 1)).append("]");
+    else path.assign("['").append(context.JsonKeyList[size_t(i - 1)]).append("']");
     context.CostJson.GetMemberTextsInto(path, kMembers, members);
 
     const std::string_view code = members[0];

@@ -962,6 +962,7 @@ int JsonObject::Keys(std::vector<std::string>& names, const JsonPathArgs& args) 
 
 int JsonObject::TypeOf(const JsonPathArgs& args) const {
   return Guarded(static_cast<int>(kJsonOther), [&]() -> int {
+    if (doc_->kept && args.path.value_or("").empty()) return kJsonArray;  // no tree needed to tell
     Json* v = nullptr;
     switch (doc_->Resolve(args.path.value_or(""), v)) {
       case Reach::kMissing: return kJsonNull;
