@@ -1,8 +1,10 @@
 // JSON object: one JSON document, read and changed by path.
 //
 // The main-force cost job parses the data-centre response with `Parse`,
-// lists its records with `Keys` and reads each field with `GetText` through
-// paths such as "['600000'].Code" or "[0].ZLCB20R". The wider set of
+// counts or lists its records (`GetCount`, `Keys`) and reads the fields of
+// each record in one go with `GetMemberTextsInto` ("[0]" and Code,
+// ZLCB20R, ...), the same texts `GetText` gives through paths such as
+// "['600000'].Code" or "[0].ZLCB20R". The wider set of
 // operations (numbers, sub-objects, arrays, changes, serialisation) serves
 // any other caller.
 //
@@ -19,7 +21,9 @@
 // data, never run. A parsed array (the data-centre answer: a hundred
 // thousand records) is first kept as its text, checked whole: reads through
 // one of its elements parse that element alone, so the records never stand
-// in memory as a tree beside their text; any other use builds the tree. Members keep the order in which they were parsed or
+// in memory as a tree beside their text, and a read of plain members (a
+// string without escapes, a number) takes their text straight from there;
+// any other use builds the tree. Members keep the order in which they were parsed or
 // added. Texts in and out are UTF-8; texts read back pass through the GBK
 // repertoire, so characters GBK lacks read back as "?". Numbers read back as
 // their shortest decimal text that reads back the same (85, 12.5, -0.35).
