@@ -515,7 +515,7 @@ struct JsonObject::Document {
     const JsonSpan span = elements[k];
     const std::string_view elementText = std::string_view(text).substr(span.offset, span.length);
     if (membersIndex != k) {
-      membersFound = ScanJsonMembers(elementText, kMaxDepth - 1, members);
+      membersFound = ScanCheckedJsonMembers(elementText, members);  // the array was checked whole
       membersIndex = k;
     }
     if (!membersFound) return false;
@@ -560,7 +560,7 @@ struct JsonObject::Document {
     const JsonSpan span = elements[k];
     elementText = std::string_view(text).substr(span.offset, span.length);
     if (membersIndex != k) {
-      membersFound = ScanJsonMembers(elementText, kMaxDepth - 1, members);
+      membersFound = ScanCheckedJsonMembers(elementText, members);  // the array was checked whole
       membersIndex = k;
     }
     return membersFound;
