@@ -34,12 +34,13 @@ bool WriteExportFile(const ResultTable& table, int count, RunDisplay& display, c
     buffer.reserve(kWriteBytes + 64 * 1024);
     std::string line;  // one line of UTF-8, reused for every row
     written = true;
+    RowBatch batch;    // the rows of one step, reused
     for (int first = 1; first <= count && written; first += kRowsAtATime) {
-      const std::vector<ResultRow> rows = table.RowsFrom(first, std::min(kRowsAtATime, count - first + 1));
-      for (size_t row = 0; row < rows.size() && written; ++row) {
+      table.CopyRows(first, std::min(kRowsAtATime, count - first + 1), batch);
+      for (size_t row = 0; row < batch.rows.size() && written; ++row) {
         // The format follows the selectors as they stand at each line.
         line.clear();
-        AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
+        AppendExportLine(line, batch.rows[row], display.SelectedKind(), display.SelectedDataNumber());
         AppendGbk(buffer, line);
         buffer += "\r\n";
         if (buffer.size() >= kWriteBytes) {
@@ -112,13 +113,19 @@ std::string ExportLine(const ResultRow& row, int kind, int dataNumber) {
 }
 
 void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber) {
+  ResultRowView view;
+  for (size_t c = 0; c < row.size(); ++c) view[c] = row[c];
+  AppendExportLine(line, view, kind, dataNumber);
+}
+
+void AppendExportLine(std::string& line, const ResultRowView& row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
   line += row[kColumnMarket - 1];
   line += '|';
   line += row[kColumnCode - 1];
   line += '|';
   if (withDataNumber) {
-    const std::string& cell = row[kColumnDataNumber - 1];
+    const std::string_view cell = row[kColumnDataNumber - 1];
     if (cell == kNoDataNumber) {
       line += std::to_string(dataNumber);
     } else {

@@ -137,6 +137,30 @@ std::vector<ResultRow> ResultTable::RowsFrom(int first, int count) const {
   return rows;
 }
 
+void ResultTable::CopyRows(int first, int count, RowBatch& batch) const {
+  batch.texts.clear();
+  batch.rows.clear();
+  std::lock_guard lock(mutex_);
+  const int size = int(rows_.size());
+  if (first < 1 || first > size || count <= 0) return;
+  const int end = first - 1 + std::min(count, size - first + 1);
+  size_t bytes = 0;
+  for (int r = first - 1; r < end; ++r) bytes += rows_[size_t(r)].ends.back();
+  batch.texts.reserve(bytes);  // the views below point into it: it must not move
+  batch.rows.reserve(size_t(end - (first - 1)));
+  for (int r = first - 1; r < end; ++r) {
+    const StoredRow& stored = rows_[size_t(r)];
+    const char* at = batch.texts.data() + batch.texts.size();
+    batch.texts.append(stored.texts, stored.ends.back());
+    ResultRowView& row = batch.rows.emplace_back();
+    uint32_t begin = 0;
+    for (size_t c = 0; c < row.size(); ++c) {
+      row[c] = std::string_view(at + begin, stored.ends[c] - begin);
+      begin = stored.ends[c];
+    }
+  }
+}
+
 TableNews ResultTable::ReadNew(TableCursor& cursor) const {
   TableNews news;
   std::lock_guard lock(mutex_);

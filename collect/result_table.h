@@ -68,6 +68,14 @@ struct TableCursor {
   size_t changes = 0;   // cell changes it has seen since the clear
 };
 
+// Rows copied out in one piece (ResultTable::CopyRows): their texts one
+// after the other, and each row's cells as views into them. Kept from one
+// batch to the next, it allocates nothing once it has grown.
+struct RowBatch {
+  std::string texts;
+  std::vector<ResultRowView> rows;
+};
+
 // What a reader has not seen yet.
 struct TableNews {
   bool cleared = false;      // the table was cleared: drop every row first
@@ -90,6 +98,9 @@ class ResultTable {
   // Up to `count` rows from row `first` on, copied at one moment (fewer
   // past the end), so a reader of many rows holds a few of them at a time.
   std::vector<ResultRow> RowsFrom(int first, int count) const;
+  // The same rows into `batch` (emptied first): one copy of their texts,
+  // no string per cell.
+  void CopyRows(int first, int count, RowBatch& batch) const;
   // What `cursor` has not seen; the cursor is moved past it.
   TableNews ReadNew(TableCursor& cursor) const;
   // The text of one cell into `text` for a reader whose cursor was last

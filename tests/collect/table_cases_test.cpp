@@ -97,6 +97,16 @@ TEST(ResultTable, KeepsEveryCellThroughItsBlocks) {
     ASSERT_EQ(table.RowCount(), 3000);
     EXPECT_EQ(table.Rows(), expected);
     EXPECT_EQ(table.RowsFrom(2999, 10), std::vector<ResultRow>(expected.end() - 2, expected.end()));
+    RowBatch batch;
+    for (const auto& [first, count] : std::vector<std::pair<int, int>>{{1, 2048}, {1400, 200}, {2999, 10}, {3001, 5}}) {
+      table.CopyRows(first, count, batch);
+      std::vector<ResultRow> copied;
+      for (const ResultRowView& view : batch.rows) {
+        ResultRow& row = copied.emplace_back();
+        for (size_t c = 0; c < row.size(); ++c) row[c] = view[c];
+      }
+      EXPECT_EQ(copied, table.RowsFrom(first, count)) << first << "+" << count;
+    }
     for (int row : {1, 2, 1499, 1500, 1501, 3000}) {
       for (int column = 1; column <= kColumnCount; ++column) {
         EXPECT_EQ(table.GetCellText(row, column), expected[size_t(row - 1)][size_t(column - 1)]) << row << "," << column;
