@@ -4,6 +4,7 @@
 
 #include "assets/resource_ids.h"
 #include "base/text.h"
+#include "collect/program_version.h"
 #include "ui/dialogs/blur_mask.h"
 #include "ui/image.h"
 #include "ui/kit.h"
@@ -59,7 +60,7 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
   hooks_ = std::move(hooks);
   if (!minimisedPicture_) minimisedPicture_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
-  trayIcon_.Add(main_, nullptr, kTrayIconTip);
+  trayIcon_.Add(main_, nullptr, ProgramVersionText());
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);
@@ -190,7 +191,7 @@ void MainWindowFilter::EndProgram() {
 
 void MainWindowFilter::ShowMinimisedIcon() {
   if (minimisedIcon_.Wanted() || !main_) return;
-  minimisedIcon_.Add(main_, minimisedPicture_ ? minimisedPicture_.get() : nullptr, kMinimisedIconTip,
+  minimisedIcon_.Add(main_, minimisedPicture_ ? minimisedPicture_.get() : nullptr, ProgramVersionText(),
                      kMinimisedIconId, kMinimisedIconMessage);
 }
 

@@ -4,8 +4,8 @@
 // It owns what lives beside the main window: the kit tray icon that is
 // there from the window's creation to its destruction (callback message
 // 2258), the second, plain tray icon that stands in for the window while
-// it is minimised (both with the tip "Vellbrook"; a left click on either
-// shows the window), the tray menu ("显示窗口", "打开导出文件夹", "恢复默认皮肤",
+// it is minimised (both with the tip "Vellbrook 0.1.0", the program's name
+// and version; a left click on either shows the window), the tray menu ("显示窗口", "打开导出文件夹", "恢复默认皮肤",
 // "退出(&X)"; also the settings button's menu) and the quit confirmation
 // (app/confirm_window.h) over the window dimmed with the blur mask
 // (ui/dialogs/blur_mask.h). The main window installs
@@ -38,9 +38,9 @@
 namespace vb {
 
 inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId (1)
-// One tip for both icons: side by side they name the same program.
-inline constexpr char kTrayIconTip[] = "Vellbrook";
-inline constexpr char kMinimisedIconTip[] = "Vellbrook";
+// One tip for both icons, side by side they name the same program: its
+// name and version, "Vellbrook 0.1.0" (ProgramVersionText,
+// collect/program_version.h).
 inline constexpr int kTrayMenuWidth = 140;  // pixels
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
@@ -171,7 +171,7 @@ class MainWindowFilter {
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
   UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG
-  DuiTrayIcon minimisedIcon_;      // "Vellbrook", while minimised; also adds itself again
+  DuiTrayIcon minimisedIcon_;      // "Vellbrook 0.1.0", while minimised; also adds itself again
 };
 
 }  // namespace vb

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "base/text.h"
+#include "collect/program_version.h"
 #include "collect/settings.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/kit.h"
@@ -81,6 +82,11 @@ int ProgramStart(std::span<const std::string> args) {
   ProgramState& state = *State();
   if (AsksForHelp(args)) {
     ShowStartMessage(OptionsText(), kIconInformation);
+    ProgramShutdown();
+    return 0;
+  }
+  if (AsksForVersion(args)) {
+    ShowStartMessage(ProgramVersionText(), kIconInformation);
     ProgramShutdown();
     return 0;
   }

@@ -158,10 +158,13 @@ compared() {
 }
 : >"$work/compared.txt"
 # twin HOST OUT KIND ARGS...: sets `twin` to the command of the console
-# twin's run as a scheduled task runs it.
+# twin's run as a scheduled task runs it, over the design's services (the
+# sample service's single answers) unless ARGS choose them.
 twin() {
+  local services=(--services classic)
+  [[ " $* " == *" --services "* ]] && services=()
   twin=("$run" "$bin/vellbrook-cli.exe" collect --kind "$3" --out "Z:$2" --quote-host "$1" --page-host "$1"
-        --datacenter-host "$1" "${@:4}")
+        --datacenter-host "$1" "${services[@]}" "${@:4}")
 }
 
 echo "running the compared benchmarks ($rounds pairs) ..."

@@ -31,6 +31,8 @@ constexpr int kExitLayoutWarning = 4;
 
 std::string UsageText() {
   const vb::Settings defaults;
+  vb::Settings classicDefaults;
+  classicDefaults.services = vb::Services::Classic;
   std::string text =
       "Usage:\n"
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
@@ -58,13 +60,26 @@ std::string UsageText() {
     left += name.placeholder;
     left.resize(kColumn, ' ');
     text += left + std::string(name.help) + "\n";
-    text += std::string(kColumn, ' ') + "default " + vb::SettingValue(defaults, name.option) + "\n";
+    text += std::string(kColumn, ' ') + "default " + vb::SettingValue(defaults, name.option);
+    // Hosts and tokens follow the choice of services.
+    if (const std::string classic = vb::SettingValue(classicDefaults, name.option);
+        name.option != "--services" && classic != vb::SettingValue(defaults, name.option)) {
+      text += " (with --services classic: " + classic + ")";
+    }
+    text += "\n";
     text += std::string(kColumn, ' ') + "environment " + std::string(name.environment) + "\n";
   }
   text +=
       "\n"
       "An option given on the command line wins over its environment variable,\n"
-      "which wins over the default. A host may carry a port: 127.0.0.1:8080.\n"
+      "which wins over the default. A host may carry a port (127.0.0.1:8080) and\n"
+      "a scheme (http://127.0.0.1:8080); a bare host takes https with the current\n"
+      "services and http with the classic ones. With current (the default), the\n"
+      "stock list and the data centre are today's paged services over HTTPS and\n"
+      "the pages are asked for with a browser's User-Agent, the site's Referer and\n"
+      "Accept-Language zh-CN; classic sends the older requests, for a mirror or an\n"
+      "archive that still answers them. After 20 pages refused in a row (403, 401\n"
+      "or a verification page) a run stops as failed.\n"
       "\n"
       "Progress ([done/total] 已完成：p%) goes to standard error, a few lines a\n"
       "second. Messages are UTF-8 when redirected and Unicode on a console.\n"
@@ -202,8 +217,8 @@ int wmain(int argc, wchar_t** argv) {
     vb::cli::Write(Stream::Out, UsageText());
     return kExitDone;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    vb::cli::WriteLine(Stream::Out, std::string("vellbrook-cli ") + vb::ProgramVersion());
+  if (vb::AsksForVersion(args)) {
+    vb::cli::WriteLine(Stream::Out, vb::ProgramVersionText());
     return kExitDone;
   }
   if (args.empty()) return UsageError("no command");

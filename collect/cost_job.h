@@ -1,5 +1,14 @@
-// The main-force cost job (kind 4): one request to the data centre for a
-// JSON document with a record per stock, one row per record.
+// The main-force cost job (kind 4): one row per record of the data centre.
+// The older service answers one request with a JSON document holding a
+// record per stock; today's answers pages of 500 records
+// ({"result":{"pages":K,"data":[...],"count":M},"success":true}), asked for
+// one after the other, each once more after a rest when it fails. A record
+// of today's names its members apart (SECURITY_CODE, TOTALSCORE,
+// ORG_PARTICIPATE, PARTICIPATE_TYPE_CN, PRIME_COST, PRIME_COST_20DAYS,
+// PRIME_COST_60DAYS) and gives the very same row; a null member reads as a
+// missing one. A page that still fails, or one refused (success false),
+// ends the run with the cost-data message; it completes when the records
+// counted are `result.count`.
 //
 // The row's text tells the stock's score within its industry, the
 // institutional participation (a fraction shown as a percentage) with its
@@ -27,7 +36,10 @@ RunOutcome MainForceCostJob(JobContext& context);
 // text, decoded where they lie, so the answer is held once.
 RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answered);
 
+// The older data-centre request (the whole list at once), and page `page`
+// (from 1) of today's, 500 records each.
 std::string CostUrl(const Settings& settings);
+std::string CostPageUrl(const Settings& settings, int page);
 
 // The text of one record from its members' texts as the document gives
 // them (numbers as decimal text).

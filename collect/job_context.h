@@ -44,6 +44,14 @@ struct PageTally {
   std::set<std::string> textlessStocks;  // codes of the stocks of the textless pages
 };
 
+// One stock of the stock list: its market flag as the list gave it ("1"
+// Shanghai; "2" or "0" Shenzhen), its six-digit code and its name.
+struct StockRow {
+  std::string market;
+  std::string code;
+  std::string name;
+};
+
 struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
@@ -62,7 +70,8 @@ struct JobContext {
   // started; a change of the selector during a run does not change the run.
   int dataNumber = 1;
   RegexObject TotalRegex;  // the total of the quote list
-  RegexObject QuoteRegex;  // the rows of the quote list; the stock universe of a pass
+  RegexObject QuoteRegex;  // the rows of the older quote list
+  std::vector<StockRow> stocks;  // the stock universe of the current pass, in list order
   RegexObject PageRegex;   // the company or concept page of the current stock
   JsonObject CostJson;     // the data-centre document, until the next kind-4 run
   std::vector<std::string> JsonKeyList;  // its record names when it is an object (an array's go by index)
@@ -73,6 +82,7 @@ struct JobContext {
   // the codes of their stocks.
   int failedPages = 0;
   std::set<std::string> failedPageStocks;
+  int refusedInRow = 0;    // pages refused one after the other (403, 401, a verification page)
   PageTally companyPages;  // the answered pages of this run, by kind
   PageTally conceptPages;
 };

@@ -7,6 +7,7 @@
 
 #include "base/slim_sync.h"
 #include "collect/run_frame.h"
+#include "web/http_client.h"
 
 namespace vb {
 namespace {
@@ -15,19 +16,95 @@ namespace {
 // cancel is a flag that any thread may set without telling anyone.
 constexpr DWORD kCancelLookMs = 20;
 
-FetchedPage FetchPage(JobContext& context, const std::string& url) {
+constexpr char kBrowserAgent[] =
+    "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/124.0.0.0 Safari/537.36";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first "(dddddd)" of `text`.
+std::string BracketedCode(std::string_view text) {
+  for (size_t at = text.find('('); at != std::string_view::npos && at + 7 < text.size(); at = text.find('(', at + 1)) {
+    const std::string_view code = text.substr(at + 1, 6);
+    if (text[at + 7] == ')' && std::all_of(code.begin(), code.end(), IsDigit)) return std::string(code);
+  }
+  return {};
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Where `word` (lower case) first stands in `text` from `from` on, in any
+// letter case; npos when it does not.
+size_t FindIgnoringCase(std::string_view text, std::string_view word, size_t from = 0) {
+  if (word.empty() || text.size() < word.size()) return std::string_view::npos;
+  for (size_t at = from; at + word.size() <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < word.size() && LowerAscii(text[at + k]) == word[k]) ++k;
+    if (k == word.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The six digits right after a stockCode name: `value="CODE"` within its
+// tag, or `= "CODE"` of a script variable.
+std::string StockCodeValue(std::string_view body) {
+  for (size_t at = FindIgnoringCase(body, "stockcode"); at != std::string_view::npos;
+       at = FindIgnoringCase(body, "stockcode", at + 1)) {
+    const std::string_view after = body.substr(at + 9, 60);
+    const size_t end = after.find_first_of("<>;\n");
+    const std::string_view within = after.substr(0, end);
+    for (size_t quote = within.find('"'); quote != std::string_view::npos && quote + 7 < within.size();
+         quote = within.find('"', quote + 1)) {
+      const std::string_view code = within.substr(quote + 1, 6);
+      if (within[quote + 7] == '"' && std::all_of(code.begin(), code.end(), IsDigit)) return std::string(code);
+    }
+  }
+  return {};
+}
+
+FetchedPage FetchPage(JobContext& context, const std::string& url, const std::string& stock) {
   FetchedPage page;
-  page.body = JobFetch(context, {.url = url, .timeout = context.settings->timeoutSeconds, .answered = &page.answered});
+  std::string headers = PageRequestHeaders(*context.settings);
+  FetchArgs args{.url = url,
+                 .headers = &headers,
+                 .status = &page.status,
+                 .timeout = context.settings->timeoutSeconds,
+                 .answered = &page.answered};
+  if (!stock.empty()) {
+    args.acceptBody = [stock](std::string_view body) {
+      const std::string named = PageStockCode(body);
+      return named.empty() || named == stock;
+    };
+  }
+  page.body = JobFetch(context, args);
   return page;
 }
 
 }  // namespace
+
+std::string PageRequestHeaders(const Settings& settings) {
+  if (settings.services == Services::Classic) return {};
+  return std::string(kBrowserAgent) + "\r\nReferer: " + ServiceBase(settings, Service::Pages) +
+         "/\r\nAccept-Language: zh-CN,zh;q=0.9";
+}
+
+std::string PageStockCode(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  const size_t title = FindIgnoringCase(body, "<title");
+  if (title != std::string_view::npos) {
+    const size_t end = FindIgnoringCase(body, "</title", title);
+    std::string code = BracketedCode(body.substr(title, end == std::string_view::npos ? 300 : end - title));
+    if (!code.empty()) return code;
+  }
+  return StockCodeValue(body);
+}
 
 // What the job's thread and the connection threads share.
 struct OrderedPageFetcher::Shared {
   SlimLock lock;             // guards everything below
   SlimCondition changed;     // a URL, a page, a hold, the taker or the stop moved
   std::vector<std::string> urls;   // URLs of pages 0 to urls.size() - 1, handed out by the job
+  std::vector<std::string> stocks; // the stock each of them must name (empty: no check)
   std::vector<FetchedPage> pages;  // by index; filled when ready
   std::vector<char> ready;         // pages[i] holds its request's end
   int next = 0;       // the next page to ask for
@@ -60,10 +137,11 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
       }
       const int i = s.next++;
       const std::string url = s.urls[static_cast<size_t>(i)];
+      const std::string stock = s.stocks[static_cast<size_t>(i)];
       lock.unlock();
       FetchedPage page;
       try {
-        page = FetchPage(context, url);
+        page = FetchPage(context, url, stock);
       } catch (...) {
         page = FetchedPage{};
       }
@@ -100,17 +178,22 @@ void OrderedPageFetcher::HoldFrom(int first) {
 
 FetchedPage OrderedPageFetcher::Take(int i) {
   if (i < 0 || i >= args_.count) return {};
-  if (!shared_) return FetchPage(context_, args_.urlOf(i));
+  if (!shared_) return FetchPage(context_, args_.urlOf(i), args_.stockOf ? args_.stockOf(i) : std::string());
 
   Shared& s = *shared_;
   // Hand out the URLs of the pages the connections may ask for now: up to
   // one per connection from this one on.
   const int end = std::min(args_.count, i + args_.connections);
   std::vector<std::string> more;
-  for (int k = static_cast<int>(s.urls.size()); k < end; ++k) more.push_back(args_.urlOf(k));
+  std::vector<std::string> moreStocks;
+  for (int k = static_cast<int>(s.urls.size()); k < end; ++k) {
+    more.push_back(args_.urlOf(k));
+    moreStocks.push_back(args_.stockOf ? args_.stockOf(k) : std::string());
+  }
 
   std::lock_guard lock(s.lock);
   for (std::string& url : more) s.urls.push_back(std::move(url));
+  for (std::string& stock : moreStocks) s.stocks.push_back(std::move(stock));
   s.taking = i;
   s.holdFrom = std::max(s.holdFrom, i + 1);  // a page taken is never held
   s.changed.WakeAll();

@@ -20,6 +20,9 @@
 // connection, since by the rest every page before it is taken and none
 // after it has been asked for.
 //
+// A page that names a stock (PageStockCode) other than the one asked for
+// is no usable answer: it is what a connection out of step hands back.
+//
 // The destructor stops the helper threads; a request still out ends by its
 // own time-out first. With several connections the context's RequestWait
 // (request_wait.h) is called from the helper threads, several at once.
@@ -29,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "collect/job_context.h"
 
@@ -38,6 +42,7 @@ namespace vb {
 struct FetchedPage {
   std::string body;       // the body bytes; empty when the request failed
   bool answered = false;  // FetchArgs::answered
+  int status = 0;         // HTTP status; 0 when there was no response
 };
 
 struct PageFetcherArgs {
@@ -45,7 +50,22 @@ struct PageFetcherArgs {
   int connections = 1;  // pages fetched at once, 1 to 8; 1: each on `Take`, inline
   // The URL of page i; called on the job's thread only (from `Take`).
   std::function<std::string(int)> urlOf;
+  // The code of the stock page i must be, when it names one; called with
+  // `urlOf`. Unset: no check. A page naming another stock is no usable
+  // answer, and its connection is not used again (FetchArgs::acceptBody).
+  std::function<std::string(int)> stockOf;
 };
+
+// The request header lines of a page (FetchArgs::headers): with today's
+// services those of a browser coming from the site, "User-Agent" of a
+// current browser, "Referer" the site's root and "Accept-Language:
+// zh-CN,zh;q=0.9"; with the older ones none (the default headers).
+std::string PageRequestHeaders(const Settings& settings);
+
+// The code of the stock a page names: the "(CODE)" of its <title>, else the
+// value of a "stockCode"/"stockcode"; empty when it names none. `body` is
+// the page's bytes (GBK); only ASCII is looked at.
+std::string PageStockCode(std::string_view body);
 
 class OrderedPageFetcher {
  public:

@@ -4,4 +4,6 @@ namespace vb {
 
 const char* ProgramVersion() { return VELLBROOK_VERSION; }
 
+std::string ProgramVersionText() { return std::string(kProgramName) + " " + ProgramVersion(); }
+
 }  // namespace vb

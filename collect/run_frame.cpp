@@ -43,6 +43,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
+    context.refusedInRow = 0;
     context.companyPages = {};
     context.conceptPages = {};
     context.clock.Start(SteadyMs());

@@ -8,11 +8,13 @@
 
 #include "base/text.h"
 #include "collect/number_text.h"
+#include "web/header_text.h"
 
 namespace vb {
 namespace {
 
 enum class Field {
+  Services,
   QuoteHost,
   QuoteToken,
   PageHost,
@@ -29,7 +31,10 @@ struct SettingEntry {
   Field field;
 };
 
-constexpr std::array<SettingEntry, 9> kEntries{{
+constexpr std::array<SettingEntry, 10> kEntries{{
+    {{"--services", "VELLBROOK_SERVICES",
+      "current (today's services, HTTPS) or classic (the older quote-list and data-centre services)", "NAME"},
+     Field::Services},
     {{"--quote-host", "VELLBROOK_QUOTE_HOST", "host[:port] of the quote-list service", "H"}, Field::QuoteHost},
     {{"--quote-token", "VELLBROOK_QUOTE_TOKEN", "access token of the quote-list service", "T"}, Field::QuoteToken},
     {{"--page-host", "VELLBROOK_PAGE_HOST", "host[:port] of the company and concept pages", "H"}, Field::PageHost},
@@ -54,6 +59,39 @@ constexpr auto kNames = [] {
   for (size_t i = 0; i < kEntries.size(); ++i) names[i] = kEntries[i].name;
   return names;
 }();
+
+// The built-in hosts and tokens of one choice of services.
+struct ServiceDefaults {
+  const char* quoteHost;
+  const char* quoteToken;
+  const char* pageHost;
+  const char* datacenterHost;
+  const char* datacenterToken;
+  const char* scheme;  // of a bare host
+};
+
+constexpr ServiceDefaults kCurrentDefaults{"push2.eastmoney.com", "bd1d9ddb04089700cf9c27f6f7426281",
+                                           "basic.10jqka.com.cn", "datacenter-web.eastmoney.com",
+                                           "894050c76af8597a853f5b408b759f5d", "https://"};
+constexpr ServiceDefaults kClassicDefaults{"nufm.dfcfw.com", "e1a94f3b8d27c06e5b9a1f48d3c72e0b",
+                                           "basic.10jqka.com.cn", "dcfm.eastmoney.com",
+                                           "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "http://"};
+
+const ServiceDefaults& DefaultsOf(Services services) {
+  return services == Services::Classic ? kClassicDefaults : kCurrentDefaults;
+}
+
+std::string OrDefault(const std::string& value, const char* fallback) { return value.empty() ? fallback : value; }
+
+// A host setting without its scheme, if it has one.
+std::string_view WithoutScheme(std::string_view host) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (host.size() > scheme.size() && EqualsIgnoringCase(host.substr(0, scheme.size()), scheme)) {
+      return host.substr(scheme.size());
+    }
+  }
+  return host;
+}
 
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
@@ -94,7 +132,23 @@ std::string EnvironmentValue(std::string_view name) {
 
 std::span<const SettingName> SettingNames() { return kNames; }
 
+std::string ServiceBase(const Settings& settings, Service service) {
+  const ServiceDefaults& defaults = DefaultsOf(settings.services);
+  const std::string host = service == Service::Quote   ? OrDefault(settings.quoteHost, defaults.quoteHost)
+                           : service == Service::Pages ? OrDefault(settings.pageHost, defaults.pageHost)
+                                                       : OrDefault(settings.datacenterHost, defaults.datacenterHost);
+  if (WithoutScheme(host).size() != host.size()) return host;
+  return defaults.scheme + host;
+}
+
+std::string ServiceToken(const Settings& settings, Service service) {
+  const ServiceDefaults& defaults = DefaultsOf(settings.services);
+  return service == Service::DataCentre ? OrDefault(settings.datacenterToken, defaults.datacenterToken)
+                                        : OrDefault(settings.quoteToken, defaults.quoteToken);
+}
+
 bool IsValidHost(std::string_view host) {
+  host = WithoutScheme(host);
   std::string_view name = host;
   std::string_view port;
   if (!host.empty() && host.front() == '[') {  // IPv6 literal, "[::1]" or "[::1]:8080"
@@ -138,6 +192,16 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
   quoted += value;
   quoted += '"';
   switch (entry->field) {
+    case Field::Services: {
+      if (value == "current") {
+        settings.services = Services::Current;
+      } else if (value == "classic") {
+        settings.services = Services::Classic;
+      } else {
+        return std::string(option) + ": current or classic: " + quoted;
+      }
+      return {};
+    }
     case Field::QuoteHost:
     case Field::PageHost:
     case Field::DatacenterHost: {
@@ -257,12 +321,14 @@ bool SettingGiven(std::span<const std::string> args, std::string_view option) {
 std::string SettingValue(const Settings& settings, std::string_view option) {
   const SettingEntry* entry = FindEntry(option);
   if (entry == nullptr) return {};
+  const ServiceDefaults& defaults = DefaultsOf(settings.services);
   switch (entry->field) {
-    case Field::QuoteHost: return settings.quoteHost;
-    case Field::QuoteToken: return settings.quoteToken;
-    case Field::PageHost: return settings.pageHost;
-    case Field::DatacenterHost: return settings.datacenterHost;
-    case Field::DatacenterToken: return settings.datacenterToken;
+    case Field::Services: return settings.services == Services::Classic ? "classic" : "current";
+    case Field::QuoteHost: return OrDefault(settings.quoteHost, defaults.quoteHost);
+    case Field::QuoteToken: return OrDefault(settings.quoteToken, defaults.quoteToken);
+    case Field::PageHost: return OrDefault(settings.pageHost, defaults.pageHost);
+    case Field::DatacenterHost: return OrDefault(settings.datacenterHost, defaults.datacenterHost);
+    case Field::DatacenterToken: return OrDefault(settings.datacenterToken, defaults.datacenterToken);
     case Field::RestMs: return std::to_string(settings.restMs);
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
     case Field::Retries: return std::to_string(settings.retries);
@@ -274,5 +340,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
 bool AsksForHelp(std::span<const std::string> args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
 }
+
+bool AsksForVersion(std::span<const std::string> args) { return args.size() == 1 && args[0] == "--version"; }
 
 }  // namespace vb

@@ -8,10 +8,17 @@
 // turn a command-line option (--quote-host and so on) replaces. The jobs
 // only read a finished `Settings`; nothing here talks to the network.
 //
+// `services` picks which requests the jobs send: `current`, the services
+// the sites answer today (over HTTPS), or `classic`, the older quote-list
+// and data-centre services (for a mirror or an archive that still answers
+// them). Each host and token left empty takes the default of that choice.
+//
 // A host is a name or address with an optional port ("127.0.0.1:8080",
-// "[::1]:8080"); it is put into request URLs as it is, so only characters
-// that can stand in the authority of a URL are accepted. A token goes into a
-// query string, so it is limited to the unreserved URL characters.
+// "[::1]:8080"), optionally led by "http://" or "https://"; a bare host takes
+// the scheme of the chosen services (classic: http, current: https). It is
+// put into request URLs as it is, so only characters that can stand in the
+// authority of a URL are accepted. A token goes into a query string, so it
+// is limited to the unreserved URL characters.
 #pragma once
 
 #include <span>
@@ -23,12 +30,23 @@ namespace vb {
 
 inline constexpr int kMaxConnections = 8;  // the most pages fetched at once
 
+// Which requests the jobs send.
+enum class Services {
+  Current,  // today's paged stock list and data centre, HTTPS, browser headers on pages
+  Classic,  // the older quote list (two requests) and data-centre list (one request), HTTP
+};
+
+// The three services a run talks to.
+enum class Service { Quote, Pages, DataCentre };
+
 struct Settings {
-  std::string quoteHost = "nufm.dfcfw.com";                   // quote-list service
-  std::string quoteToken = "e1a94f3b8d27c06e5b9a1f48d3c72e0b";
-  std::string pageHost = "basic.10jqka.com.cn";               // company and concept pages
-  std::string datacenterHost = "dcfm.eastmoney.com";          // main-force cost data
-  std::string datacenterToken = "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97";
+  Services services = Services::Current;
+  // Empty: the default of `services` (ServiceBase, ServiceToken).
+  std::string quoteHost;        // stock-list service
+  std::string quoteToken;
+  std::string pageHost;         // company and concept pages
+  std::string datacenterHost;   // main-force cost data
+  std::string datacenterToken;
   int restMs = 5000;  // milliseconds of each rest at 1000, 2000, ... records
   // Seconds within which a request's answer headers must be complete, and
   // within each of which its body must bring 1 KB (the Fetch time-out).
@@ -41,6 +59,12 @@ struct Settings {
   int connections = 1;  // 1 to kMaxConnections
 };
 
+// The scheme and host of a service as its requests start:
+// "https://push2.eastmoney.com", "http://127.0.0.1:8080".
+std::string ServiceBase(const Settings& settings, Service service);
+// The access token of the stock-list or data-centre service.
+std::string ServiceToken(const Settings& settings, Service service);
+
 // One setting as the outside world names it.
 struct SettingName {
   std::string_view option;       // "--quote-host"
@@ -49,8 +73,8 @@ struct SettingName {
   std::string_view placeholder;  // what --help calls the value: "H", "T", "MS", "S", "N", "C"
 };
 
-// The settings in a fixed order (hosts, tokens, rest, time-out, retries,
-// connections).
+// The settings in a fixed order (services, hosts, tokens, rest, time-out,
+// retries, connections).
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.
@@ -66,6 +90,10 @@ std::string ApplyEnvironment(Settings& settings);
 // "--help", "-h" or "/?" (both programs answer it before their settings).
 bool AsksForHelp(std::span<const std::string> args);
 
+// True when the arguments are "--version" and nothing else (both programs
+// answer it with ProgramVersionText before their settings).
+bool AsksForVersion(std::span<const std::string> args);
+
 // The settings of a program start: the built-in defaults, then every
 // VELLBROOK_* variable, then the setting options among `args` ("--quote-host
 // H" or "--quote-host=H"; a later one wins). Arguments that are no setting
@@ -80,7 +108,8 @@ std::string LoadSettings(Settings& settings, std::span<const std::string> args,
 // setting win over the choice it remembers from an earlier session.
 bool SettingGiven(std::span<const std::string> args, std::string_view option);
 
-// The value of a setting as text, for --help and messages.
+// The value of a setting as text, for --help and messages; a host or token
+// left empty reads as the default of the chosen services.
 std::string SettingValue(const Settings& settings, std::string_view option);
 
 // Checks for one value; exposed for the tests.

@@ -1,10 +1,13 @@
 #include "collect/stock_universe.h"
 
 #include <climits>
+#include <optional>
 
 #include "collect/number_text.h"
+#include "collect/progress.h"
 #include "collect/run_frame.h"
 #include "web/http_client.h"
+#include "web/json_object.h"
 #include "web/response_decoding.h"
 
 namespace vb {
@@ -22,19 +25,29 @@ constexpr char kRowPattern[] =
     "\"(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),"
     "(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?),(.*?)\"";
 
-}  // namespace
+// Today's list: Shenzhen main board and ChiNext, Shanghai main board and
+// STAR, code order, code, market and name only.
+constexpr char kListPath[] = "/api/qt/clist/get?pn=";
+constexpr char kListQuery[] =
+    "&pz=100&po=0&np=1&ut={token}&fltt=2&invt=2&fid=f12&fs=m:0+t:6,m:0+t:80,m:1+t:2,m:1+t:23&fields=f12,f13,f14";
+// More pages than this are never asked for (100,000 stocks).
+constexpr int kMaxListPages = 1000;
 
-std::string QuoteTotalUrl(const Settings& settings) {
-  return "http://" + settings.quoteHost + kQuotePath +
-         "1&&js=var%20FypozwIg={rank:[(x)]，total:(tot)}&token=" + settings.quoteToken +
-         "&jsName=quote_123&_g=0.628606915911589&_=1517381191240";
+bool IsStockCode(std::string_view code) {
+  if (code.size() != 6) return false;
+  for (char c : code) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
-std::string QuoteListUrl(const Settings& settings, std::string_view totalText) {
-  return "http://" + settings.quoteHost + kQuotePath + std::string(totalText) + "&token=" + settings.quoteToken;
+void ForgetList(JobContext& context) {
+  context.QuoteRegex = RegexObject();
+  context.quoteListText.clear();
+  context.stocks.clear();
 }
 
-StockUniverse FetchStockUniverse(JobContext& context) {
+StockUniverse FetchClassicUniverse(JobContext& context) {
   const Settings& settings = *context.settings;
   StockUniverse universe;
   bool answered = false;
@@ -45,8 +58,7 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   // Without an answer or a count of stocks there is nothing to ask the
   // second time.
   if (!answered || !WholeNumber(universe.totalText, 1, INT_MAX)) {
-    context.QuoteRegex = RegexObject();
-    context.quoteListText.clear();
+    ForgetList(context);
     return universe;
   }
 
@@ -59,13 +71,125 @@ StockUniverse FetchStockUniverse(JobContext& context) {
   return universe;
 }
 
+// One page of today's list, asked once more after a rest when it fails.
+StockListPage FetchListPage(JobContext& context, int page) {
+  const Settings& settings = *context.settings;
+  for (int attempt = 0; attempt < 2 && !context.cancelled; ++attempt) {
+    if (attempt > 0) RestWithCountdown(context, settings.restMs);
+    bool answered = false;
+    const std::string body = JobFetch(
+        context, {.url = StockListPageUrl(settings, page), .timeout = settings.timeoutSeconds, .answered = &answered});
+    if (!answered) continue;
+    StockListPage read = ReadStockListPage(body);
+    if (read.read) return read;
+  }
+  return {};
+}
+
+StockUniverse FetchCurrentUniverse(JobContext& context) {
+  StockUniverse universe;
+  ForgetList(context);
+  int listed = 0;
+  int total = 0;
+  for (int page = 1; page <= kMaxListPages; ++page) {
+    StockListPage read = FetchListPage(context, page);
+    // A page that fails even when asked again fails the list.
+    if (context.cancelled || !read.read) {
+      context.stocks.clear();
+      return universe;
+    }
+    if (page == 1) {
+      // No total: the list was refused (or is empty).
+      universe.totalText = read.totalText;
+      const std::optional<int> number = WholeNumber(universe.totalText, 1, INT_MAX);
+      if (!number) return universe;
+      total = *number;
+    }
+    if (read.listed == 0) break;  // past the end
+    listed += read.listed;
+    for (StockRow& row : read.rows) context.stocks.push_back(std::move(row));
+    if (listed >= total) break;
+  }
+  universe.count = static_cast<int>(context.stocks.size());
+  universe.available = universe.count > 0;
+  return universe;
+}
+
+}  // namespace
+
+std::string QuoteTotalUrl(const Settings& settings) {
+  return ServiceBase(settings, Service::Quote) + kQuotePath +
+         "1&&js=var%20FypozwIg={rank:[(x)]，total:(tot)}&token=" + ServiceToken(settings, Service::Quote) +
+         "&jsName=quote_123&_g=0.628606915911589&_=1517381191240";
+}
+
+std::string QuoteListUrl(const Settings& settings, std::string_view totalText) {
+  return ServiceBase(settings, Service::Quote) + kQuotePath + std::string(totalText) + "&token=" +
+         ServiceToken(settings, Service::Quote);
+}
+
+std::string StockListPageUrl(const Settings& settings, int page) {
+  std::string query = kListQuery;
+  query.replace(query.find("{token}"), 7, ServiceToken(settings, Service::Quote));
+  return ServiceBase(settings, Service::Quote) + kListPath + std::to_string(page) + query;
+}
+
+StockUniverse FetchStockUniverse(JobContext& context) {
+  return context.settings->services == Services::Classic ? FetchClassicUniverse(context)
+                                                         : FetchCurrentUniverse(context);
+}
+
 int MatchStockRows(JobContext& context, std::string_view listBody) {
   context.quoteListText = Utf8ToGbk(listBody);
   context.QuoteRegex.Search(kRowPattern, context.quoteListText);
-  return context.QuoteRegex.MatchCount();
+  const int count = context.QuoteRegex.MatchCount();
+  context.stocks.clear();
+  context.stocks.reserve(static_cast<size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    context.stocks.push_back({.market = context.QuoteRegex.GetSubMatch(i, 1),
+                              .code = context.QuoteRegex.GetSubMatch(i, 2),
+                              .name = context.QuoteRegex.GetSubMatch(i, 3)});
+  }
+  return count;
 }
 
-std::string StockMarket(const JobContext& context, int i) { return context.QuoteRegex.GetSubMatch(i, 1); }
-std::string StockCode(const JobContext& context, int i) { return context.QuoteRegex.GetSubMatch(i, 2); }
+StockListPage ReadStockListPage(std::string_view body) {
+  StockListPage page;
+  JsonObject json;
+  // `data` is null past the end and when the query is refused; an answer
+  // without it is none of the list's.
+  if (!json.Parse(Utf8ToGbk(body))) return page;
+  const int data = json.TypeOf({.path = "data"});
+  if (data != kJsonObject && !(data == kJsonNull && json.Exists("rc"))) return page;
+  page.read = true;
+  page.totalText = json.GetText("data.total");
+  std::vector<std::string> keys;
+  page.listed = json.Keys(keys, {.path = "data.diff"});
+  std::string path;
+  for (const std::string& key : keys) {
+    path.assign("data.diff['").append(key).append("'].");
+    const size_t prefix = path.size();
+    auto member = [&](const char* name) {
+      path.resize(prefix);
+      path += name;
+      return json.GetText(path);
+    };
+    std::string code = member("f12");
+    const std::string market = member("f13");
+    if (!IsStockCode(code) || (market != "1" && market != "0")) continue;
+    page.rows.push_back({.market = market, .code = std::move(code), .name = member("f14")});
+  }
+  return page;
+}
+
+std::string StockMarket(const JobContext& context, int i) {
+  return i >= 1 && static_cast<size_t>(i) <= context.stocks.size() ? context.stocks[size_t(i - 1)].market
+                                                                   : std::string();
+}
+
+std::string StockCode(const JobContext& context, int i) {
+  return i >= 1 && static_cast<size_t>(i) <= context.stocks.size() ? context.stocks[size_t(i - 1)].code
+                                                                   : std::string();
+}
 
 }  // namespace vb

@@ -33,6 +33,13 @@ constexpr int kMainBusinessSpan = 6;
 // One concept entry: group 1 is the concept name. White space, line breaks
 // included, may stand between the link's end and the entry's.
 constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a>\\s*</li>";
+// One concept name of today's concept table: a cell of class "gnName"
+// holding nothing but the name (white space round it, line breaks too).
+constexpr char kConceptCellPattern[] = "<td[^>]*\\sclass=\"gnName\"[^>]*>([^<]*)</td>";
+// Refused pages one after the other that stop a run.
+constexpr int kRefusalsThatStop = 20;
+// Words of a verification page's title (the site's check for robots).
+constexpr std::string_view kVerificationWords[] = {"验证", "访问受限", "拒绝访问", "访问被拒绝"};
 
 // What one pass over the stock list does differently.
 struct PassPlan {
@@ -43,7 +50,7 @@ struct PassPlan {
   int lastRest = 5000;                    // the highest processed count that rests
 };
 
-enum class PassEnd { ListFailed, Walked, Cancelled };
+enum class PassEnd { ListFailed, Walked, Cancelled, Refused };
 
 struct PassResult {
   PassEnd end = PassEnd::Walked;
@@ -63,6 +70,21 @@ struct FailedPage {
   std::string code;
   int row = 0;
 };
+
+// `text` (UTF-8) without the spaces, tabs, line breaks and full-width
+// spaces round it.
+std::string TrimWhiteSpace(std::string_view text) {
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  for (bool trimmed = true; trimmed && !text.empty();) {
+    trimmed = false;
+    for (std::string_view space : {std::string_view(" "), std::string_view("\t"), std::string_view("\r"),
+                                   std::string_view("\n"), kFullWidthSpace}) {
+      if (text.starts_with(space)) text.remove_prefix(space.size()), trimmed = true;
+      if (text.ends_with(space)) text.remove_suffix(space.size()), trimmed = true;
+    }
+  }
+  return std::string(text);
+}
 
 bool IsTagName(std::string_view text) {
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -85,29 +107,46 @@ bool IsLineSpace(std::string_view text) {
   return true;
 }
 
-// Reads the page of one stock as its request left it. True when it got a
-// usable answer; `text` is then what the page gives (possibly empty), else
-// empty.
-bool ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
+// How a page's request ended.
+enum class PageVerdict {
+  Read,     // a usable answer; its text is what the page gives (possibly empty)
+  Failed,   // no usable answer (a page of another stock included)
+  Refused,  // 403, 401, or a verification page in place of the stock's
+};
+
+// Reads the page of one stock as its request left it; `text` is what the
+// page gives when read, else empty.
+PageVerdict ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
+  text.clear();
+  if (page.status == 403 || page.status == 401) return PageVerdict::Refused;
   // A failed page is not read: whatever it holds is not the stock's page.
-  if (!page.answered || page.body.empty()) {
-    text.clear();
+  if (!page.answered || page.body.empty()) return PageVerdict::Failed;
+  if (IsVerificationPage(page.body)) return PageVerdict::Refused;
+  text = plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
+  return PageVerdict::Read;
+}
+
+// Counts a refused page, or ends a row of them; true when the run is to
+// stop: the site refused too many pages in a row.
+bool TooManyRefusals(JobContext& context, PageVerdict verdict) {
+  if (verdict != PageVerdict::Refused) {
+    context.refusedInRow = 0;
     return false;
   }
-  text = plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
-  return true;
+  return ++context.refusedInRow >= kRefusalsThatStop;
 }
 
 // The retry pass, at the end of a pass: each round rests once (`restMs`)
 // and asks for every page still failed once more, in list order (over as
 // many connections as the pass); a page that answers fills its own row and
 // is counted as answered. Up to `Settings::retries` rounds, none when no
-// page failed. False when the run was cancelled meanwhile.
-bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
+// page failed. Cancelled when the run was cancelled meanwhile, Refused when
+// the site refused too many pages in a row.
+PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
   RunDisplay& display = *context.display;
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
-    if (context.cancelled) return false;
+    if (context.cancelled) return PassEnd::Cancelled;
     RestWithCountdown(context, settings.restMs);
     std::vector<FailedPage> still;
     {
@@ -115,15 +154,17 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
                                          .connections = settings.connections,
                                          .urlOf = [&](int k) {
                                            return PageUrl(settings, failed[static_cast<size_t>(k)].code, plan.page);
-                                         }});
+                                         },
+                                         .stockOf = [&](int k) { return failed[static_cast<size_t>(k)].code; }});
       for (size_t k = 0; k < failed.size(); ++k) {
         const FailedPage& page = failed[k];
         display.ProcessPendingMessages();
-        if (context.cancelled) return false;
+        if (context.cancelled) return PassEnd::Cancelled;
         std::string text;
-        const bool answered = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text);
-        if (context.cancelled) return false;
-        if (!answered) {
+        const PageVerdict verdict = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text);
+        if (context.cancelled) return PassEnd::Cancelled;
+        if (TooManyRefusals(context, verdict)) return PassEnd::Refused;
+        if (verdict != PageVerdict::Read) {
           still.push_back(page);
           continue;
         }
@@ -133,7 +174,7 @@ bool RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tall
     }
     failed = std::move(still);
   }
-  return true;
+  return PassEnd::Walked;
 }
 
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
@@ -168,7 +209,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
   // connection.
   OrderedPageFetcher pages(context, {.count = universe.count,
                                      .connections = settings.connections,
-                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); }});
+                                     .urlOf = [&](int k) { return PageUrl(settings, StockCode(context, k + 1), plan.page); },
+                                     .stockOf = [&](int k) { return StockCode(context, k + 1); }});
   pages.HoldFrom(FirstPageAfterNextRest(0, context.ProcessedCount, plan.lastRest));
   std::vector<FailedPage> failed;
   std::string text;
@@ -178,14 +220,18 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    const bool answered = ReadPage(context, plan, pages.Take(i - 1), text);
+    const PageVerdict verdict = ReadPage(context, plan, pages.Take(i - 1), text);
     if (cancelled()) return result;
+    if (TooManyRefusals(context, verdict)) {
+      result.end = PassEnd::Refused;
+      return result;
+    }
 
     const int row = table.AppendRow(MakeResultRow(QuoteMarketFlag(StockMarket(context, i)), code,
                                                   plan.fixedDataNumber ? std::string(plan.fixedDataNumber)
                                                                        : DataNumberCell(context.dataNumber),
                                                   text));
-    if (answered) {
+    if (verdict == PageVerdict::Read) {
       CountAnsweredPage(tally, code, text);
     } else {
       failed.push_back({.code = code, .row = row});
@@ -199,8 +245,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       pages.HoldFrom(FirstPageAfterNextRest(i, context.ProcessedCount, plan.lastRest));
     }
   }
-  if (!RetryFailedPages(context, plan, tally, failed)) {
-    result.end = PassEnd::Cancelled;
+  if (const PassEnd end = RetryFailedPages(context, plan, tally, failed); end != PassEnd::Walked) {
+    result.end = end;
     return result;
   }
   for (const FailedPage& page : failed) CountFailedPage(context, page.code);
@@ -214,6 +260,7 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
   const PassResult pass = RunPass(context, plan);
   if (pass.end == PassEnd::Cancelled) return CancelledRun();
   if (pass.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (pass.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   return CloseRun(context, kind, pass.total);
 }
 
@@ -229,8 +276,16 @@ std::string CompanyPageText(RegexObject& regex, std::string_view body) {
 }
 
 std::string ConceptPageText(RegexObject& regex, std::string_view body) {
-  regex.SearchGbk(kConceptPattern, body);
   std::string text;
+  regex.SearchGbk(kConceptCellPattern, body);
+  if (const int cells = regex.MatchCount(); cells > 0) {
+    for (int j = 1; j <= cells; ++j) {
+      text += TrimWhiteSpace(regex.GetSubMatch(j, 1));
+      text += ',';
+    }
+    return text;
+  }
+  regex.SearchGbk(kConceptPattern, body);
   const int count = regex.MatchCount();
   for (int j = 1; j <= count; ++j) {
     text += regex.GetSubMatch(j, 1);
@@ -239,8 +294,20 @@ std::string ConceptPageText(RegexObject& regex, std::string_view body) {
   return text;
 }
 
+bool IsVerificationPage(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  const size_t open = body.find("<title");
+  if (open == std::string_view::npos) return false;
+  const size_t close = body.find("</title", open);
+  const std::string_view tag = body.substr(open, close == std::string_view::npos ? 300 : close - open);
+  if (!PageStockCode(tag).empty()) return false;
+  const std::string title = FromGbk(tag);
+  return std::any_of(std::begin(kVerificationWords), std::end(kVerificationWords),
+                     [&](std::string_view word) { return title.find(word) != std::string::npos; });
+}
+
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page) {
-  std::string url = "http://" + settings.pageHost + "/" + code + "/";
+  std::string url = ServiceBase(settings, Service::Pages) + "/" + code + "/";
   url += page;
   return url;
 }
@@ -267,6 +334,7 @@ RunOutcome MainConceptJob(JobContext& context) {
                                                .lastRest = 8000});
   if (company.end == PassEnd::Cancelled) return CancelledRun();
   if (company.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (company.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   if (!CompletionCheck(context.ProcessedCount, company.total)) return IncompleteRun(context, company.total);
 
   BeginRun(context, false);
@@ -278,6 +346,7 @@ RunOutcome MainConceptJob(JobContext& context) {
   if (concepts.end == PassEnd::Cancelled) return CancelledRun();
   // The company rows of the first pass stay (the run fails all the same).
   if (concepts.end == PassEnd::ListFailed) return FailRun(context, kStockListFailed);
+  if (concepts.end == PassEnd::Refused) return FailRun(context, kPagesRefused);
   return CloseRun(context, kKindMainConcept, 2 * std::trunc(concepts.total));
 }
 

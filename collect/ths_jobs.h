@@ -1,5 +1,10 @@
 // The three jobs that read the THS basic-data pages, one page per stock.
 //
+// A page that names another stock than the one asked for counts as failed
+// (page_fetcher.h). A page refused (status 403 or 401, or a verification
+// page) counts as failed too; after 20 refused pages in a row the run
+// stops at once with `kPagesRefused`, keeping the rows it has.
+//
 //  - `MainBusinessJob` (kind 2): the company page of every stock; the cell
 //    is the main business: the plain <span> after the label "主营业务：",
 //    or, on a page without it, the sixth plain <span>.
@@ -35,6 +40,9 @@
 
 namespace vb {
 
+inline constexpr char kPagesRefused[] =
+    "网站拒绝访问（已连续20只股票的页面被拒绝），可能已限制本机访问，请稍后再试！";
+
 RunOutcome MainBusinessJob(JobContext& context);
 RunOutcome ConceptThemeJob(JobContext& context);
 RunOutcome MainConceptJob(JobContext& context);
@@ -45,14 +53,22 @@ RunOutcome MainConceptJob(JobContext& context);
 //    the label "主营业务：" (after the label element's closing tag and any
 //    spaces on the same line), up to its </span> on that line; on a page
 //    without such a span, the content of the sixth plain <span> on one line;
-//  - concept page: every concept name (the tag value of an entry
-//    tag="NAME">...</a></li>, white space allowed before </li>) followed
-//    by ",".
+//  - concept page: every concept name followed by ",": the names of
+//    today's concept table, the cells <td ... class="gnName" ...>NAME</td>
+//    holding nothing but the name (trimmed of white space), in page order;
+//    on a page without such a cell, the tag value of every older entry
+//    tag="NAME">...</a></li> (white space allowed before </li>).
 // `regex` keeps the page's matches.
 std::string CompanyPageText(RegexObject& regex, std::string_view body);
 std::string ConceptPageText(RegexObject& regex, std::string_view body);
 
-// The page URL of a code: "http://" + host + "/" + code + "/" + page.
+// True when the page is the site's verification page in place of a
+// stock's: its <title> names no stock ("(CODE)") and holds one of the
+// words "验证", "访问受限", "拒绝访问" or "访问被拒绝".
+bool IsVerificationPage(std::string_view body);
+
+// The page URL of a code: the page service's scheme and host + "/" + code
+// + "/" + page.
 std::string PageUrl(const Settings& settings, const std::string& code, const char* page);
 
 }  // namespace vb

@@ -12,6 +12,9 @@
 #   VELLBROOK_KIND    collection kind, 1 to 4 (default 2, 主营业务)
 #   VELLBROOK_STOCKS  stocks in the sample universe (default 5000)
 #   VELLBROOK_OUT     export folder (default build/export)
+#   VELLBROOK_SERVICES  current (default: today's requests, the sample pages
+#                     in today's layout) or classic (the older requests and
+#                     pages)
 set -euo pipefail
 window=0
 case "${1:-}" in
@@ -24,6 +27,13 @@ build=${VELLBROOK_BUILD:-$root/build}
 kind=${VELLBROOK_KIND:-2}
 stocks=${VELLBROOK_STOCKS:-5000}
 out=${VELLBROOK_OUT:-$build/export}
+services=${VELLBROOK_SERVICES:-current}
+case "$services" in
+  current) layout=table ;;
+  classic) layout=classic ;;
+  *) echo "run.sh: VELLBROOK_SERVICES must be current or classic" >&2; exit 2 ;;
+esac
+export VELLBROOK_SERVICES=$services
 "$root/scripts/setup.sh"
 
 case "$kind" in
@@ -43,7 +53,8 @@ work=$(mktemp -d)
 mkfifo "$work/stdin"
 idle=60
 ((window)) && idle=86400  # the window may sit idle for long; it stops the service when it ends
-"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --idle-exit-seconds "$idle" \
+"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --page-layout "$layout" \
+  --idle-exit-seconds "$idle" \
   <"$work/stdin" >"$work/service.log" 2>&1 &
 service=$!
 exec 3>"$work/stdin"
@@ -66,7 +77,10 @@ if [[ -z "$host" ]]; then
   cat "$work/service.log" >&2
   exit 1
 fi
-echo "Sample service with $stocks stocks listening on $host"
+echo "Sample service with $stocks stocks listening on $host ($services services)"
+# The sample service speaks plain HTTP; a bare host would take the scheme of
+# the chosen services (https for current).
+host="http://$host"
 
 if ((window)); then
   [[ -n "${DISPLAY:-}" ]] || echo "run.sh: DISPLAY is not set; the window opens on a private Xvfb" >&2
@@ -77,7 +91,7 @@ if ((window)); then
   exit "$status"
 fi
 
-echo "vellbrook-cli collect --kind $kind --out $out"
+echo "vellbrook-cli collect --kind $kind --out $out --services $services"
 status=0
 "$root/cmake/wine-run.sh" "$build/bin/vellbrook-cli.exe" collect --kind "$kind" --out "$out" --rest-ms 0 \
   --quote-host "$host" --page-host "$host" --datacenter-host "$host" || status=$?

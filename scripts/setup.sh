@@ -14,6 +14,9 @@ packages=(
   libboost1.81-dev             # Boost.Regex, header-only
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
+  nsis                         # the installer (scripts/package.sh)
+  python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
+  openssl                      # the TLS test: fresh certificates (python3 runs its HTTPS servers)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -553,6 +553,11 @@ Exchange RunAttempt(ExchangeJob& job) {
   }
   result.ok = true;
   result.answered = success && !encoded && (!expectBody || !result.body.empty());
+  if (result.answered && args.acceptBody && !args.acceptBody(result.body)) {
+    // An answer to some other request: the connection is out of step.
+    result.answered = false;
+    if (kept && result.connection.empty()) result.connection = ConnectionKey(r);
+  }
   if (!result.answered) {
     if (kept) SpoiltConnections::Shared().Record(result.connection);
   } else if (!ClosesAfter(result.headers)) {

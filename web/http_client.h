@@ -62,6 +62,7 @@
 // ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,12 @@ struct FetchArgs {
   // none. False for no response, an error status, an encoded body, or a
   // GET answered with nothing.
   bool* answered = nullptr;
+  // When set, a complete 2xx answer whose body this returns false for is no
+  // usable answer either (`answered` false, the body still handed back), and
+  // the connection it came on is never used again: the caller saw that the
+  // answer belongs to another request (a page of another stock). Called on
+  // the exchange's thread.
+  std::function<bool(std::string_view body)> acceptBody;
 };
 
 // The four WinHTTP time-outs (name resolution, connect, send, receive) in

@@ -3,7 +3,8 @@
 //
 // Starts the real vellbrook.exe (beside this program) against a sample
 // service started elsewhere, with an application-data folder of its own
-// whose remembered choices select kind 4 ("东  财 - 主控成本"), clicks
+// whose remembered choices select kind 4 ("东  财 - 主控成本") over the
+// single data-centre answer (--services classic), clicks
 // "开 始" with the mouse messages a click sends, and waits for the run's
 // completion message: by then the list holds a row per record of the
 // data-centre document. Then it reads the process's peak resident set
@@ -150,7 +151,7 @@ class WindowProgram {
     marker_ = "vellbrook-peak-" + std::to_string(GetCurrentProcessId());
     const std::wstring path = SiblingPath(L"vellbrook.exe");
     std::wstring command = vb::ToWide(marker_) + L" --quote-host " + h + L" --page-host " + h + L" --datacenter-host " +
-                           h + L" --rest-ms 0";
+                           h + L" --rest-ms 0 --services classic";
     SetEnvironmentVariableW(L"APPDATA", appData_.c_str());
     STARTUPINFOW startup{.cb = sizeof(startup)};
     started_ = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

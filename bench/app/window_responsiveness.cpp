@@ -103,6 +103,7 @@ void RunProbed(vb::MainWindow& window, std::function<void()> tick, const char* w
 
 vb::Settings SettingsFor(const vb::SampleService& service) {
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = 0;
   return settings;

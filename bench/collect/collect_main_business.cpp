@@ -23,6 +23,7 @@ int main() {
     return 1;
   }
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = 0;
 

@@ -23,6 +23,7 @@ int main() {
     return 1;
   }
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
 
   // The parts on their own, for the breakdown.

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[3];
   const int pages = argc > 4 ? std::atoi(argv[4]) : 300;
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = argv[1];
   settings.datacenterHost = argv[2];
 

@@ -205,7 +205,7 @@ std::wstring Quoted(const std::string& text) { return L"\"" + ToWide(text) + L"\
 // Options pointing the three services at the sample service, no rests.
 std::wstring ServiceOptions(const SampleService& service) {
   const std::string host = service.Host();
-  return L" --quote-host " + ToWide(host) + L" --page-host " + ToWide(host) + L" --datacenter-host " + ToWide(host) +
+  return L" --services classic --quote-host " + ToWide(host) + L" --page-host " + ToWide(host) + L" --datacenter-host " + ToWide(host) +
          L" --rest-ms 0";
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/main_window_filter.h"
 #include "base/text.h"
+#include "collect/program_version.h"
 #include "tests/app/app_test_support.h"
 #include "ui/dialogs/blur_mask.h"
 #include "tests/ui/ui_test_support.h"
@@ -180,7 +181,7 @@ TEST(MainWindowFilter, TrayIconLivesFromInstallToDestroy) {
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId));
   EXPECT_FALSE(IconPresent(f.window, kMinimisedIconId));
   const NOTIFYICONDATAW& tray = f.filter.TrayIconRecord();
-  EXPECT_EQ(std::wstring(tray.szTip), L"Vellbrook") << "the same tip as the minimised icon's";
+  EXPECT_EQ(std::wstring(tray.szTip), ToWide(ProgramVersionText())) << "name and version, as the minimised icon's";
   EXPECT_EQ(tray.uCallbackMessage, 2258u);
   EXPECT_EQ(tray.uID, 1u);
   EXPECT_NE(tray.hIcon, nullptr) << "the window's small icon";
@@ -249,7 +250,7 @@ TEST(MainWindowFilter, MinimisingHidesToTheTrayAndAClickBringsItBack) {
   EXPECT_TRUE(IconPresent(f.window, kMinimisedIconId));
   EXPECT_TRUE(IconPresent(f.window, kTrayIconId)) << "the kit tray icon stays throughout";
   const NOTIFYICONDATAW& minimised = f.filter.MinimisedIconRecord();
-  EXPECT_EQ(std::wstring(minimised.szTip), L"Vellbrook");
+  EXPECT_EQ(std::wstring(minimised.szTip), ToWide(ProgramVersionText()));
   EXPECT_NE(minimised.hIcon, nullptr) << "the embedded 16 x 16 picture";
   ICONINFO info{};
   ASSERT_TRUE(GetIconInfo(minimised.hIcon, &info));

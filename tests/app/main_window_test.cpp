@@ -205,6 +205,7 @@ struct HookedRequests : RequestWait {
 struct WindowRun {
   explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}) : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 0;
     EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false}));

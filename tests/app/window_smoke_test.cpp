@@ -146,7 +146,7 @@ TEST(WindowProgram, ClosingDuringARunEndsTheProgramWithinTwoSeconds) {
   const std::wstring host(service.Host().begin(), service.Host().end());
   PROCESS_INFORMATION process{};
   const EndedAtScopeExit ended{process};
-  HWND window = StartProgram(L"--quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
+  HWND window = StartProgram(L"--services classic --quote-host " + host + L" --page-host " + host + L" --datacenter-host " + host,
                              process);
   ASSERT_NE(window, nullptr);
   Sleep(800);  // the fade-in
@@ -208,12 +208,14 @@ TEST(WindowProgram, ASecondStartBringsTheRunningWindowForward) {
   EXPECT_EQ(WaitForExit(first, 15000), 0u);
 }
 
-// A bad option and a request for help each show one message (the options
-// and variables) and no main window; the program ends with the message, with
-// status 2 for the bad option and 0 for help.
-TEST(WindowProgram, ABadOptionOrHelpShowsOneMessageAndEndsWithIt) {
+// A bad option, a request for help and one for the version each show one
+// message (the options and variables, or the name and version) and no main
+// window; the program ends with the message, with status 2 for the bad
+// option and 0 otherwise.
+TEST(WindowProgram, ABadOptionHelpOrVersionShowsOneMessageAndEndsWithIt) {
   ExpectOneMessageThenExit(L"--quote-host \"not a host\"", 2);
   ExpectOneMessageThenExit(L"--help", 0);
+  ExpectOneMessageThenExit(L"--version", 0);
 }
 
 }  // namespace

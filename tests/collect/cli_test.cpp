@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/controller.h"
+#include "collect/program_version.h"
 #include "base/text.h"
 #include "collect/result_table.h"
 #include "recording_display.h"
@@ -84,7 +85,7 @@ class Cli : public testing::Test {
 
   static std::vector<std::string> Collect(const std::string& kind, const std::string& out,
                                           std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"collect", "--kind", kind, "--out", out, "--rest-ms", "0",
+    std::vector<std::string> args{"collect", "--kind", kind, "--out", out, "--rest-ms", "0", "--services", "classic",
                                   "--quote-host", service_->Host(), "--page-host", service_->Host(),
                                   "--datacenter-host", service_->Host()};
     args.insert(args.end(), more.begin(), more.end());
@@ -94,6 +95,7 @@ class Cli : public testing::Test {
   // What the window's export writes for this kind after its run.
   static std::string WindowExport(int kind, int dataNumber, const test::TestFolder& folder) {
     Settings settings;
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service_->Host();
     settings.restMs = 0;
     ResultTable table;
@@ -169,6 +171,9 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
       // Pages that trickle in, one byte each 0.3 s: each ends after the one-second time-out.
       {{.stockCount = 3, .failingPageShare = 1, .pageFailure = PageFailure::TrickledHeaders, .trickleMs = 300},
        "3", "概念题材.txt", 1, "数据采集未完成：3只股票的页面获取失败，请检查网络后重试！"},
+      // The site refuses every page: the run stops after 20 of them.
+      {{.stockCount = 30, .refuseAfter = 1}, "2", "主营业务.txt", 1,
+       "网站拒绝访问（已连续20只股票的页面被拒绝），可能已限制本机访问，请稍后再试！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -182,7 +187,8 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
     }
     const auto start = std::chrono::steady_clock::now();
     const CliResult result =
-        RunCli({"collect", "--kind", c.kind, "--out", out.path(), "--rest-ms", "0", "--timeout-seconds", "1"});
+        RunCli({"collect", "--kind", c.kind, "--out", out.path(), "--rest-ms", "0", "--timeout-seconds", "1",
+                "--services", "classic"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const wchar_t* name : {L"VELLBROOK_QUOTE_HOST", L"VELLBROOK_PAGE_HOST", L"VELLBROOK_DATACENTER_HOST"}) {
       SetEnvironmentVariableW(name, nullptr);
@@ -206,7 +212,7 @@ TEST_F(Cli, MostPagesWithoutTextWriteAndExitWithFour) {
   test::TestFolder out;
   test::WriteFileBytes(out.File("主营业务.txt"), "old\r\n");
   const CliResult result = RunCli({"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--retries", "0",
-                                   "--quote-host", changed.Host(), "--page-host", changed.Host()});
+                                   "--services", "classic", "--quote-host", changed.Host(), "--page-host", changed.Host()});
   EXPECT_EQ(result.exitCode, 4u) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("主营业务数据更新完毕，但6只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！\n"),
@@ -241,6 +247,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {"collect", "--kind", "2", "--out", out.path(), "--color", "red"},
       {"collect", "--kind", "2", "--out", out.path(), "--rest-ms"},
       {"collect", "--kind", "2", "--out", out.path(), "--retries", "4"},
+      {"collect", "--kind", "2", "--out", out.path(), "--services", "new"},
   };
   for (const auto& args : cases) {
     const CliResult result = RunCli(args);
@@ -258,10 +265,13 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "VELLBROOK_QUOTE_HOST", "VELLBROOK_REST_MS", "default 5000",
                            "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
                            "Exit status", "  3  ", "--retries N", "VELLBROOK_RETRIES",
-                           "  4  "}) {
+                           "  4  ", "--services NAME", "VELLBROOK_SERVICES", "default current",
+                           "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(RunCli({"--version"}).exitCode, 0u);
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ template <class Holder>
 struct JobRun {
   explicit JobRun(SampleServiceOptions options) : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 7;
   }
@@ -408,10 +409,10 @@ TYPED_TEST_P(JobCases, EachPageLayoutGivesTheRightCells) {
     int kind;
     const char* message;
   } cases[] = {
-      {PageLayout::Design, kKindMainBusiness, "主营业务数据更新完毕！"},
-      {PageLayout::Current, kKindMainBusiness, "主营业务数据更新完毕！"},
-      {PageLayout::Current, kKindConceptTheme, "概念题材数据更新完毕！"},
-      {PageLayout::Current, kKindMainConcept, "［主营业务＋主题投资］数据更新完毕！"},
+      {PageLayout::Classic, kKindMainBusiness, "主营业务数据更新完毕！"},
+      {PageLayout::Label, kKindMainBusiness, "主营业务数据更新完毕！"},
+      {PageLayout::Label, kKindConceptTheme, "概念题材数据更新完毕！"},
+      {PageLayout::Label, kKindMainConcept, "［主营业务＋主题投资］数据更新完毕！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(c.layout) << ", kind " << c.kind);

@@ -181,6 +181,7 @@ struct CountingWait : RequestWait {
 struct ParallelRun {
   explicit ParallelRun(SampleServiceOptions options) : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
+    settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 3;
     settings.timeoutSeconds = 2;

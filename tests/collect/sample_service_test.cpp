@@ -420,7 +420,7 @@ TEST(SampleService, PagesAreGbkHtmlWhosePatternsFindTheUniverseTexts) {
 // after a plain web-address span, and breaks the line before each
 // concept's </li>; the empty layout holds none of what the jobs look for.
 TEST(SampleService, PageLayoutsMoveWhatThePatternsFind) {
-  for (const PageLayout layout : {PageLayout::Current, PageLayout::Empty}) {
+  for (const PageLayout layout : {PageLayout::Label, PageLayout::Empty}) {
     SCOPED_TRACE(static_cast<int>(layout));
     SampleService service({.stockCount = 40, .pageLayout = layout});
     ASSERT_TRUE(service.Start());

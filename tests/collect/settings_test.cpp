@@ -21,6 +21,7 @@ std::pair<std::string, std::string> TwoValidValues(std::string_view placeholder)
   if (placeholder == "T") return {"option_token", "variable_token"};
   if (placeholder == "N") return {"2", "3"};  // retries, 0 to 3
   if (placeholder == "C") return {"2", "4"};  // connections, 1 to 8
+  if (placeholder == "NAME") return {"classic", "classic"};  // services; the default is current
   return {"7", "42"};  // milliseconds and seconds
 }
 
@@ -60,10 +61,13 @@ TEST(Settings, EveryNameIsReadFromItsOptionAndItsVariable) {
     EXPECT_EQ(SettingValue(byVariable, option), fromVariable);
     EXPECT_EQ(SettingValue(byOption, option), fromOption);
     EXPECT_EQ(SettingValue(byJoinedOption, option), fromOption);
+    // The hosts and tokens left alone follow the choice of services.
+    Settings sameServices;
+    sameServices.services = byOption.services;
     for (const SettingName& other : SettingNames()) {
       if (other.option == name.option) continue;
-      EXPECT_EQ(SettingValue(byVariable, other.option), SettingValue(defaults, other.option)) << other.option;
-      EXPECT_EQ(SettingValue(byOption, other.option), SettingValue(defaults, other.option)) << other.option;
+      EXPECT_EQ(SettingValue(byVariable, other.option), SettingValue(sameServices, other.option)) << other.option;
+      EXPECT_EQ(SettingValue(byOption, other.option), SettingValue(sameServices, other.option)) << other.option;
     }
   }
 }
@@ -108,6 +112,53 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
   EXPECT_EQ(settings.connections, before.connections);
   EXPECT_EQ(settings.retries, before.retries);
+}
+
+// Each service's default host, scheme and token follow the choice of
+// services; a host given keeps its own scheme, a bare one takes the
+// choice's.
+TEST(Settings, HostsAndTokensFollowTheServices) {
+  const struct {
+    const char* services;
+    const char* host;  // given for all three, or "" for none
+    const char* quote;
+    const char* pages;
+    const char* datacentre;
+    const char* quoteToken;
+    const char* datacentreToken;
+  } cases[] = {
+      {"current", "", "https://push2.eastmoney.com", "https://basic.10jqka.com.cn",
+       "https://datacenter-web.eastmoney.com", "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"},
+      {"classic", "", "http://nufm.dfcfw.com", "http://basic.10jqka.com.cn", "http://dcfm.eastmoney.com",
+       "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97"},
+      {"current", "127.0.0.1:81", "https://127.0.0.1:81", "https://127.0.0.1:81", "https://127.0.0.1:81",
+       "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"},
+      {"classic", "mirror.example", "http://mirror.example", "http://mirror.example", "http://mirror.example",
+       "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97"},
+      {"current", "http://127.0.0.1:81", "http://127.0.0.1:81", "http://127.0.0.1:81", "http://127.0.0.1:81",
+       "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"},
+      {"classic", "HTTPS://[::1]:8443", "HTTPS://[::1]:8443", "HTTPS://[::1]:8443", "HTTPS://[::1]:8443",
+       "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.services) + " " + c.host);
+    Settings settings;
+    std::vector<std::string> args{"--services", c.services};
+    if (*c.host) args.insert(args.end(), {"--quote-host", c.host, "--page-host", c.host, "--datacenter-host", c.host});
+    ASSERT_EQ(LoadSettings(settings, args), "");
+    EXPECT_EQ(ServiceBase(settings, Service::Quote), c.quote);
+    EXPECT_EQ(ServiceBase(settings, Service::Pages), c.pages);
+    EXPECT_EQ(ServiceBase(settings, Service::DataCentre), c.datacentre);
+    EXPECT_EQ(ServiceToken(settings, Service::Quote), c.quoteToken);
+    EXPECT_EQ(ServiceToken(settings, Service::DataCentre), c.datacentreToken);
+  }
+  Settings settings;
+  EXPECT_EQ(settings.services, Services::Current);
+  for (const char* bad : {"", "Current", "new", "classic "}) EXPECT_NE(ApplySetting(settings, "--services", bad), "") << bad;
+  for (const char* bad : {"ftp://a.example", "https://", "http://a/b", "https//a"}) {
+    EXPECT_NE(ApplySetting(settings, "--page-host", bad), "") << bad;
+  }
+  EXPECT_EQ(settings.services, Services::Current);
 }
 
 TEST(Settings, EnvironmentReplacesDefaults) {

@@ -25,8 +25,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: sample-service [options]\n"
-    "Serves the quote list, the company and concept pages and the data centre\n"
-    "on 127.0.0.1 from a seeded sample universe, so Vellbrook runs offline.\n"
+    "Serves the stock list, the company and concept pages and the data centre,\n"
+    "both the older requests and today's, on 127.0.0.1 from a seeded sample\n"
+    "universe, so Vellbrook runs offline.\n"
     "Use 127.0.0.1:PORT as the host of all three services.\n"
     "\n"
     "  --port N                   port to listen on; 0 (default) picks a free one\n"
@@ -48,11 +49,17 @@ constexpr const char* kUsage =
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
     "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
     "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
-    "                               design (default)  the main business in the sixth plain span\n"
-    "                               current           the web address a plain span before it (the\n"
-    "                                                 main business the seventh, after its label),\n"
-    "                                                 a line break before each concept's </li>\n"
+    "                               classic (default) the older pages: the main business in the\n"
+    "                                                 sixth plain span, concept entries tag=\"...\"\n"
+    "                               label             today's company pages: the web address a plain\n"
+    "                                                 span before it (the main business the seventh,\n"
+    "                                                 after its label), a line break before each\n"
+    "                                                 concept's </li>\n"
+    "                               table             label, with today's concept table (gnName cells)\n"
     "                               empty             no label, no plain span, no concept entry\n"
+    "  --list-shape SHAPE         today's stock list rows: list (default) or object\n"
+    "  --refuse-after N           403 for every page from the N-th on (default 0: never)\n"
+    "  --wrong-stock SHARE        share of pages carrying another stock's page, 0 to 1\n"
     "  --list-change N            the list holds N rows more (or fewer) than the total\n"
     "  --list-change-between-passes N\n"
     "                             the list grows (N > 0) or shrinks after the first pass\n"
@@ -142,7 +149,10 @@ bool ApplyPageFailure(const std::string& value, vb::SampleServiceOptions& option
 
 bool ApplyPageLayout(const std::string& value, vb::SampleServiceOptions& options) {
   static const std::pair<const char*, vb::PageLayout> kLayouts[] = {
-      {"design", vb::PageLayout::Design}, {"current", vb::PageLayout::Current}, {"empty", vb::PageLayout::Empty}};
+      {"classic", vb::PageLayout::Classic},
+      {"label", vb::PageLayout::Label},
+      {"table", vb::PageLayout::Table},
+      {"empty", vb::PageLayout::Empty}};
   return Lookup(value, kLayouts, options.pageLayout);
 }
 
@@ -200,7 +210,22 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
   }
   if (name == "--page-failure") return ApplyPageFailure(value, options) ? "" : badValue;
   if (name == "--page-layout") {
-    return ApplyPageLayout(value, options) ? "" : badValue + " (design, current or empty)";
+    return ApplyPageLayout(value, options) ? "" : badValue + " (classic, label, table or empty)";
+  }
+  if (name == "--list-shape") {
+    if (value == "list" || value == "object") {
+      options.listShape = value == "list" ? vb::ListShape::List : vb::ListShape::Object;
+      return {};
+    }
+    return badValue + " (list or object)";
+  }
+  if (name == "--refuse-after") return number(0, 100000000, options.refuseAfter);
+  if (name == "--wrong-stock") {
+    char* end = nullptr;
+    options.wrongStockShare = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || options.wrongStockShare < 0 || options.wrongStockShare > 1)
+      return "bad share \"" + value + "\" for --wrong-stock (0 to 1)";
+    return {};
   }
   if (name == "--quote-failure") return ApplyQuoteFailure(value, options) ? "" : badValue;
   if (name == "--datacenter-failure") return ApplyDataCentreFailure(value, options) ? "" : badValue;

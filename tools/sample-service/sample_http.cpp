@@ -130,9 +130,19 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-std::string CheckDefaultHeaders(const HttpRequest& request) {
+std::string CheckDefaultHeaders(const HttpRequest& request, bool page) {
   const std::vector<std::string> hosts = request.Values("Host");
   if (hosts.size() != 1) return hosts.empty() ? "missing header Host" : "header Host sent twice";
+  const std::vector<std::string> languages = request.Values("Accept-Language");
+  if (page && languages.size() == 1 && languages[0] == "zh-CN,zh;q=0.9") {
+    const std::vector<std::string> referers = request.Values("Referer");
+    const std::vector<std::string> agents = request.Values("User-Agent");
+    if (referers.size() != 1 || referers[0] != "http://" + hosts[0] + "/")
+      return "header Referer of a browser's page request is not \"http://" + hosts[0] + "/\"";
+    if (agents.size() != 1 || !agents[0].starts_with("Mozilla/5.0 ")) return "header User-Agent is no browser's";
+    if (!request.Values("Accept-Encoding").empty()) return "header Accept-Encoding is sent, but the program sends none";
+    return {};
+  }
   struct Expected {
     const char* name;
     std::string value;

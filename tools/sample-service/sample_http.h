@@ -43,7 +43,10 @@ std::string PercentDecode(std::string_view text);
 // Referer (equal to the URL: "http://" + Host + target), Accept-Language,
 // User-Agent and Content-Type, each once with its exact value, and no
 // Accept-Encoding. Returns "" when all is right, else the first fault.
-std::string CheckDefaultHeaders(const HttpRequest& request);
+// A page request (`page`) may instead carry a browser's headers: a
+// "User-Agent" starting "Mozilla/5.0 ", "Referer" the root of the host
+// ("http://HOST/") and "Accept-Language: zh-CN,zh;q=0.9".
+std::string CheckDefaultHeaders(const HttpRequest& request, bool page = false);
 
 // Where two texts first differ, for a rejection reason:
 // "differs at byte 12: got \"...\" where \"...\" was expected".

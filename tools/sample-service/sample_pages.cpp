@@ -209,6 +209,27 @@ std::string EmptyLayoutPage(const SampleUniverse& universe, size_t i, uint32_t p
   return w.Take();
 }
 
+// Today's concept table: one row per concept, its name alone in the gnName
+// cell (white space round it, a line break in some), an explanation and a
+// leading stock beside it.
+void TableConcepts(GbkWriter& w, const SampleUniverse& universe, size_t i, Random& random) {
+  const SampleStock& stock = universe.stock(i);
+  const std::vector<std::string> concepts = universe.Concepts(i);
+  w.L("<div class=\"m_box gnbox\" id=\"concept\">\n<h2 class=\"m_title\"><span class=\"bold\">常规概念</span></h2>\n"
+      "<table class=\"gnContent\">\n<thead><tr><th>序号</th><th>概念名称</th><th>概念解析</th><th>龙头股</th></tr>"
+      "</thead>\n<tbody>\n");
+  for (size_t k = 0; k < concepts.size(); ++k) {
+    const SampleStock& leader = universe.stock(random.Below(static_cast<uint32_t>(universe.size())));
+    w.L("<tr class=\"gnItem\">\n<td>").N(static_cast<long long>(k + 1)).L("</td>\n<td class=\"gnName\" clid=\"")
+        .N(885000 + random.Between(0, 9000)).L("\">").L(k % 2 ? "\n        " : " ").T(concepts[k])
+        .L(k % 2 ? "\n      " : "  ").L("</td>\n<td class=\"gnStockList\">").L("公司").T(random.Pick(BusinessVerbs()))
+        .L("业务与").T(concepts[k]).L("相关。</td>\n<td><a href=\"/").T(leader.code).L("/\">").T(leader.name)
+        .L("</a></td>\n</tr>\n");
+  }
+  if (concepts.empty()) w.L("<tr><td colspan=\"4\">暂无数据</td></tr>\n");
+  w.L("</tbody>\n</table>\n</div>\n");
+}
+
 }  // namespace
 
 std::string QuoteRow(const SampleUniverse& universe, size_t i) {
@@ -278,7 +299,7 @@ std::string ListAnswer(const SampleUniverse& universe, int rows) {
 
 std::string CompanyPage(const SampleUniverse& universe, size_t i, PageLayout layout) {
   if (layout == PageLayout::Empty) return EmptyLayoutPage(universe, i, kCompanyFiller);
-  const bool current = layout == PageLayout::Current;
+  const bool current = layout == PageLayout::Label || layout == PageLayout::Table;
   const SampleStock& stock = universe.stock(i);
   Random random(StockSeed(universe.seed(), stock.code, kCompanyFiller));
   GbkWriter w(64 * 1024);
@@ -361,6 +382,13 @@ std::string ConceptPage(const SampleUniverse& universe, size_t i, PageLayout lay
       "<div class=\"stockname\"><span>").T(stock.code).L("</span>&nbsp;<span>").T(stock.name).L("</span></div>\n</div>\n");
   PageNav(w, stock, random);
 
+  if (layout == PageLayout::Table) {
+    TableConcepts(w, universe, i, random);
+    FinanceFiller(w, TargetSize(stock.code, universe.seed(), kConceptFiller), random);
+    PageFooter(w);
+    return w.Take();
+  }
+
   // The concept entries: up to three on one line.
   w.L("<div class=\"m_box\" id=\"gnlist\">\n<h2 class=\"m_title\"><span class=\"bold\">所属概念</span>"
       "<span class=\"gray\">（共").N(static_cast<long long>(concepts.size())).L("个）</span></h2>\n<ul class=\"gnlist\">\n");
@@ -368,7 +396,7 @@ std::string ConceptPage(const SampleUniverse& universe, size_t i, PageLayout lay
   for (size_t k = 0; k < concepts.size(); ++k) {
     w.L("<li><a href=\"/gn/detail/code/").N(300000 + static_cast<long long>(random.Below(9000)))
         .L("/\" target=\"_blank\" tag=\"").T(concepts[k]).L("\">").T(concepts[k]).L("(").N(random.Between(12, 900))
-        .L(layout == PageLayout::Current ? ")</a>\n</li>" : ")</a></li>");
+        .L(layout == PageLayout::Label ? ")</a>\n</li>" : ")</a></li>");
     w.L(k % 3 == 2 || k + 1 == concepts.size() ? "\n" : "");
   }
   w.L("</ul>\n</div>\n");
@@ -419,6 +447,47 @@ std::string DataCentreDocument(const SampleUniverse& universe, size_t maxRecords
   }
   body += "]";
   return body;
+}
+
+std::string StockListPageAnswer(const SampleUniverse& universe, size_t from, int rows, int total, bool asObject) {
+  std::string body = "{\"rc\":0,\"rt\":6,\"svr\":182481,\"lt\":1,\"full\":1,\"dlmkts\":\"\",\"data\":";
+  if (rows <= 0) return body + "null}";
+  body += "{\"total\":" + std::to_string(total) + ",\"diff\":";
+  body += asObject ? "{" : "[";
+  for (int k = 0; k < rows; ++k) {
+    const SampleStock& stock = universe.stock(from + static_cast<size_t>(k));
+    if (k > 0) body += ",";
+    if (asObject) body += "\"" + std::to_string(k) + "\":";
+    body += "{\"f12\":\"" + stock.code + "\",\"f13\":" + (stock.market == "1" ? "1" : "0") + ",\"f14\":\"" +
+            stock.name + "\"}";
+  }
+  body += asObject ? "}}}" : "]}}";
+  return body;
+}
+
+std::string CostPageAnswer(const SampleUniverse& universe, size_t from, int rows, int pages, int count) {
+  if (rows <= 0) {
+    return "{\"version\":null,\"result\":null,\"success\":false,\"message\":\"返回数据为空\",\"code\":9201}";
+  }
+  std::string body = "{\"version\":\"5f1f6f6b3a9d\",\"result\":{\"pages\":" + std::to_string(pages) + ",\"data\":[";
+  for (int k = 0; k < rows; ++k) {
+    const SampleCostRecord r = universe.Cost(from + static_cast<size_t>(k));
+    if (k > 0) body += ",";
+    body += "{\"SECURITY_CODE\":\"" + r.code + "\",\"SECURITY_NAME_ABBR\":\"" + r.name + "\",\"TOTALSCORE\":" +
+            r.totalScore + ",\"ORG_PARTICIPATE\":" + r.jgcyd + ",\"PARTICIPATE_TYPE_CN\":\"" + r.jgcydType +
+            "\",\"PRIME_COST\":" + r.zlcb + ",\"PRIME_COST_20DAYS\":" + r.zlcb20r + ",\"PRIME_COST_60DAYS\":" +
+            r.zlcb60r + "}";
+  }
+  body += "],\"count\":" + std::to_string(count) + "},\"success\":true,\"message\":\"ok\",\"code\":0}";
+  return body;
+}
+
+std::string VerificationPage() {
+  GbkWriter w(2048);
+  w.L("<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />\n"
+      "<title>安全验证</title>\n</head>\n<body>\n<div class=\"verify\"><span>请完成安全验证后继续访问</span>"
+      "</div>\n</body>\n</html>\n");
+  return w.Take();
 }
 
 }  // namespace vb::sample

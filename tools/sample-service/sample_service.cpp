@@ -31,6 +31,33 @@ const std::string kQuotePath = "//EM_Finance2014NumericApplication/JS.aspx";
 const std::string kQuoteQueryHead =
     "type=CT&cmd=C._A&sty=FCOIATA&sortType=(Code)&sortRule=1&page=1&pageSize=";
 const std::string kDataCentrePath = "/em_mutisvcexpandinterface/api/js/get";
+const std::string kStockListPath = "/api/qt/clist/get";
+const std::string kCostPagePath = "/api/data/v1/get";
+constexpr int kStockListPageSize = 100;
+constexpr int kCostPageSize = 500;
+
+std::string StockListQuery(const std::string& page, const std::string& token) {
+  return "pn=" + page + "&pz=100&po=0&np=1&ut=" + token +
+         "&fltt=2&invt=2&fid=f12&fs=m:0+t:6,m:0+t:80,m:1+t:2,m:1+t:23&fields=f12,f13,f14";
+}
+
+std::string CostPageQuery(const std::string& page, const std::string& token) {
+  return "reportName=RPT_DMSK_TS_STOCKNEW&columns=SECURITY_CODE,TOTALSCORE,ORG_PARTICIPATE,PARTICIPATE_TYPE_CN,"
+         "PRIME_COST,PRIME_COST_20DAYS,PRIME_COST_60DAYS&sortColumns=SECURITY_CODE&sortTypes=1&pageSize=500"
+         "&pageNumber=" + page + "&source=WEB&client=WEB&token=" + token;
+}
+
+// The page number of a query, "pn=3&..." or "...&pageNumber=3&...": the
+// digits after `name`, "" when there are none.
+std::string PageNumberOf(const std::string& query, const std::string& name) {
+  size_t at = query.compare(0, name.size(), name) == 0 ? 0 : query.find("&" + name);
+  if (at == std::string::npos) return {};
+  if (at > 0 || query[0] == '&') at += 1;
+  const size_t from = at + name.size();
+  size_t end = from;
+  while (end < query.size() && end < from + 6 && query[end] >= '0' && query[end] <= '9') ++end;
+  return query.substr(from, end - from);
+}
 
 std::string TotalQuery(const std::string& token) {
   return kQuoteQueryHead + "1&&js=var FypozwIg={rank:[(x)]\xEF\xBC\x8Ctotal:(tot)}&token=" + token +
@@ -42,21 +69,23 @@ std::string DataCentreQuery(const std::string& token) {
 }
 
 // The value of the token parameter of a decoded query, "" when absent.
-std::string TokenOf(const std::string& query) {
-  const size_t at = query.find("&token=");
+std::string TokenOf(const std::string& query, const std::string& name = "&token=") {
+  const size_t at = query.find(name);
   if (at == std::string::npos) return {};
-  const size_t from = at + 7;
+  const size_t from = at + name.size();
   return query.substr(from, query.find('&', from) - from);
 }
 
 // Compares a decoded query with the one expected; tells a wrong token apart
 // from any other difference.
-std::string CheckQuery(const std::string& got, const std::string& expected, const std::string& token) {
+std::string CheckQuery(const std::string& got, const std::string& expected, const std::string& token,
+                       const std::string& tokenName = "&token=") {
   if (got == expected) return {};
-  const std::string sent = TokenOf(got);
+  const std::string sent = TokenOf(got, tokenName);
   if (sent != token) {
     std::string withToken = got;
-    if (const size_t at = withToken.find("&token="); at != std::string::npos) withToken.replace(at + 7, sent.size(), token);
+    if (const size_t at = withToken.find(tokenName); at != std::string::npos)
+      withToken.replace(at + tokenName.size(), sent.size(), token);
     if (withToken == expected) return "wrong token \"" + sent + "\"";
   }
   return "query " + sample::DescribeDifference(got, expected);
@@ -150,6 +179,8 @@ struct SampleService::Impl {
   bool totalAnnounced = false;    // whether the last total request was answered with a total
   std::string announcedTotal;     // that total as text
   std::map<std::pair<std::string, bool>, int> pageFailuresSent;  // by code and concept page
+  int listPasses = 0;   // first pages of today's stock list asked for: the current pass is listPasses - 1
+  int pageRequests = 0; // valid page requests so far (for refuseAfter)
 
   std::once_flag dataCentreOnce;
   std::shared_ptr<const std::string> dataCentreBody;  // built on the first request
@@ -166,6 +197,8 @@ struct SampleService::Impl {
   Answer HandleQuote(const HttpRequest& request);
   Answer HandlePage(const std::string& code, bool conceptPage);
   Answer HandleDataCentre(const HttpRequest& request);
+  Answer HandleStockListPage(const HttpRequest& request);
+  Answer HandleCostPage(const HttpRequest& request);
   void Record(const HttpRequest* request, const Answer& answer);
 
   // The data-centre document, built once (by Start, so that a benchmark's
@@ -285,6 +318,8 @@ void SampleService::Impl::Record(const HttpRequest* request, const Answer& answe
     case SampleEndpoint::CompanyPage: ++stats.companyPages; break;
     case SampleEndpoint::ConceptPage: ++stats.conceptPages; break;
     case SampleEndpoint::DataCentre: ++stats.dataCentre; break;
+    case SampleEndpoint::StockListPage: ++stats.stockListPages; break;
+    case SampleEndpoint::CostPage: ++stats.costPages; break;
     case SampleEndpoint::Other: break;
   }
   if (answer.onPurpose) ++stats.failedOnPurpose;
@@ -305,6 +340,10 @@ Answer SampleService::Impl::Handle(const HttpRequest& request) {
   SampleEndpoint endpoint = SampleEndpoint::Other;
   if (path == kQuotePath) {
     endpoint = SampleEndpoint::QuoteList;
+  } else if (path == kStockListPath) {
+    endpoint = SampleEndpoint::StockListPage;
+  } else if (path == kCostPagePath) {
+    endpoint = SampleEndpoint::CostPage;
   } else if (path == kDataCentrePath) {
     endpoint = SampleEndpoint::DataCentre;
   } else if (!company.empty() || !conceptPage.empty()) {
@@ -315,9 +354,12 @@ Answer SampleService::Impl::Handle(const HttpRequest& request) {
   } else {
     return Reject(400, "unknown path " + path);
   }
-  if (std::string fault = sample::CheckDefaultHeaders(request); !fault.empty()) return Reject(400, fault, endpoint);
+  const bool page = endpoint == SampleEndpoint::CompanyPage || endpoint == SampleEndpoint::ConceptPage;
+  if (std::string fault = sample::CheckDefaultHeaders(request, page); !fault.empty()) return Reject(400, fault, endpoint);
   switch (endpoint) {
     case SampleEndpoint::DataCentre: return HandleDataCentre(request);
+    case SampleEndpoint::StockListPage: return HandleStockListPage(request);
+    case SampleEndpoint::CostPage: return HandleCostPage(request);
     case SampleEndpoint::CompanyPage: return HandlePage(company, false);
     case SampleEndpoint::ConceptPage: return HandlePage(conceptPage, true);
     default: return HandleQuote(request);
@@ -380,6 +422,21 @@ Answer SampleService::Impl::HandlePage(const std::string& code, bool conceptPage
                        : sample::CompanyPage(owner.universe_, k, o.pageLayout);
   };
   const char* html = "text/html; charset=gbk";
+  if (o.refuseAfter > 0) {
+    std::lock_guard lock(stateMutex);
+    if (++pageRequests >= o.refuseAfter) {
+      ++stats.refused;
+      Answer a = Ok(endpoint, html, "<html><head><title>403 Forbidden</title></head><body>Forbidden</body></html>");
+      a.status = 403;
+      a.onPurpose = true;
+      return a;
+    }
+  }
+  if (owner.IsWrongStockPage(code, conceptPage)) {
+    Answer a = Ok(endpoint, html, page((i + 1) % owner.universe_.size()));
+    a.onPurpose = true;
+    return a;
+  }
   if (!owner.IsFailingPage(code, conceptPage)) return Ok(endpoint, html, page(i));
   if (o.failingPageTimes > 0) {
     std::lock_guard lock(stateMutex);
@@ -422,6 +479,55 @@ Answer SampleService::Impl::HandleDataCentre(const HttpRequest& request) {
   return a;
 }
 
+Answer SampleService::Impl::HandleStockListPage(const HttpRequest& request) {
+  const SampleServiceOptions& o = owner.options_;
+  const std::string query = sample::PercentDecode(request.Query());
+  const std::string number = PageNumberOf(query, "pn=");
+  if (std::string fault = CheckQuery(query, StockListQuery(number, o.stockListToken), o.stockListToken, "&ut=");
+      !fault.empty() || number.empty() || number[0] == '0')
+    return Reject(400, fault.empty() ? "page number pn=" + number : fault, SampleEndpoint::StockListPage);
+  const int page = std::stoi(number);
+  std::lock_guard lock(stateMutex);
+  if (page == 1) ++listPasses;
+  const int pass = std::max(0, listPasses - 1);
+  const bool failing = o.quoteFailure != QuoteFailure::None && pass >= o.quoteFailureFromPass;
+  if (failing && (o.quoteFailure == QuoteFailure::TotalNoResponse || o.quoteFailure == QuoteFailure::ListNoResponse))
+    return Reset(SampleEndpoint::StockListPage);
+  const int listed = failing && o.quoteFailure == QuoteFailure::NoRows ? 0 : owner.ListedCount(pass);
+  const long long from = static_cast<long long>(page - 1) * kStockListPageSize;
+  const int rows = static_cast<int>(std::clamp<long long>(listed - from, 0, kStockListPageSize));
+  std::string body = sample::StockListPageAnswer(owner.universe_, static_cast<size_t>(from), rows,
+                                                 owner.AnnouncedTotal(pass), o.listShape == ListShape::Object);
+  if (failing && o.quoteFailure == QuoteFailure::NoTotal) {
+    const size_t at = body.find("\"total\":");
+    if (at != std::string::npos) body.erase(at, body.find(',', at) + 1 - at);
+  }
+  Answer a = Ok(SampleEndpoint::StockListPage, kJson, std::move(body));
+  a.onPurpose = failing;
+  return a;
+}
+
+Answer SampleService::Impl::HandleCostPage(const HttpRequest& request) {
+  const SampleServiceOptions& o = owner.options_;
+  const std::string query = sample::PercentDecode(request.Query());
+  const std::string number = PageNumberOf(query, "pageNumber=");
+  if (std::string fault = CheckQuery(query, CostPageQuery(number, o.costPageToken), o.costPageToken); !fault.empty() ||
+      number.empty() || number[0] == '0')
+    return Reject(400, fault.empty() ? "page number pageNumber=" + number : fault, SampleEndpoint::CostPage);
+  if (o.dataCentreFailure != DataCentreFailure::None) {
+    Answer a = DataCentreFailureAnswer(o.dataCentreFailure);
+    a.endpoint = SampleEndpoint::CostPage;
+    if (o.dataCentreFailure == DataCentreFailure::Empty) a.body = sample::CostPageAnswer(owner.universe_, 0, 0, 0, 0);
+    return a;
+  }
+  const int count = static_cast<int>(std::min(owner.universe_.size(), kDataCentrePageSize));
+  const int pages = (count + kCostPageSize - 1) / kCostPageSize;
+  const long long from = static_cast<long long>(std::stoi(number) - 1) * kCostPageSize;
+  const int rows = static_cast<int>(std::clamp<long long>(count - from, 0, kCostPageSize));
+  return Ok(SampleEndpoint::CostPage, kJson,
+            sample::CostPageAnswer(owner.universe_, static_cast<size_t>(from), rows, pages, count));
+}
+
 SampleService::SampleService(SampleServiceOptions options)
     : options_(std::move(options)), universe_(options_.stockCount, options_.seed), impl_(std::make_unique<Impl>(*this)) {}
 
@@ -447,6 +553,12 @@ bool SampleService::IsFailingPage(const std::string& code, bool conceptPage) con
   if (options_.failingPageShare <= 0) return false;
   sample::Random random(sample::StockSeed(options_.seed, code, conceptPage ? 201 : 202));
   return random.Unit() < options_.failingPageShare;
+}
+
+bool SampleService::IsWrongStockPage(const std::string& code, bool conceptPage) const {
+  if (options_.wrongStockShare <= 0 || universe_.size() < 2) return false;
+  sample::Random random(sample::StockSeed(options_.seed, code, conceptPage ? 203 : 204));
+  return random.Unit() < options_.wrongStockShare;
 }
 
 int SampleService::AnnouncedTotal(int pass) const {

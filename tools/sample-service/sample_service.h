@@ -2,8 +2,12 @@
 // 127.0.0.1 so that collection runs and is tested offline.
 //
 // One HTTP/1.1 server (keep-alive, Content-Length, one thread per
-// connection, on the server core of loopback_core.h) answers all three on
-// one port:
+// connection, on the server core of loopback_core.h) answers both the older
+// and today's requests of all three on one port:
+//   - today's stock list "/api/qt/clist/get?pn=P&pz=100...", JSON pages of
+//     100 rows (`diff` a list, or an object with ListShape::Object);
+//   - today's data centre "/api/data/v1/get?reportName=RPT_DMSK_TS_STOCKNEW...",
+//     JSON pages of 500 records;
 //   - the quote list  "//EM_Finance2014NumericApplication/JS.aspx?..."
 //     (the total request with pageSize=1 and the js template, then the list
 //     request with pageSize=<total>), UTF-8;
@@ -16,7 +20,9 @@
 //
 // Every request is checked against what the program must send: method GET,
 // the exact path and query (percent-encoding decoded before comparing), the
-// tokens, and the five default headers with a Referer equal to the URL. A
+// tokens, and the five default headers with a Referer equal to the URL (a
+// page request may instead carry a browser's User-Agent, the site's root as
+// Referer and "Accept-Language: zh-CN,zh;q=0.9"). A
 // request that differs gets 400 with the reason as the body, and the reason
 // is kept in the rejection list so a test can show it.
 //
@@ -70,6 +76,14 @@ enum class DataCentreFailure {
 
 inline constexpr const char* kSampleQuoteToken = "e1a94f3b8d27c06e5b9a1f48d3c72e0b";
 inline constexpr const char* kSampleDataCentreToken = "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97";
+inline constexpr const char* kSampleStockListToken = "bd1d9ddb04089700cf9c27f6f7426281";
+inline constexpr const char* kSampleCostPageToken = "894050c76af8597a853f5b408b759f5d";
+
+// How today's stock list writes its rows.
+enum class ListShape {
+  List,    // "diff":[{...},...]
+  Object,  // "diff":{"0":{...},"1":{...},...}
+};
 
 struct SampleServiceOptions {
   int stockCount = 5000;  // stocks in the universe (both markets, code order)
@@ -88,7 +102,15 @@ struct SampleServiceOptions {
   // A failing page fails this many times and then answers; 0: always.
   int failingPageTimes = 0;
 
-  PageLayout pageLayout = PageLayout::Design;  // how the pages are laid out
+  PageLayout pageLayout = PageLayout::Classic;  // how the pages are laid out
+  ListShape listShape = ListShape::List;         // today's stock list
+
+  // Every page request from the N-th (1-based, counted over both page
+  // kinds) on is answered 403; 0: none.
+  int refuseAfter = 0;
+  // A share of pages (0 to 1, picked from the seed like failing pages)
+  // carry the next stock's page, its title included, in place of their own.
+  double wrongStockShare = 0;
 
   // The list changes between the two quote-list requests: the list answer
   // carries this many rows more (positive) or fewer (negative) than the
@@ -113,9 +135,11 @@ struct SampleServiceOptions {
 
   std::string quoteToken = kSampleQuoteToken;
   std::string dataCentreToken = kSampleDataCentreToken;
+  std::string stockListToken = kSampleStockListToken;  // today's list (its ut parameter)
+  std::string costPageToken = kSampleCostPageToken;    // today's data centre
 };
 
-enum class SampleEndpoint { QuoteTotal, QuoteList, CompanyPage, ConceptPage, DataCentre, Other };
+enum class SampleEndpoint { QuoteTotal, QuoteList, CompanyPage, ConceptPage, DataCentre, StockListPage, CostPage, Other };
 
 // One answered (or dropped) request.
 struct SampleRequestRecord {
@@ -134,6 +158,9 @@ struct SampleServiceStats {
   int64_t companyPages = 0;    // valid company-page requests
   int64_t conceptPages = 0;    // valid concept-page requests
   int64_t dataCentre = 0;      // valid data-centre requests
+  int64_t stockListPages = 0;  // valid requests of today's stock list
+  int64_t costPages = 0;       // valid requests of today's data centre
+  int64_t refused = 0;         // pages answered 403 (refuseAfter)
   int64_t failedOnPurpose = 0; // answers replaced by a configured failure
   int64_t rejected = 0;        // answered 400/404/405
   std::vector<std::string> rejections;  // reasons, in order (the first 1,000)
@@ -161,6 +188,8 @@ class SampleService {
   // True when the page of this code fails on purpose. `conceptPage` picks the
   // concept page, else the company page.
   bool IsFailingPage(const std::string& code, bool conceptPage) const;
+  // True when the page of this code carries another stock's (wrongStockShare).
+  bool IsWrongStockPage(const std::string& code, bool conceptPage) const;
 
   // How many stocks the total request of `pass` (0-based) announces, and how
   // many rows its list request returns: the first that many of the universe

@@ -1,10 +1,10 @@
 // window-shot: pictures of the real main window, for the README and for
 // looking at the window without a screen.
 //
-//   window-shot.exe --out DIR [--stocks N] [--kind K] [--page-layout design|current|empty]
+//   window-shot.exe --out DIR [--stocks N] [--kind K] [--page-layout classic|label|table|empty]
 //
 // Starts the sample service in-process with N stocks (default 300, pages
-// in the given layout, default design), opens the main window against it,
+// in the given layout, default classic), opens the main window against it,
 // and saves four PNG files into DIR: idle.png after start-up, running.png
 // half-way through a run of kind K (default 2) started through the
 // window's own start handler, message.png of the run's closing message,
@@ -84,6 +84,7 @@ void Pump(DWORD ms) {
 // The settings of a window against the sample service.
 vb::Settings SettingsFor(const vb::SampleService& service, int restMs) {
   vb::Settings settings;
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = restMs;
   return settings;
@@ -192,7 +193,7 @@ int RunShots() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int stocks = 300, kind = 2;
-  vb::PageLayout layout = vb::PageLayout::Design;
+  vb::PageLayout layout = vb::PageLayout::Classic;
   bool runShots = false;
   for (int i = 1; i < __argc; ++i) {
     if (std::wstring(__wargv[i]) == L"--run-shots") runShots = true;
@@ -203,7 +204,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     else if (option == L"--out") g_folder = vb::ToAnsi(__wargv[i + 1]);
     else if (option == L"--stocks") stocks = _wtoi(__wargv[i + 1]);
     else if (option == L"--kind") kind = _wtoi(__wargv[i + 1]);
-    else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"current")) layout = vb::PageLayout::Current;
+    else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"label")) layout = vb::PageLayout::Label;
+    else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"table")) layout = vb::PageLayout::Table;
     else if (option == L"--page-layout" && __wargv[i + 1] == std::wstring(L"empty")) layout = vb::PageLayout::Empty;
   }
   if (g_folder.empty() || stocks < 2 || kind < 1 || kind > 4) return 2;
