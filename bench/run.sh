@@ -195,8 +195,11 @@ kind2_lines=$( [[ -f $work/kind2/主营业务.txt ]] && wc -l <"$work/kind2/主�
 # The services of today's sites (paged: the stock list in pages of 100, the
 # data centre in pages of 500), when the console twin knows them: each
 # paged run beside the same run over the older single answers.
+# The console twin's options, read whole first (grep -q would end the
+# pipe early, which pipefail takes for a failure).
+twin_help=$("$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | tr -d '\r' || true)
 paged="no --services"
-if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | tr -d '\r' | grep -q -- "--services"; then
+if [[ $twin_help == *--services* ]]; then
   paged="compared"
   echo "running the paged services against the single answers ($rounds pairs) ..."
   mkdir -p "$work/paged" "$work/single"
@@ -213,7 +216,7 @@ if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | tr -d '\r' | grep -q -- 
 fi
 
 connections_same="not run"
-if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | grep -q -- "--connections"; then
+if [[ $twin_help == *--connections* ]]; then
   echo "running kind 2 with 1 and 4 connections at 20 ms a page, default rests ($connection_rounds pairs) ..."
   mkdir -p "$work/c1" "$work/c4"
   for pair in $(seq 1 "$connection_rounds"); do
