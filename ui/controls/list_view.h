@@ -204,7 +204,9 @@ class DuiListView : public DuiControl {
   void ClearRows();
   void SetCellText(int row, std::optional<int> column, std::string_view text, bool redraw = true);
   std::string CellText(int row, std::optional<int> column = {}) const;
-  const std::string* CellTextRef(int row, int column) const;  // null for an invalid cell
+  // Null for an invalid cell; with a cell source, the text read into a cell
+  // that the next read reuses.
+  const std::string* CellTextRef(int row, int column) const;
   void SetRowValue(int row, int value);
   int RowValue(int row) const;
   void SetRowColour(int row, Argb colour, bool redraw = true);
