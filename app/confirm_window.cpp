@@ -3,6 +3,7 @@
 #include "app/main_window_layout.h"
 #include "assets/resource_ids.h"
 #include "base/text.h"
+#include "ui/display_scale.h"
 #include "ui/drawing.h"
 #include "ui/host/popup.h"
 #include "ui/kit.h"
@@ -15,14 +16,17 @@ constexpr int kWidth = kConfirmWidth, kHeight = kConfirmHeight;
 // button focused by Tab.
 constexpr Colour kCaption = 0x202020;
 
-// Centred over the owner's window and kept on its work area.
+// Centred over the owner's window and kept on its work area, at the size
+// the window takes on the owner's display.
 POINT CentredOver(HWND owner) {
   RECT r{};
   if (!owner || !GetWindowRect(owner, &r) || IsIconic(owner)) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
   }
-  const POINT centred{r.left + (r.right - r.left - kWidth) / 2, r.top + (r.bottom - r.top - kHeight) / 2};
-  return PlaceWithinWorkArea(centred, kWidth, kHeight);
+  const DisplayScale scale = owner ? ScaleOfWindow(owner) : SystemScale();
+  const int w = scale.Pixels(float(kWidth)), h = scale.Pixels(float(kHeight));
+  const POINT centred{r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - h) / 2};
+  return PlaceWithinWorkArea(centred, w, h);
 }
 // The skin colour: it replaces the picture's mean colour, so the buttons'
 // faces are tinted almost black, as the rest of the kit tints its buttons
@@ -34,6 +38,7 @@ constexpr Colour kSkinColour = RGB(1, 0, 0);
 ConfirmWindow::~ConfirmWindow() {
   onConfirmed_ = nullptr;
   onClosed_ = nullptr;
+  onGone_ = nullptr;
   if (IsOpen()) DestroyWindow(window_);
 }
 
@@ -46,8 +51,7 @@ std::string QuestionLines(std::string_view question) {
 
 HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
   if (IsOpen()) {
-    question_.Text(QuestionLines(question));
-    SetWindowTextW(window_, ToWide(question).c_str());
+    SetQuestion(question);
     // A second close attempt of the main window: show the open one, do not
     // stack another.
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -87,6 +91,9 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
                            .height = float(cancel.bottom - cancel.top), .caption = kConfirmCancel, .textColour = text});
   cancel_.SetEventHandler(kEventClicked, [this](DuiControl*, DuiControl*, int, WPARAM, LPARAM) { Close(); });
 
+  // Enter keeps the program; the mark shows where the focus is.
+  host_.SetFocusControl(&cancel_, true);
+
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   host_.ShowAnimated(kShowGrow);
   host_.SetCloseAnimation(kCloseSwell);
@@ -96,6 +103,16 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
 
 void ConfirmWindow::Close() {
   if (IsOpen()) PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void ConfirmWindow::Destroy() {
+  if (IsOpen()) DestroyWindow(window_);
+}
+
+void ConfirmWindow::SetQuestion(std::string_view question) {
+  if (!IsOpen()) return;
+  question_.Text(QuestionLines(question));
+  SetWindowTextW(window_, ToWide(question).c_str());
 }
 
 void ConfirmWindow::NotifyClosed() {
@@ -112,13 +129,28 @@ LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
       }
       break;
+    case WM_CHAR:
+      // The letters of 是(&Y) and 否(&N), without Alt.
+      if (closedNotified_) break;
+      if (wParam == 'y' || wParam == 'Y') {
+        if (onConfirmed_) onConfirmed_();
+        return 0;
+      }
+      if (wParam == 'n' || wParam == 'N') {
+        Close();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The dimming goes as the window starts its close animation.
       NotifyClosed();
       break;
     case WM_DESTROY:
       NotifyClosed();
-      if (window == window_) window_ = nullptr;
+      if (window == window_) {
+        window_ = nullptr;
+        if (onGone_) onGone_();
+      }
       break;
   }
   return -1;

@@ -12,11 +12,14 @@
 // they stay crisp and can be read back; the window's text, which no title
 // bar shows, is the question too, for screen readers. "确 定" calls the confirmed
 // handler (the program ends); "取 消", Escape and the close button close
-// the window with its close animation. However the window goes (any of
+// the window with its close animation. It opens with "取 消" focused and
+// marked, so Enter keeps the program; Y answers "确 定" and N "取 消", as
+// the letters of a message box's 是(&Y) and 否(&N) do. However the window goes (any of
 // those, or destroyed with its owner), the closed handler runs exactly
 // once, as soon as it starts to close: the main window uses it to take
 // its dimming away, so a closed confirmation never leaves the main window
-// dimmed and deaf to clicks.
+// dimmed and deaf to clicks; the gone handler runs when its window is
+// destroyed (its close animation over, or cut short by `Destroy`).
 //
 // The main window's message filter (app/main_window_filter.h) opens it on
 // WM_CLOSE; opening it while it is open brings the open one to the front.
@@ -59,6 +62,8 @@ class ConfirmWindow {
   void SetConfirmedHandler(std::function<void()> f) { onConfirmed_ = std::move(f); }
   // The window has begun to close (or was destroyed); once per opening.
   void SetClosedHandler(std::function<void()> f) { onClosed_ = std::move(f); }
+  // The window is destroyed; once per opening, after the closed handler.
+  void SetGoneHandler(std::function<void()> f) { onGone_ = std::move(f); }
 
   // Opens the window centred over `owner` with its grow-from-centre
   // animation, asking `question` (UTF-8), or, when it is open already,
@@ -67,7 +72,13 @@ class ConfirmWindow {
   HWND Open(HWND owner, std::string_view question = kConfirmQuestion);
   // Closes it as "取 消" does (with the close animation); nothing when closed.
   void Close();
+  // Takes the window down at once, also during its close animation.
+  void Destroy();
+  // Shows another question in the open window.
+  void SetQuestion(std::string_view question);
   bool IsOpen() const { return window_ && IsWindow(window_); }
+  // Open, and its close has begun (its close animation runs).
+  bool Closing() const { return IsOpen() && closedNotified_; }
   HWND Window() const { return IsOpen() ? window_ : nullptr; }
 
   // The parts, for tests and the screen reader's view of the texts.
@@ -86,7 +97,7 @@ class ConfirmWindow {
   DuiHostWindow host_;
   DuiLabel heading_, question_;
   DuiButton ok_, cancel_;
-  std::function<void()> onConfirmed_, onClosed_;
+  std::function<void()> onConfirmed_, onClosed_, onGone_;
 };
 
 }  // namespace vb

@@ -5,6 +5,7 @@
 #include "app/skin_colours.h"
 #include "app/window_messages.h"
 #include "ui/drawing.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "collect/run_frame.h"
 #include "ui/controls/system_button.h"
@@ -28,7 +29,14 @@ constexpr double kRunFrameShare = 0.05;
 constexpr ULONGLONG kDispatchMs = 10;
 
 constexpr char kHintText[] = "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义";
-constexpr char kFormatText[] = "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ";
+// The line a kind writes with data number 1, under the notes: kind 1
+// always carries its 2 or 3, kind 3 a list of concepts, kind 4 its cost text.
+constexpr const char* kFormatTexts[] = {
+    "           设置数据号[1],输出格式 0|000001|3|MSCI概念,|0.000 ",
+    "           设置数据号[1],输出格式 0|000001|商业银行业务|0.000 ",
+    "           设置数据号[1],输出格式 0|000001|MSCI概念,|0.000 ",
+    "           设置数据号[1],输出格式 0|000001|行业内:60分, 机构参与度为:35.2%…|0.000 ",
+};
 constexpr char kIdleCaption[] = "开 始";
 constexpr char kExportCaption[] = "导 出";
 
@@ -53,6 +61,11 @@ UniqueBitmap RowPicture() {
 }
 
 }  // namespace
+
+std::string FormatHint(int kind) {
+  if (kind < 1 || kind > int(std::size(kFormatTexts))) return {};
+  return kFormatTexts[kind - 1];
+}
 
 std::vector<HWND> OwnedWindows(HWND owner) {
   struct Search {
@@ -99,13 +112,14 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   SetTitleButtonTips();
   trayAndClose.Install(host, {.endProgram = [this] { return PrepareEnd(); },
                               .restoreDefaultSkin = [this] { RestoreDefaultSkin(); },
-                              .runActive = [this] { return Running(); },
+                              .runActive = [this] { return Running() && !endedRun_; },
                               .quitOnDestroy = args.quitOnDestroy,
                               .chooseConnections = [this](int connections) {
                                 connections_ = connections;
                                 RememberChoices();
                               },
-                              .openExportFolder = [this] { OpenExportFolder(); }});
+                              .openExportFolder = [this] { OpenExportFolder(); },
+                              .confirmationGone = [this] { ShowWaitingEnd(); }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -142,7 +156,9 @@ bool MainWindow::CreateFrame() {
 POINT MainWindow::FirstPlace() const {
   POINT place{kMainLayout.left, kMainLayout.top};
   if (remembered_.windowPosition) place = {remembered_.windowPosition->left, remembered_.windowPosition->top};
-  return PlaceWithinWorkArea(place, kMainLayout.width, kMainLayout.height);
+  // The window takes the system's scale when its host is attached.
+  const DisplayScale scale = SystemScale();
+  return PlaceWithinWorkArea(place, scale.Pixels(float(kMainLayout.width)), scale.Pixels(float(kMainLayout.height)));
 }
 
 void MainWindow::CreateSelectors() {
@@ -225,7 +241,7 @@ void MainWindow::CreateButtonsAndNotes() {
   hintLabel.VerticalAlignment(1);
   const LayoutPlace& format = kMainLayout.formatLabel;
   formatLabel.Create(window_, {.x = format.x, .y = format.y, .width = format.width, .height = format.height,
-                               .text = kFormatText, .textColour = colours.notes});
+                               .text = FormatHint(kKindMainConcept), .textColour = colours.notes});
 }
 
 // The progress texts over the bar, the list under everything.
@@ -292,11 +308,13 @@ void MainWindow::OnStartClicked() {
   if (connections_ > 0) runSettings_.connections = connections_;
   const std::optional<RunRequest> request = controller_.StartRun();  // none during a run or an export
   if (!request) return;
+  LockSelectors(true);
   channel_.Open(window_, *request);
   host.frameShare = kRunFrameShare;
   const bool started = job_.Start([this, request = *request] { channel_.End(controller_.RunJob(request, channel_)); });
   if (!started) {
     host.frameShare = 1.0;
+    LockSelectors(false);
     ++handlers_;
     controller_.EndRun(ThrownRun("无法启动采集线程"));
     --handlers_;
@@ -306,15 +324,31 @@ void MainWindow::OnStartClicked() {
 void MainWindow::OnJobEnded() {
   if (!window_) return;
   ShowRunNow();
-  const std::optional<RunOutcome> outcome = channel_.TakeEnd();
-  if (!outcome) return;
-  job_.Join();  // it has handed over its last word: it is returning
-  host.frameShare = 1.0;
-  resultList.Redraw();  // once after the last record
+  if (!endedRun_) {
+    std::optional<RunOutcome> outcome = channel_.TakeEnd();
+    if (!outcome) return;
+    job_.Join();  // it has handed over its last word: it is returning
+    host.frameShare = 1.0;
+    resultList.Redraw();  // once after the last record
+    LockSelectors(false);
+    endedRun_ = std::move(outcome);
+    // An open quit question no longer speaks of a run.
+    trayAndClose.RunEnded();
+  }
+  // One box at a time: the run's message waits until the open one has
+  // gone (its handler posts kMsgJobEnded again).
+  if (BoxOpen()) return;
+  const RunOutcome outcome = *std::exchange(endedRun_, std::nullopt);
   ++handlers_;
-  controller_.EndRun(*outcome);  // shows the message
+  controller_.EndRun(outcome);  // shows the message
   --handlers_;
   if (closing_) trayAndClose.EndProgram();
+}
+
+bool MainWindow::BoxOpen() const { return handlers_ > 0 || trayAndClose.ConfirmationOpen(); }
+
+void MainWindow::ShowWaitingEnd() {
+  if (endedRun_ && window_) PostMessageW(window_, kMsgJobEnded, 0, 0);
 }
 
 void MainWindow::OnExportClicked() {
@@ -322,6 +356,7 @@ void MainWindow::OnExportClicked() {
   ++handlers_;
   controller_.ExportResults();
   --handlers_;
+  ShowWaitingEnd();
   if (controller_.LastExport().result == ExportResult::Written) {
     exportedBefore_ = true;
     trayAndClose.EnableOpenFolder(true);
@@ -330,7 +365,19 @@ void MainWindow::OnExportClicked() {
   if (closing_) trayAndClose.EndProgram();
 }
 
-void MainWindow::OnKindChanged(int kind) { controller_.OnKindChanged(kind); }
+void MainWindow::OnKindChanged(int kind) {
+  controller_.OnKindChanged(kind);
+  formatLabel.Text(FormatHint(kind));
+}
+
+void MainWindow::LockSelectors(bool locked) {
+  kindSelector.Disabled(locked ? 1 : 0);
+  if (locked) {
+    dataNumberSelector.Disabled(1);
+  } else {
+    controller_.OnKindChanged(SelectedKind());  // the data number for kinds 2 to 4
+  }
+}
 
 void MainWindow::OnTitleButtonClicked(DuiControl* control) {
   if (!control || control->type != kTypeSystemButton) return;
@@ -424,7 +471,7 @@ void MainWindow::RememberChoices(bool exported) {
 
 void MainWindow::SelectKind(int kind) {
   kindSelector.CurrentIndex(kind);
-  controller_.OnKindChanged(kindSelector.CurrentIndex());
+  OnKindChanged(kindSelector.CurrentIndex());
 }
 
 void MainWindow::SelectDataNumber(int dataNumber) { dataNumberSelector.CurrentIndex(dataNumber); }
@@ -506,7 +553,11 @@ std::string MainWindow::ChooseExportFolder() {
                               .title = kFolderPickerTitle,
                               .startFolder = exportFolder_,
                               .name = exportedBefore_ ? exportFolder_ : std::string()};
-  return pickFolder ? pickFolder(args) : PickFolder(args);
+  std::string folder = pickFolder ? pickFolder(args) : PickFolder(args);
+  // Only a folder that is there was chosen: a picker closed with Cancel
+  // after it refused a typed path may still hand that path back.
+  if (!folder.empty() && !FolderExists(folder)) folder.clear();
+  return folder;
 }
 
 void MainWindow::SetExportPath(std::string_view path) {

@@ -80,6 +80,10 @@ inline constexpr TitleButtonTip kTitleButtonTips[] = {
 // message box or folder picker of the main window.
 std::vector<HWND> OwnedWindows(HWND owner);
 
+// The output format the notes show for a kind (1 to 4): the line it
+// writes with data number 1; empty for any other value.
+std::string FormatHint(int kind);
+
 // The icon of a message: the warning for a failure or a warning ("…失败…",
 // "…未完成…", "…出错…", "…未找到…"), the information icon otherwise.
 int NoticeIcon(std::string_view message);
@@ -115,7 +119,7 @@ class MainWindow final : public RunDisplay {
   // --- handlers, as the controls call them ---
   void OnStartClicked();                   // "开 始": starts the selected kind's job; returns at once
   void OnExportClicked();                  // "导 出": exports the rows
-  void OnKindChanged(int kind);            // the kind selector moved
+  void OnKindChanged(int kind);            // the kind selector moved: data number, format hint
   void OnTitleButtonClicked(DuiControl* control);  // skin colour, settings
   // Ends the program: a run is cancelled at once, and the window goes from
   // the message loop (kEndProgramMessage), after an export or the run's
@@ -141,6 +145,8 @@ class MainWindow final : public RunDisplay {
   ResultTable& Table() { return rows_; }
   // A run was started and its end not yet taken (and shown).
   bool Running() const { return controller_.IsRunning(); }
+  // The run's job has ended and its message waits for the open box to go.
+  bool RunEndWaiting() const { return endedRun_.has_value(); }
   // A job runs on its thread (it may still be inside its last request
   // after a close ended the run for the window).
   bool JobRunning() const { return job_.Running(); }
@@ -205,10 +211,20 @@ class MainWindow final : public RunDisplay {
   void CreateButtonsAndNotes();    // export path, "开 始", "导 出", the notes
   void StackControls();            // z-order
   void ApplyRememberedChoices();   // kind, data number, folder, skin
+  // The kind and data-number selectors are disabled from a run's start to
+  // its end (what they choose applies to the next run).
+  void LockSelectors(bool locked);
 
   LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // kMsgJobEnded: the job has handed over its outcome.
+  // kMsgJobEnded: the job has handed over its outcome. The window takes
+  // the run's end at once (idle selectors, the quit question without the
+  // run) and shows its message once no other box is open.
   void OnJobEnded();
+  // A box of the window is open: an export's question, picker or message,
+  // a run's message, the quit question.
+  bool BoxOpen() const;
+  // A box has gone: the waiting run's message comes next.
+  void ShowWaitingEnd();
   // The end hook of kEndProgramMessage: stops the run and closes what the
   // window owns; false while a handler that waits for the user or writes
   // runs (it posts the end again when it returns).
@@ -243,6 +259,7 @@ class MainWindow final : public RunDisplay {
   std::optional<WindowPosition> windowPosition_;  // screen pixels; where the window was last seen
   bool closing_ = false;    // the program is ending
   int handlers_ = 0;        // handlers running that wait for the user or write (export, the run's message)
+  std::optional<RunOutcome> endedRun_;  // taken from the job; its message waits for the open box
   uint32_t randomState_ = 1;  // skin colours; seeded from the clock
   ULONGLONG dispatchedAt_ = 0;  // GetTickCount64 when ProcessPendingMessages last dispatched
   JobThread job_;  // last: it goes first, waiting for a job that still uses the rest

@@ -52,6 +52,9 @@ MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
 MainWindowFilter::MainWindowFilter() {
   confirm_.SetConfirmedHandler([this] { EndProgram(); });
   confirm_.SetClosedHandler([this] { Undim(); });
+  confirm_.SetGoneHandler([this] {
+    if (hooks_.confirmationGone) hooks_.confirmationGone();
+  });
 }
 
 MainWindowFilter::~MainWindowFilter() = default;  // the icons leave the notification area with their objects
@@ -59,8 +62,14 @@ MainWindowFilter::~MainWindowFilter() = default;  // the icons leave the notific
 void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
   hooks_ = std::move(hooks);
+  // On a scaled display both icons come from the icon file at their size
+  // there, so they are not stretched.
+  if (!host.scale.Identity()) {
+    if (!trayPicture_) trayPicture_ = IconForScale(VB_IDI_PROGRAM, host.scale);
+    if (!minimisedPicture_) minimisedPicture_ = IconForScale(VB_IDI_PROGRAM, host.scale);
+  }
   if (!minimisedPicture_) minimisedPicture_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
-  trayIcon_.Add(main_, nullptr, ProgramVersionText());
+  trayIcon_.Add(main_, trayPicture_ ? trayPicture_.get() : nullptr, ProgramVersionText());
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);
@@ -153,6 +162,9 @@ void MainWindowFilter::Run(MainWindowAction action) {
 
 void MainWindowFilter::ConfirmClose() {
   const char* question = hooks_.runActive && hooks_.runActive() ? kConfirmRunQuestion : kConfirmQuestion;
+  // A close during the last confirmation's close animation asks again:
+  // that animation is cut short and a new confirmation opens.
+  if (confirm_.Closing()) confirm_.Destroy();
   if (confirm_.IsOpen()) {
     confirm_.Open(main_, question);  // brings it to the front; the window is dimmed already
     return;
@@ -160,6 +172,10 @@ void MainWindowFilter::ConfirmClose() {
   mask_ = DimWindow(main_, {.colour = 0, .alpha = 150});
   // Without a confirmation the dimming would only lock the window.
   if (!confirm_.Open(main_, question)) Undim();
+}
+
+void MainWindowFilter::RunEnded() {
+  if (confirm_.IsOpen() && !confirm_.Closing()) confirm_.SetQuestion(kConfirmQuestion);
 }
 
 void MainWindowFilter::AskToEnd() {

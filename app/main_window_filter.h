@@ -117,6 +117,8 @@ struct MainWindowHooks {
   std::function<void(int)> chooseConnections;
   // The routine of "打开导出文件夹"; empty: the menu has no such item.
   std::function<void()> openExportFolder;
+  // The confirmation's window is gone (after its close animation).
+  std::function<void()> confirmationGone;
 };
 
 class MainWindowFilter {
@@ -145,6 +147,10 @@ class MainWindowFilter {
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
+  // The confirmation's window exists (also while it closes).
+  bool ConfirmationOpen() const { return confirm_.IsOpen(); }
+  // The run has ended: an open confirmation asks the idle question.
+  void RunEnded();
   DuiPopupMenu& TrayMenu() { return trayMenu_; }
   // Enables or disables "打开导出文件夹" (disabled at first).
   void EnableOpenFolder(bool enabled);
@@ -170,7 +176,8 @@ class MainWindowFilter {
   DuiPopupMenu trayMenu_;
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
-  UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG
+  UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG (the icon file's at other scales)
+  UniqueIcon trayPicture_;          // owned: the program icon at the scale; null at 96 dpi (the window's own)
   DuiTrayIcon minimisedIcon_;      // "Vellbrook 0.1.0", while minimised; also adds itself again
 };
 

@@ -31,8 +31,11 @@ class ConsoleDisplay final : public RunDisplay {
   void SetCountText(std::string_view text) override { countText_ = text; }
   void SetPercentText(std::string_view text) override;
   void ShowInfo(std::string_view message) override {}
-  // Nothing is asked: the caller exports only completed runs.
-  bool Ask(std::string_view question) override { return false; }
+  // The caller exports only completed runs, with the selectors they were
+  // collected with, so the one question such a run can bring is the one
+  // after the layout warning, and the console twin's answer to that is
+  // its exit status 4: the file is written.
+  bool Ask(std::string_view question) override { return true; }
   void ProcessPendingMessages() override {}
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override { return folder_; }

@@ -76,6 +76,7 @@ void CollectionController::EndRun(const RunOutcome& outcome) {
   collected_.result = outcome.result;
   collected_.expected = outcome.expected;
   collected_.missing = outcome.missing;
+  collected_.textless = outcome.textless;
   // The run lasts until its message is closed: a start meanwhile is ignored.
   if (outcome.result != RunResult::Cancelled && !outcome.message.empty()) display_.ShowInfo(outcome.message);
   running_ = false;

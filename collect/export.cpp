@@ -80,6 +80,8 @@ std::vector<std::string> ExportQuestions(const CollectedRun& run, int rows, int 
   } else if (run.result != RunResult::Completed) {
     questions.push_back("本次采集未完成（" + std::to_string(run.expected) + "只中" + std::to_string(run.missing) +
                         "只缺失），导出将覆盖原文件，仍要导出吗？");
+  } else if (run.textless > 0) {
+    questions.push_back("本次采集有" + std::to_string(run.textless) + "只股票未取得内容，导出将覆盖原文件，仍要导出吗？");
   }
   // Kind 1 writes its own data numbers, so under kind 1 the data number
   // changes nothing.
@@ -125,8 +127,10 @@ void AppendExportLine(std::string& line, const ResultRowView& row, int kind, int
   line += row[kColumnCode - 1];
   line += '|';
   if (withDataNumber) {
+    // Kinds 2 to 4 write the number selected now on every line, whatever
+    // the rows were collected with; kind 1 keeps its own 2 and 3.
     const std::string_view cell = row[kColumnDataNumber - 1];
-    if (cell == kNoDataNumber) {
+    if (kind != 1 || cell == kNoDataNumber) {
       line += std::to_string(dataNumber);
     } else {
       line += cell;

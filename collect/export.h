@@ -16,12 +16,14 @@
 //
 // Before it writes, the export asks (RunDisplay::Ask, 是 or 否) when the
 // rows are not what the user would expect in the file: a run still going,
-// a run that failed or did not complete, or a kind or data number selected
+// a run that failed or did not complete, a run whose pages mostly gave no
+// text (the layout warning), or a kind or data number selected
 // now that differs from the one the rows were collected with
 // (`CollectedRun`, kept by the controller). Any 否 writes nothing and keeps
-// the old file. A data-number cell holding "空值" (collected with data
-// number 1) is never written as a data number: a line that carries one
-// takes the selected number instead.
+// the old file. The data number of a line of kinds 2 to 4 is always the
+// one selected now (after a question about another data number, 是 means
+// that number); kind 1 writes the 2 and 3 of its rows, and the selected
+// number for a row collected with data number 1 ("空值").
 #pragma once
 
 #include <string>
@@ -47,6 +49,7 @@ struct CollectedRun {
   RunResult result = RunResult::Completed;  // how it ended, once it has
   int expected = 0;  // records the run expected (the count label's total); 0 while not known
   int missing = 0;   // records of the ended run without usable data or never reached
+  int textless = 0;  // stocks whose pages gave no text, when the run ended with the layout warning
 };
 
 // "主营概念", "主营业务", "概念题材", "主控成本" for kinds 1 to 4; empty
@@ -55,7 +58,8 @@ std::string_view KindName(int kind);
 
 // The questions to ask before writing `rows` rows collected as `run` with
 // kind `kind` and data number `dataNumber` selected now, in order: the
-// run's state (still going, or ended failed or incomplete), then a
+// run's state (still going, ended failed or incomplete, or completed with
+// the layout warning), then a
 // selector that differs from the collection. Empty: write without asking.
 std::vector<std::string> ExportQuestions(const CollectedRun& run, int rows, int kind, int dataNumber);
 

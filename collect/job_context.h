@@ -104,6 +104,8 @@ struct RunOutcome {
   // Completed, but more than half of the answered pages of one kind gave
   // no text: the site's layout may have changed (the message says so).
   bool layoutWarning = false;
+  // The stocks whose pages gave no text, when the layout warning applies.
+  int textless = 0;
   // What the run got, in records (the count label's scale): expected, and
   // without usable data or never reached. Filled by the controller.
   int expected = 0;

@@ -20,11 +20,11 @@ constexpr double kEstimateAfterSeconds = 5;
 }  // namespace
 
 std::optional<int64_t> SecondsLeft(double remaining, int processed, double elapsedSeconds, double recentRecords,
-                                   double recentSeconds) {
+                                   double recentSeconds, double restSecondsAhead) {
   if (!(remaining > 0) || !std::isfinite(remaining)) return std::nullopt;
   if (processed < kEstimateAfterRecords && elapsedSeconds < kEstimateAfterSeconds) return std::nullopt;
   if (!(recentRecords > 0) || !(recentSeconds > 0)) return std::nullopt;
-  const double seconds = std::ceil(remaining * recentSeconds / recentRecords - 1e-9);
+  const double seconds = std::ceil(remaining * recentSeconds / recentRecords + std::max(0.0, restSecondsAhead) - 1e-9);
   if (!std::isfinite(seconds) || seconds > 1e9) return std::nullopt;
   return std::max<int64_t>(1, int64_t(seconds));
 }
@@ -39,13 +39,33 @@ std::string TimeLeftText(int64_t seconds) {
   return "剩余约" + std::to_string(minutes / 60) + "小时" + std::to_string(minutes % 60) + "分";
 }
 
+int RestsAhead(int processed, double total, int lastRest) {
+  const double last = std::min(total, double(lastRest));
+  if (!(last >= 1000) || !std::isfinite(last)) return 0;
+  const int first = std::max(1, (std::max(processed, 0) + 999) / 1000);  // the first thousand at or after processed
+  const int end = int(last / 1000);
+  return std::max(0, end - first + 1);
+}
+
 uint64_t SteadyMs() { return GetTickCount64(); }
 
 void RunClock::Start(uint64_t nowMs) {
   startMs_ = nowMs;
   processed_ = 0;
   samples_.assign(1, Sample{nowMs, 0});
+  rests_.clear();
+  restsAhead_ = 0;
+  restMs_ = 0;
   lastPercentText.clear();
+}
+
+void RunClock::Rested(uint64_t fromMs, uint64_t toMs) {
+  if (toMs > fromMs) rests_.push_back({fromMs, toMs});
+}
+
+void RunClock::SetRestsAhead(int count, int restMs) {
+  restsAhead_ = std::max(0, count);
+  restMs_ = std::max(0, restMs);
 }
 
 void RunClock::Record(int processed, uint64_t nowMs) {
@@ -61,13 +81,21 @@ void RunClock::Record(int processed, uint64_t nowMs) {
   // Keep one sample at or before the window's start, so the window spans
   // the whole last minute.
   while (samples_.size() > 2 && nowMs - samples_[1].ms >= kRecentMs) samples_.pop_front();
+  while (!rests_.empty() && rests_.front().toMs <= samples_.front().ms) rests_.pop_front();
 }
 
 std::optional<int64_t> RunClock::SecondsLeft(double total, uint64_t nowMs) const {
   if (samples_.empty()) return std::nullopt;
   const Sample& oldest = samples_.front();
+  const uint64_t window = nowMs > oldest.ms ? nowMs - oldest.ms : 0;
+  uint64_t rested = 0;
+  for (const Rest& rest : rests_) {
+    const uint64_t from = std::max(rest.fromMs, oldest.ms), to = std::min(rest.toMs, nowMs);
+    if (to > from) rested += to - from;
+  }
+  const double working = double(window - std::min(rested, window)) / 1000.0;
   return vb::SecondsLeft(total - processed_, processed_, double(nowMs - startMs_) / 1000.0,
-                         double(processed_ - oldest.processed), double(nowMs - oldest.ms) / 1000.0);
+                         double(processed_ - oldest.processed), working, restsAhead_ * (restMs_ / 1000.0));
 }
 
 int ProgressValue(int processed, double total) {
@@ -108,8 +136,11 @@ std::string RestText(int millisecondsLeft) {
   return "休息" + std::to_string((std::max(millisecondsLeft, 1) + 999) / 1000) + "秒…";
 }
 
+std::string RetryText(int pages) { return "重试失败的页面：" + std::to_string(pages) + "只"; }
+
 void RestWithCountdown(JobContext& context, int milliseconds) {
   RunDisplay& display = *context.display;
+  const uint64_t from = SteadyMs();
   for (int left = milliseconds; left > 0 && !context.cancelled;) {
     display.SetPercentText(RestText(left));
     // Rest down to the next whole second, so the label counts 5, 4, ... 1.
@@ -117,6 +148,7 @@ void RestWithCountdown(JobContext& context, int milliseconds) {
     display.Pause(step);
     left -= step;
   }
+  context.clock.Rested(from, SteadyMs());
   if (!context.cancelled && milliseconds > 0 && !context.clock.lastPercentText.empty()) {
     display.SetPercentText(context.clock.lastPercentText);
   }

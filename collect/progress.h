@@ -10,7 +10,9 @@
 // With a `RunClock` (the jobs keep one per run in their JobContext) the
 // percentage also tells the time left, "已完成：40% 剩余约3分10秒", once the
 // run has done 20 records or run for 5 s: the records still to come at the
-// rate of the last minute, rests included (`SecondsLeft`, `TimeLeftText`).
+// rate of the last minute outside its rests, plus the rests still to come
+// (`SecondsLeft`, `TimeLeftText`), so a rest neither slows the rate after it
+// nor surprises the estimate: the time left does not rise after a rest.
 // The window and the console twin show the same text. `RestWithCountdown`
 // is the rest at every thousand records: the percentage reads "休息5秒…",
 // counting down, and then what it read before.
@@ -32,12 +34,17 @@ class RunDisplay;
 struct JobContext;
 
 // The time left of a run: `remaining` records at the rate of `recentRecords`
-// over `recentSeconds` (rests in that time included). Nothing (nullopt)
-// before the run has done 20 records and before it has run 5 s
-// (`elapsedSeconds`), while the recent time shows no progress, or when
-// nothing remains. Whole seconds, rounded up.
+// over `recentSeconds`, and `restSecondsAhead` of rests still to come.
+// Nothing (nullopt) before the run has done 20 records and before it has
+// run 5 s (`elapsedSeconds`), while the recent time shows no progress, or
+// when nothing remains. Whole seconds, rounded up.
 std::optional<int64_t> SecondsLeft(double remaining, int processed, double elapsedSeconds, double recentRecords,
-                                   double recentSeconds);
+                                   double recentSeconds, double restSecondsAhead = 0);
+
+// The rests at every thousand records still to come when `processed`
+// records are done and the rest after the last of them has not been taken:
+// the thousands from `processed` up to `total` and `lastRest`.
+int RestsAhead(int processed, double total, int lastRest);
 
 // "剩余约40秒" under a minute, "剩余约3分10秒" (to the next 10 s) under an
 // hour, "剩余约1小时25分" beyond.
@@ -50,7 +57,12 @@ class RunClock {
   void Start(uint64_t nowMs);
   // `processed` records are done now.
   void Record(int processed, uint64_t nowMs);
-  // The time left for `total` records, as SecondsLeft tells it.
+  // The run rested from `fromMs` to `toMs`: the rate leaves that time out.
+  void Rested(uint64_t fromMs, uint64_t toMs);
+  // `count` rests of `restMs` each are still to come.
+  void SetRestsAhead(int count, int restMs);
+  // The time left for `total` records, as SecondsLeft tells it: the rate
+  // of the last minute outside its rests, and the rests to come.
   std::optional<int64_t> SecondsLeft(double total, uint64_t nowMs) const;
   // The percentage text last shown (what a rest puts back).
   std::string lastPercentText;
@@ -65,6 +77,12 @@ class RunClock {
   uint64_t startMs_ = 0;
   int processed_ = 0;
   std::deque<Sample> samples_;  // oldest first; the first one at most kRecentMs old or the start
+  struct Rest {
+    uint64_t fromMs = 0, toMs = 0;
+  };
+  std::deque<Rest> rests_;  // the rests since the oldest sample, oldest first
+  int restsAhead_ = 0;
+  int restMs_ = 0;
 };
 
 // The steady clock the jobs' RunClock reads (ms).
@@ -86,6 +104,9 @@ std::string PercentText(int value, std::optional<int64_t> secondsLeft = std::nul
 void RestWithCountdown(JobContext& context, int milliseconds);
 // "休息5秒…" for the whole seconds (rounded up) still to rest.
 std::string RestText(int millisecondsLeft);
+// The count label during a retry round of `pages` failed pages:
+// "重试失败的页面：12只".
+std::string RetryText(int pages);
 
 // The quote list's market field as a market flag: "2" becomes "0", any
 // other text stays.

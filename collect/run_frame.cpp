@@ -104,6 +104,7 @@ RunOutcome CloseRun(JobContext& context, int kind, double expected) {
   if (context.failedPages > 0) message += "（其中" + failedStocks + "只股票的页面获取失败）";
   RunOutcome outcome = EndRun(context, RunResult::Completed, std::move(message));
   outcome.layoutWarning = textless > 0;
+  outcome.textless = textless;
   return outcome;
 }
 

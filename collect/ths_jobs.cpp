@@ -140,13 +140,16 @@ bool TooManyRefusals(JobContext& context, PageVerdict verdict) {
 // and asks for every page still failed once more, in list order (over as
 // many connections as the pass); a page that answers fills its own row and
 // is counted as answered. Up to `Settings::retries` rounds, none when no
-// page failed. Cancelled when the run was cancelled meanwhile, Refused when
-// the site refused too many pages in a row.
+// page failed. The count label says what goes on meanwhile, "重试失败的页面：
+// K只", as the full bar alone would tell a finished run. Cancelled when the
+// run was cancelled meanwhile, Refused when the site refused too many pages
+// in a row.
 PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
   RunDisplay& display = *context.display;
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
     if (context.cancelled) return PassEnd::Cancelled;
+    display.SetCountText(RetryText(static_cast<int>(failed.size())));
     RestWithCountdown(context, settings.restMs);
     std::vector<FailedPage> still;
     {
@@ -237,6 +240,9 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
       failed.push_back({.code = code, .row = row});
     }
 
+    // The rests still to come count in the time left, so it does not rise
+    // after each of them.
+    context.clock.SetRestsAhead(RestsAhead(context.ProcessedCount, scale, plan.lastRest), settings.restMs);
     UpdateProgress(display, context.ProcessedCount, scale, scaleText, &context.clock);
     if (context.ProcessedCount % 1000 == 0 && context.ProcessedCount <= plan.lastRest) {
       RestWithCountdown(context, settings.restMs);

@@ -3,9 +3,11 @@
 // darkness and the opacity matrix used when bitmaps are composited.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
@@ -42,6 +44,18 @@ void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_
 std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
                          const Gdiplus::StringFormat* format, float width);
 
+// The lines of a wrapped text: each as long as fits in `width` by
+// `measure`, a Latin word kept whole where it can be. A line never starts
+// with closing punctuation ("！", "，", "。", "）", "”" …) and never ends
+// with opening punctuation ("（", "“" …): the character before goes down
+// with it, so no mark stands alone. The text's own line breaks end lines.
+std::vector<std::wstring> WrapLines(std::wstring_view text, float width,
+                                    const std::function<float(std::wstring_view)>& measure);
+// The text with a line break at each wrap of WrapLines, measured with the
+// font and format on `g` (the format's own wrapping is not used for it).
+std::wstring WrappedText(Gdiplus::Graphics& g, std::wstring_view text, const Gdiplus::Font* font,
+                         const Gdiplus::StringFormat* format, float width);
+
 // Image attributes that multiply alpha by opacity / 255 (null at 255).
 std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity);
 
@@ -50,9 +64,11 @@ Gdiplus::RectF SnapRect(const Gdiplus::RectF& rect);
 
 // Draws the source part of the image into the destination as a nine-grid:
 // the corners keep their size, the edges stretch along, the centre cell
-// (given in image coordinates) stretches both ways.
+// (given in image coordinates) stretches both ways. An image of `density`
+// pixels per destination pixel (a picture made at 1.5 or 2 times its size)
+// keeps its corners at their size in destination pixels.
 void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
-                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination);
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination, float density = 1);
 
 // The border styles of labels and pictures: 0 none, 1 sunken, 2 raised,
 // 3 solid grey, 4 dashed; any other value is the ARGB colour of a solid
@@ -63,5 +79,9 @@ void DrawBorder(Gdiplus::Graphics& g, float width, float height, Argb border);
 bool RectsOverlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b);
 // The smallest RECT that holds the float rectangle.
 RECT ToRect(const Gdiplus::RectF& rect);
+
+// The scale a graphics draws at: that of a surface's layout pixels
+// (ui/display_scale.h), 1 for none. The kit scales both axes alike.
+float ScaleOf(const Gdiplus::Graphics& g);
 
 }  // namespace vb

@@ -452,8 +452,18 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     Sleep(300);
     EXPECT_TRUE(CentredOver(RectOf(confirm), RectOf(program.Main()))) << "the confirmation is not over the moved window";
     SaveScreenshot("1-confirm");
-    ClickWindowAt(confirm, kConfirmCancel);
-    EXPECT_TRUE(WaitFor([&] { return program.Gone(confirm); })) << "取 消 left the confirmation open";
+    // The keyboard answers it: N keeps the program, as 取 消 does.
+    PressKey('N');
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(confirm); })) << "N left the confirmation open";
+    EXPECT_TRUE(WaitFor([&] { return !program.Dimmed(); })) << "N left the main window dimmed";
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == program.Main(); }, 3000));
+    PressKey(VK_F4, /*alt=*/true);
+    const HWND again = program.WaitForOtherWindow();
+    ASSERT_NE(again, nullptr) << "Alt+F4 after N opened no confirmation";
+    // Its show animation is over when it is no longer layered.
+    EXPECT_TRUE(WaitFor([&] { return !(GetWindowLongPtrW(again, GWL_EXSTYLE) & WS_EX_LAYERED); }, 3000));
+    ClickWindowAt(again, kConfirmCancel);
+    EXPECT_TRUE(WaitFor([&] { return program.Gone(again); })) << "取 消 left the confirmation open";
     EXPECT_TRUE(WaitFor([&] { return !program.Dimmed(); })) << "取 消 left the main window dimmed";
     EXPECT_EQ(program.WaitForExit(300), 1234u) << "取 消 ended the program";
 

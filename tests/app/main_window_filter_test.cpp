@@ -379,6 +379,61 @@ TEST(MainWindowFilter, OkEndsTheProgramOnceTheClickIsOver) {
   EXPECT_FALSE(IsWindow(plain.window));
 }
 
+// The quit question answers the keyboard: it opens with 取 消 focused and
+// marked, so Enter keeps the program; N keeps it and Y ends it, without
+// Alt. A close of the main window during the question's close animation
+// is not lost: it cuts the animation short and asks again.
+TEST(ConfirmWindow, KeysAnswerItAndACloseDuringItsFadeAsksAgain) {
+  MainWindowFixture f;
+  ConfirmWindow& c = f.filter.Confirmation();
+  const struct {
+    const char* what;
+    UINT message;
+    WPARAM key;
+    bool ends;  // the program ends; else the question closes
+  } keys[] = {
+      {"Enter", WM_KEYDOWN, VK_RETURN, false}, {"Space", WM_KEYDOWN, VK_SPACE, false},
+      {"n", WM_CHAR, 'n', false},              {"N", WM_CHAR, 'N', false},
+      {"y", WM_CHAR, 'y', true},               {"Y", WM_CHAR, 'Y', true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.what);
+    const HWND confirm = f.OpenConfirmation();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(c.Host().focusedControl, &c.CancelButton());
+    EXPECT_EQ(c.Host().rememberedControl, &c.CancelButton()) << "the focus is marked";
+    const int endedBefore = f.ended;
+    PostMessageW(confirm, k.message, k.key, 0);
+    if (k.ends) {
+      EXPECT_TRUE(PumpUntil([&] { return f.ended == endedBefore + 1; }));
+      c.Destroy();
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return !IsWindow(confirm); }, 3000));
+      EXPECT_EQ(f.ended, endedBefore);
+      EXPECT_TRUE(MaskList().empty());
+    }
+    EXPECT_FALSE(IsWindow(confirm));
+  }
+
+  const HWND first = f.OpenConfirmation();
+  ASSERT_NE(first, nullptr);
+  int gone = 0;
+  c.SetGoneHandler([&] { ++gone; });
+  PostMessageW(first, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return c.Closing(); }));
+  EXPECT_TRUE(MaskList().empty()) << "the dimming goes as the close begins";
+  EXPECT_EQ(SendMessageW(f.window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(gone, 1);
+  EXPECT_TRUE(c.IsOpen());
+  EXPECT_FALSE(c.Closing());
+  EXPECT_NE(c.Window(), nullptr);
+  EXPECT_EQ(MaskList().size(), 1u) << "dimmed again under the new question";
+  EXPECT_TRUE(PumpUntil([&] { return !c.Host().Animating(); }));
+  EXPECT_TRUE(c.IsOpen() && !c.Closing()) << "the new question is up";
+  c.Destroy();
+}
+
 TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   MainWindowFixture f;
   ConfirmWindow& c = f.filter.Confirmation();
@@ -399,8 +454,11 @@ TEST(ConfirmWindow, ShowsItsQuestionAndButtonsAsKitText) {
   // The buttons' faces are light at the top and tinted towards almost black
   // at the bottom, darker than the picture beside them; with a tint of the
   // picture's own grey they would stay light grey all the way down.
+  // Each face is measured while the other button has the focus.
   for (DuiButton* b : {&c.OkButton(), &c.CancelButton()}) {
+    c.Host().SetFocusControl(b == &c.OkButton() ? &c.CancelButton() : &c.OkButton(), false);
     const int x = int(b->Rect().X) + 20, top = int(b->Rect().Y) + 2, low = int(b->Rect().Y) + 20;
+    EXPECT_TRUE(PumpUntil([&] { return c.Host().backBuffer.Pixel(x, top).GetG() > 200; }, 2000)) << b->Caption();
     const int topGrey = c.Host().backBuffer.Pixel(x, top).GetG(), lowGrey = c.Host().backBuffer.Pixel(x, low).GetG();
     const int picture = c.Host().backgroundBuffer.Pixel(x, low).GetG();
     EXPECT_GT(topGrey, 200) << b->Caption();

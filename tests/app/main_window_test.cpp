@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/window_wait.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "collect/export.h"
 #include "collect/result_table.h"
@@ -25,6 +26,7 @@
 #include "tests/app/app_test_support.h"
 #include "ui/controls/system_button.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/host/popup.h"
 #include "ui/image.h"
 #include "ui/gdi_count.h"
 
@@ -292,7 +294,7 @@ TEST(MainWindow, StartsIdleWithEveryControlInPlace) {
   EXPECT_TRUE(run.Idle());
   EXPECT_EQ(w.exportButton.Caption(), "导 出");
   EXPECT_EQ(w.hintLabel.Text(), "注意事项： 主营概念数据号默认2|3 , 主营业务、概念题材自定义");
-  EXPECT_EQ(w.formatLabel.Text(), "           设置数据号[1],输出格式 0|000001|MSCI概念|0.000 ");
+  EXPECT_EQ(w.formatLabel.Text(), "           设置数据号[1],输出格式 0|000001|3|MSCI概念,|0.000 ");  // kind 1's line
   // The notes as opaque as the grey skin needs to read them.
   EXPECT_EQ(w.hintLabel.TextColour() & 0xFFFFFF, ToArgb(0xECECEC) & 0xFFFFFF);
   EXPECT_GE(w.hintLabel.TextColour() >> 24, 150u);
@@ -403,6 +405,62 @@ TEST(MainWindow, EveryTextStaysReadableUnderEverySkinItCanHave) {
   }
   EXPECT_LE(w.countLabel.rect.X + w.countLabel.rect.Width, w.runProgressBar.rect.X);
   EXPECT_LE(textWidth(w.percentLabel, "已完成：100% 剩余约59分50秒"), w.percentLabel.rect.Width - 4);
+  ShowWindow(w.Window(), SW_HIDE);
+}
+
+// The pixels of `area` as `surface` shows them (over black).
+std::vector<Colour> AreaPixels(const DibSurface& surface, RECT area) {
+  std::vector<Colour> pixels;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const uint32_t p = surface.PremultipliedPixel(x, y);
+      pixels.push_back(RGB((p >> 16) & 255, (p >> 8) & 255, p & 255));
+    }
+  }
+  return pixels;
+}
+
+// Every control that takes the focus shows a mark while it has it, under
+// every skin the window can have: enough of the pixels that change when Tab
+// focuses it reach 3:1 against what they showed before.
+TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+  w.SelectKind(kKindMainBusiness);  // the data number takes the focus too
+  uint32_t state = 0x13579BDF;
+  std::vector<Colour> skins{kDefaultSkin, RGB(0, 0, 80), RGB(24, 24, 24), RGB(120, 40, 40)};
+  for (int i = 0; i < 6; ++i) skins.push_back(RandomReadableSkin(state));
+  DuiControl* const controls[] = {&w.resultList, &w.kindSelector, &w.dataNumberSelector, &w.startButton,
+                                  &w.exportButton};
+  constexpr int kMarkPixels = 40;  // a mark along one side of a 70 x 25 button is more
+  for (Colour skin : skins) {
+    SCOPED_TRACE(testing::Message() << "skin " << std::hex << skin);
+    w.ApplySkin(skin, 0);
+    for (DuiControl* c : controls) {
+      // Focused elsewhere first; the mark is what Tab's focus changes.
+      w.host.SetFocusControl(c == controls[0] ? controls[1] : controls[0], true);
+      const RECT area{LONG(c->rect.X) - 2, LONG(c->rect.Y) - 2, LONG(std::min(c->rect.X + c->rect.Width, 798.0f)) + 2,
+                      LONG(c->rect.Y + c->rect.Height) + 2};
+      std::vector<Colour> before;
+      ASSERT_TRUE(PumpUntilDone([&] {
+        const std::vector<Colour> now = AreaPixels(w.host.backBuffer, area);
+        const bool settled = now == before;
+        before = now;
+        return settled && !w.host.Animating();
+      }, 5000));
+      w.host.SetFocusControl(c, true);
+      ASSERT_EQ(w.host.focusedControl, c);
+      int marked = 0;
+      PumpUntilDone([&] {
+        const std::vector<Colour> after = AreaPixels(w.host.backBuffer, area);
+        marked = 0;
+        for (size_t i = 0; i < after.size(); ++i) marked += ContrastRatio(after[i], before[i]) >= kMinContrast;
+        return marked >= kMarkPixels;
+      }, 3000);
+      EXPECT_GE(marked, kMarkPixels) << "control at x " << c->rect.X;
+    }
+  }
   ShowWindow(w.Window(), SW_HIDE);
 }
 
@@ -587,6 +645,202 @@ TEST(MainWindow, KindChangesToggleTheDataNumberSelectorAndKeepItsEntry) {
   EXPECT_TRUE(w.dataNumberSelector.disabled);
 }
 
+// The format note shows the line the chosen kind writes with data number
+// 1: kind 1 five fields (its 2 or 3 third), the others four.
+TEST(MainWindow, TheFormatNoteFollowsTheKind) {
+  WindowRun run;
+  MainWindow& w = run.window;
+  const struct {
+    int kind;
+    const char* line;
+  } cases[] = {
+      {1, "0|000001|3|MSCI概念,|0.000"},
+      {2, "0|000001|商业银行业务|0.000"},
+      {3, "0|000001|MSCI概念,|0.000"},
+      {4, "0|000001|行业内:60分, 机构参与度为:35.2%…|0.000"},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      // Through the selector's handler, as a pick in its drop-down does.
+      w.kindSelector.CurrentIndex(c.kind);
+      w.kindSelector.onSelectionChanged(c.kind);
+      const std::string note = w.formatLabel.Text();
+      EXPECT_NE(note.find(std::string("设置数据号[1],输出格式 ") + c.line), std::string::npos) << note;
+      const std::string line = note.substr(note.find("0|"));
+      EXPECT_EQ(std::count(line.begin(), line.end(), '|'), c.kind == 1 ? 4 : 3) << c.kind;
+    }
+  }
+  w.SelectKind(3);  // a preset (the remembered kind) too
+  EXPECT_NE(w.formatLabel.Text().find("0|000001|MSCI概念,|0.000"), std::string::npos);
+}
+
+// The kind and data-number selectors are disabled from the start of a run
+// to its end (a choice then would only apply to the next run), and come
+// back as the kind wants them.
+TEST(MainWindow, SelectorsAreDisabledDuringARun) {
+  WindowRun run({.stockCount = 20, .latencyMs = 20});
+  MainWindow& w = run.window;
+  for (const int kind : {kKindMainBusiness, kKindMainConcept}) {
+    SCOPED_TRACE(kind);
+    w.SelectKind(kind);
+    OwnedWindowCloser closer(w.Window());
+    int looks = 0;
+    bool enabledDuringRun = false;
+    TimerHook hook([&] {
+      if (!w.Running() || w.RunEndWaiting() || !w.JobRunning()) return;
+      ++looks;
+      if (!w.kindSelector.disabled || !w.dataNumberSelector.disabled) enabledDuringRun = true;
+    });
+    w.OnStartClicked();
+    EXPECT_TRUE(w.kindSelector.disabled);
+    EXPECT_TRUE(w.dataNumberSelector.disabled);
+    // A click on the disabled kind selector opens no drop-down.
+    const Gdiplus::RectF r = w.kindSelector.rect;
+    const LPARAM at = MAKELPARAM(int(r.X + r.Width / 2), int(r.Y + r.Height / 2));
+    PostMessageW(w.Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(w.Window(), WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+    EXPECT_GT(looks, 0);
+    EXPECT_FALSE(enabledDuringRun);
+    EXPECT_FALSE(w.kindSelector.dropped);
+    EXPECT_EQ(closer.titles.size(), 1u) << "the run's message only";
+    EXPECT_FALSE(w.kindSelector.disabled);
+    EXPECT_EQ(w.dataNumberSelector.disabled, kind == kKindMainConcept);
+  }
+}
+
+// The boxes the main window shows now: its message boxes and the quit
+// question.
+std::vector<HWND> OpenBoxes(MainWindow& w) {
+  std::vector<HWND> boxes;
+  for (HWND owned : OwnedWindows(w.Window())) {
+    const bool box = reinterpret_cast<intptr_t>(GetPropW(owned, kPopupKindProperty)) == kPopupMessageBox;
+    if (box || owned == w.trayAndClose.Confirmation().Window()) boxes.push_back(owned);
+  }
+  return boxes;
+}
+
+// Answers the main window's boxes by keys, once each is fully shown: a
+// question by the letter Y (是), a message by Enter; keeps the texts in
+// order and the most boxes seen at once. A box for which `hold` holds
+// stays open for now.
+struct BoxAnswerer {
+  explicit BoxAnswerer(MainWindow& window) : w(window) {}
+  void Look() {
+    const std::vector<HWND> boxes = OpenBoxes(w);
+    most = std::max(most, boxes.size());
+    if (boxes.size() != 1 || boxes[0] == w.trayAndClose.Confirmation().Window()) return;
+    const HWND box = boxes[0];
+    DuiHostWindow* host = HostOf(box);
+    if (!host || host->Animating() || box == answered) return;
+    const std::string text = BoxText(box);
+    if (hold && hold(text)) return;
+    answered = box;
+    texts.push_back(text);
+    if (BoxButton(box, "是(&Y)")) {
+      SendMessageW(box, WM_CHAR, 'y', 0);
+    } else {
+      SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    }
+  }
+  MainWindow& w;
+  std::function<bool(const std::string&)> hold;
+  std::vector<std::string> texts;
+  size_t most = 0;
+  HWND answered = nullptr;
+};
+
+// Clicks "开 始" with posted mouse messages, as the window's queue gets a
+// user's click, and waits for that run to end (its message answered).
+void ClickStartAndWait(MainWindow& w, BoxAnswerer& boxes) {
+  const Gdiplus::RectF r = w.startButton.rect;
+  const LPARAM at = MAKELPARAM(int(r.X + r.Width / 2), int(r.Y + r.Height / 2));
+  PostMessageW(w.Window(), WM_MOUSEMOVE, 0, at);
+  PostMessageW(w.Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(w.Window(), WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(PumpUntilDone([&] { return w.Running(); }, 10000)) << "the click was lost";
+  EXPECT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+  EXPECT_EQ(boxes.texts.back(), "主营业务数据更新完毕！");
+}
+
+// A run that ends while another box is open (the export's message, the
+// quit question) shows its message only once that box has gone: never two
+// boxes at once. The quit question turns to the idle question when its
+// run ends. Every box is answered by keys, and afterwards the window takes
+// a click.
+TEST(MainWindow, ARunEndingUnderAnOpenBoxShowsItsMessageAfterIt) {
+  {
+    SCOPED_TRACE("under the export's message");
+    WindowRun run({.stockCount = 30, .latencyMs = 30});
+    MainWindow& w = run.window;
+    ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+    test::TestFolder folder;
+    w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+    w.SelectKind(kKindMainBusiness);
+    BoxAnswerer boxes(w);
+    // The export's message stays open until the run has ended under it.
+    boxes.hold = [&](const std::string& text) { return text.starts_with("数据导出完成") && !w.RunEndWaiting(); };
+    bool exported = false;
+    TimerHook hook([&] {
+      if (!exported && w.Table().RowCount() >= 5) {
+        exported = true;
+        w.OnExportClicked();
+        return;
+      }
+      boxes.Look();
+    });
+    w.OnStartClicked();
+    ASSERT_TRUE(PumpUntilDone([&] { return !w.Running() && !w.Controller().IsExporting(); }));
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_TRUE(boxes.texts[0].starts_with("数据采集尚未完成（已采集")) << boxes.texts[0];
+    EXPECT_TRUE(boxes.texts[1].starts_with("数据导出完成！")) << boxes.texts[1];
+    EXPECT_EQ(boxes.texts[2], "主营业务数据更新完毕！");
+    EXPECT_EQ(boxes.most, 1u);
+    boxes.hold = nullptr;
+    ClickStartAndWait(w, boxes);
+    EXPECT_EQ(boxes.most, 1u);
+    ShowWindow(w.Window(), SW_HIDE);
+  }
+  {
+    SCOPED_TRACE("under the quit question");
+    WindowRun run({.stockCount = 30, .latencyMs = 30});
+    MainWindow& w = run.window;
+    ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+    ConfirmWindow& confirm = w.trayAndClose.Confirmation();
+    w.SelectKind(kKindMainBusiness);
+    BoxAnswerer boxes(w);
+    bool asked = false, focusMarked = false;
+    std::string duringRun, afterRun;
+    TimerHook hook([&] {
+      if (!asked && w.Table().RowCount() >= 5) {
+        asked = true;
+        PostMessageW(w.Window(), WM_CLOSE, 0, 0);
+        return;
+      }
+      if (confirm.IsOpen() && !confirm.Closing() && !confirm.Host().Animating()) {
+        if (duringRun.empty()) duringRun = confirm.Question().Text();
+        if (!w.RunEndWaiting()) return;
+        afterRun = confirm.Question().Text();
+        focusMarked = confirm.Host().rememberedControl == &confirm.CancelButton();
+        SendMessageW(confirm.Window(), WM_KEYDOWN, VK_RETURN, 0);  // 取 消, focused
+        return;
+      }
+      boxes.Look();
+    });
+    w.OnStartClicked();
+    ASSERT_TRUE(PumpUntilDone([&] { return !w.Running(); }));
+    EXPECT_EQ(duringRun, QuestionLines(kConfirmRunQuestion));
+    EXPECT_EQ(afterRun, QuestionLines(kConfirmQuestion));
+    EXPECT_TRUE(focusMarked);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"主营业务数据更新完毕！"});
+    EXPECT_EQ(boxes.most, 1u);
+    EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed);
+    EXPECT_EQ(w.trayAndClose.Dimming(), nullptr);
+    ClickStartAndWait(w, boxes);
+    ShowWindow(w.Window(), SW_HIDE);
+  }
+}
+
 // Runs through the start handler fill the list, end idle with their
 // message shown and closed, and the export writes what the console twin
 // writes for the same service.
@@ -726,9 +980,10 @@ TEST(MainWindow, ActionsDuringARun) {
   EXPECT_GE(lines, exportedRows);
   EXPECT_GE(exportedRows, 20);
   EXPECT_LT(lines, 60);
-  // Data number 9 asks for five fields: the rows' own data-number cell is
-  // written (the run's 4).
-  EXPECT_EQ(file.substr(0, file.find("\r\n")).find("|4|"), 8u);
+  // Data number 9 asks for five fields, and 是 to the question about it
+  // means 9 on every line (not the run's 4).
+  EXPECT_EQ(file.substr(0, file.find("\r\n")).find("|9|"), 8u);
+  EXPECT_EQ(file.find("|4|"), std::string::npos);
   // The export's two questions, its message and the run's.
   EXPECT_EQ(closer.titles.size(), 4u);
   ASSERT_EQ(closer.questions.size(), 2u);
@@ -774,6 +1029,11 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
        {"当前选择（主营概念，数据号1）与采集时（概念题材，数据号1）不同，仍按当前选择导出吗？"}},
       {"another data number", {.stockCount = kStocks}, 2, 1, 2, 12, false,
        {"当前选择（主营业务，数据号12）与采集时（主营业务，数据号1）不同，仍按当前选择导出吗？"}},
+      {"collected with another data number", {.stockCount = kStocks}, 3, 5, 3, 7, false,
+       {"当前选择（概念题材，数据号7）与采集时（概念题材，数据号5）不同，仍按当前选择导出吗？"}},
+      // The pages held none of the text sought (the layout warning).
+      {"pages without text", {.stockCount = kStocks, .pageLayout = PageLayout::Empty}, 2, 1, 2, 1, false,
+       {"本次采集有{n}只股票未取得内容，导出将覆盖原文件，仍要导出吗？"}},
       {"matching selectors", {.stockCount = kStocks}, 4, 3, 4, 3, false, {}},
   };
   for (const auto& c : cases) {
@@ -816,7 +1076,8 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
       for (size_t i = 0; i < c.questions.size(); ++i) {
         EXPECT_TRUE(MatchesWithNumber(closer.questions[i], c.questions[i])) << closer.questions[i];
         if (!c.duringRun && c.questions[i].find("{n}") != std::string::npos) {
-          EXPECT_NE(closer.questions[i].find("中" + std::to_string(withoutText) + "只"), std::string::npos);
+          const char* before = c.questions[i].starts_with("本次采集有") ? "有" : "中";
+          EXPECT_NE(closer.questions[i].find(before + std::to_string(withoutText) + "只"), std::string::npos);
         }
       }
 
@@ -842,6 +1103,13 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
         }
         EXPECT_EQ(file, expected);
         EXPECT_EQ(file.find(ToGbk("空值")), std::string::npos);
+        // 是 means the data number selected now, on every line.
+        if (c.exportKind != 1 && c.exportDataNumber != 1) {
+          const std::string number = "|" + std::to_string(c.exportDataNumber) + "|";
+          for (size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
+            EXPECT_EQ(file.compare(at + 8, number.size(), number), 0) << file.substr(at, 20);
+          }
+        }
         EXPECT_NE(std::find(closer.texts.begin(), closer.texts.end(), ExportDoneMessage(lines, path)),
                   closer.texts.end());
       } else {
@@ -1099,6 +1367,29 @@ TEST(MainWindow, CancelledFolderPickerWritesNothing) {
   EXPECT_EQ(closer.titles[0], "请选择保存目录");
   EXPECT_FALSE(test::FileExists(w.ExportStartFolder() + "\\主营业务.txt"));
   ShowWindow(w.Window(), SW_HIDE);
+}
+
+// Cancel in the picker writes nothing and shows nothing, also when the
+// picker hands back what it refused before (a typed folder that does not
+// exist, Enter, its error, OK, then Cancel) or something that is no folder.
+TEST(MainWindow, CancelAfterThePickersErrorWritesNothing) {
+  WindowRun run({.stockCount = 5});
+  MainWindow& w = run.window;
+  ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+  test::TestFolder folder;
+  test::WriteFileBytes(folder.File("a file"), "x");
+  const std::string answers[] = {"", folder.path() + "\\nope3", folder.path() + "\\nope3\\deeper", folder.File("a file")};
+  for (const std::string& answer : answers) {
+    SCOPED_TRACE(answer);
+    w.pickFolder = [&](const FolderPickerArgs&) { return answer; };
+    OwnedWindowCloser closer(w.Window());
+    w.OnExportClicked();
+    EXPECT_EQ(w.Controller().LastExport().result, ExportResult::Cancelled);
+    EXPECT_TRUE(closer.titles.empty()) << "no message";
+    EXPECT_EQ(w.ExportPath(), w.ExportStartFolder()) << "the last export's path stays";
+    EXPECT_FALSE(test::FileExists(answer + "\\主营业务.txt"));
+    EXPECT_FALSE(FolderExists(folder.path() + "\\nope3"));
+  }
 }
 
 TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {

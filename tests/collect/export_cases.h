@@ -40,8 +40,21 @@ TYPED_TEST_P(ExportCases, LineFormats) {
       {2, 3, "0|000001|3|MSCI概念|0.000"}, {3, 12, "0|000001|12|MSCI概念|0.000"}, {1, 1, "0|000001|1|MSCI概念|0.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExportLine(table.Rows()[0], c.kind, c.dataNumber), c.line) << c.kind;
-  // Any other cell is written as it stands.
-  EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "7", "MSCI概念"), 2, 12), "0|000001|7|MSCI概念|0.000");
+  // Kinds 2 to 4 write the number selected now over the one collected;
+  // kind 1 keeps the 2 and 3 of its rows.
+  const struct {
+    const char* cell;
+    int kind, dataNumber;
+    const char* line;
+  } collected[] = {
+      {"5", 3, 7, "0|000001|7|MSCI概念|0.000"}, {"7", 2, 12, "0|000001|12|MSCI概念|0.000"},
+      {"3", 4, 1, "0|000001|MSCI概念|0.000"},   {"2", 2, 9, "0|000001|9|MSCI概念|0.000"},
+      {"3", 1, 7, "0|000001|3|MSCI概念|0.000"}, {"2", 1, 1, "0|000001|2|MSCI概念|0.000"},
+  };
+  for (const auto& c : collected) {
+    EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", c.cell, "MSCI概念"), c.kind, c.dataNumber), c.line)
+        << c.cell << " under kind " << c.kind << ", data number " << c.dataNumber;
+  }
   EXPECT_EQ(ExportLine(MakeResultRow("0", "000001", "空值", "a|b"), 2, 1), "0|000001|a|b|0.000");
   EXPECT_EQ(ExportFileName(1), "主营业务＋概念题材.txt");
   EXPECT_EQ(ExportFileName(2), "主营业务.txt");

@@ -490,6 +490,13 @@ TYPED_TEST_P(JobCases, FailedPagesAreAskedForAgainAtTheEndOfTheirPass) {
     EXPECT_EQ(stats.companyPages + stats.conceptPages, (kind1 ? 40 : 20) + c.extraRequests);
     EXPECT_EQ(run.display.pauses, std::vector<int>(size_t(c.rests), 7));
     EXPECT_EQ(run.controller.ProcessedCount(), kind1 ? 40 : 20);
+    // Each round's rest shows what is going on, not a finished "[20/20]":
+    // the count label names the pages retried, right before the rest.
+    std::vector<std::string> beforeRests;
+    for (size_t k = 1; k < run.display.log.size(); ++k) {
+      if (run.display.log[k].starts_with("pause ")) beforeRests.push_back(run.display.log[k - 1]);
+    }
+    EXPECT_EQ(beforeRests, std::vector<std::string>(size_t(c.rests), "count 重试失败的页面：3只"));
 
     // The retries come after the pass's last page, in list order, before
     // the next pass asks for its list.
@@ -541,6 +548,7 @@ TYPED_TEST_P(JobCases, PagesWithoutTheSoughtTextWarnOfAChangedLayout) {
     const RunOutcome& outcome = run.Run(c.kind);
     EXPECT_EQ(outcome.result, RunResult::Completed);
     EXPECT_TRUE(outcome.layoutWarning);
+    EXPECT_EQ(outcome.textless, 8);
     ExpectFrame(run.display, c.message);
     ASSERT_EQ(run.table.RowCount(), c.kind == kKindMainConcept ? 16 : 8);
     for (int row = 1; row <= run.table.RowCount(); ++row) EXPECT_EQ(run.Row(row)[4], "") << row;

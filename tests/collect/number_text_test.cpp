@@ -162,6 +162,64 @@ TEST(Progress, TimeLeftFromTheRecentRateWithRests) {
   EXPECT_EQ(TimeLeftText(2 * 3600 + 61), "剩余约2小时2分");
 }
 
+// The rests at every thousand records still to come: from the count done
+// (its own rest not taken yet) to the total and the last count that rests.
+TEST(Progress, RestsAheadAndRetryText) {
+  const struct {
+    int processed;
+    double total;
+    int lastRest, rests;
+  } cases[] = {
+      {0, 5000, 5000, 5}, {999, 5000, 5000, 5}, {1000, 5000, 5000, 5}, {1001, 5000, 5000, 4},
+      {4999, 5000, 5000, 1}, {5000, 5000, 5000, 1}, {5001, 5000, 5000, 0}, {0, 999, 5000, 0},
+      {0, 20000, 8000, 8}, {7999, 20000, 8000, 1}, {8001, 20000, 8000, 0}, {10, 0, 5000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RestsAhead(c.processed, c.total, c.lastRest), c.rests) << c.processed << " of " << c.total;
+  }
+  EXPECT_EQ(RetryText(12), "重试失败的页面：12只");
+}
+
+// The time left does not rise after a rest: the rate leaves the rest out,
+// and the estimate counted it in while it was still to come.
+TEST(Progress, TheTimeLeftDoesNotRiseAfterARest) {
+  // 100 records a second, a 5 s rest after the 1000th, 2000th and 3000th
+  // of 4000 (the last count that rests is 3000).
+  RunClock clock;
+  clock.Start(0);
+  uint64_t now = 0;
+  std::optional<int64_t> last;
+  for (int i = 1; i <= 4000; ++i) {
+    now += 10;
+    clock.Record(i, now);
+    clock.SetRestsAhead(RestsAhead(i, 4000, 3000), 5000);
+    const std::optional<int64_t> left = clock.SecondsLeft(4000, now);
+    if (left && last) {
+      ASSERT_LE(*left, *last) << "after record " << i;
+    }
+    if (left) last = left;
+    if (i % 1000 == 0 && i <= 3000) {
+      clock.Rested(now, now + 5000);
+      now += 5000;
+    }
+  }
+  // Right after the second rest: 2000 records to go at 100 a second, and
+  // one rest of 5 s.
+  RunClock half;
+  half.Start(0);
+  now = 0;
+  for (int i = 1; i <= 2000; ++i) {
+    now += 10;
+    half.Record(i, now);
+    if (i % 1000 == 0) {
+      half.Rested(now, now + 5000);
+      now += 5000;
+    }
+  }
+  half.SetRestsAhead(RestsAhead(2001, 4000, 3000), 5000);
+  EXPECT_EQ(half.SecondsLeft(4000, now), 20 + 5);
+}
+
 // The clock keeps the last minute: a burst long ago no longer counts.
 TEST(Progress, RunClockRatesTheLastMinute) {
   RunClock clock;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/button.h"
 #include "ui/controls/glow_button.h"
@@ -275,6 +276,44 @@ TEST(Label, MeasuresAndPaintsWhileHidden) {
   l.Visible(1);
   for (int x = 10; x < 210; ++x) shown += f.host.backBuffer.Pixel(x, 22).GetR() > 100;
   EXPECT_GT(shown, 5);
+}
+
+// Wrapping: as many characters as fit, a Latin word kept whole, and never
+// a closing mark at a line's start nor an opening one at its end (the
+// character before goes down with it). Every character is 10 wide here.
+TEST(Label, WrapsLeaveNoMarkAlone) {
+  auto tenEach = [](std::wstring_view t) { return 10.0f * float(t.size()); };
+  const struct {
+    const wchar_t* text;
+    float width;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {L"一二三四五六", 40, {L"一二三四", L"五六"}},
+      {L"一二三四！", 40, {L"一二三", L"四！"}},                 // not "！" alone
+      {L"一二三四。」", 40, {L"一二三", L"四。」"}},             // two closing marks
+      {L"一二三（四", 40, {L"一二三", L"（四"}},                 // "（" does not end a line
+      {L"一二三，四五六七，八", 40, {L"一二三，", L"四五六", L"七，八"}},
+      {L"数据导出完成！", 70, {L"数据导出完成！"}},             // it fits
+      {L"save the file now", 100, {L"save the", L"file now"}},  // words whole
+      {L"第一行\n第二行很长很长", 50, {L"第一行", L"第二行很长", L"很长"}},
+      {L"！！！！！", 20, {L"！！", L"！！", L"！"}},            // nothing to move back to: as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrapLines(c.text, c.width, tenEach), c.lines) << ToAnsi(c.text);
+  }
+  // A wrapping label and the notices break their lines so.
+  HostFixture f;
+  DuiLabel label;
+  ASSERT_TRUE(label.Create(f.window, {.x = 0, .y = 0, .width = 120, .height = 80, .text = "", .wordWrap = 1}));
+  for (int n = 4; n <= 14; ++n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "测";
+    label.Text(text + "！");
+    for (const std::wstring& line : WrapLines(label.wrapped, 1e9f, tenEach)) {
+      ASSERT_FALSE(line.empty()) << n;
+      EXPECT_NE(line.front(), L'！') << n << " characters: a lone mark";
+    }
+  }
 }
 
 TEST(Label, LongSingleLineEndsInAnEllipsisWhenTrimmed) {

@@ -162,6 +162,39 @@ TEST(ComboBox, SpaceAndEnterOpenItLikeAClickAndASecondPressIsIgnored) {
   f.Mouse(WM_LBUTTONUP, 30, 30);
 }
 
+// The closed box and the keyboard: F4 and Alt+Down open it (Down alone
+// does not), Up and Down step its choice without wrapping, each step
+// telling the selection handler; a disabled box takes no key.
+TEST(ComboBox, KeysOfTheClosedBoxOpenItAndStepItsChoice) {
+  ComboFixture f(kKinds);
+  int shown = 0;
+  f.combo.OnDropDownShown([&](HWND popup, DuiListView*) {
+    ++shown;
+    PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  f.host.SetFocusControl(&f.combo);
+  SendMessageW(f.window, WM_KEYDOWN, VK_F4, 0);
+  EXPECT_EQ(shown, 1);
+  SendMessageW(f.window, WM_SYSKEYDOWN, VK_DOWN, 1 << 29);  // Alt held
+  EXPECT_EQ(shown, 2);
+  EXPECT_FALSE(f.combo.dropped);
+  const struct {
+    WPARAM key;
+    int index;
+  } steps[] = {{VK_DOWN, 2}, {VK_DOWN, 3}, {VK_DOWN, 4}, {VK_DOWN, 4}, {VK_UP, 3}, {VK_UP, 2}, {VK_UP, 1}, {VK_UP, 1}};
+  for (const auto& s : steps) {
+    SendMessageW(f.window, WM_KEYDOWN, s.key, 0);
+    EXPECT_EQ(f.combo.CurrentIndex(), s.index);
+    EXPECT_EQ(f.combo.Text(), kKinds[size_t(s.index - 1)]);
+  }
+  EXPECT_EQ(shown, 2) << "the arrows alone open nothing";
+  EXPECT_EQ(f.picks, (std::vector<int>{2, 3, 4, 3, 2, 1}));
+  f.combo.Disabled(1);
+  for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_F4)}) SendMessageW(f.window, WM_KEYDOWN, key, 0);
+  EXPECT_EQ(f.combo.CurrentIndex(), 1);
+  EXPECT_EQ(shown, 2);
+}
+
 // The drop-down without a mouse: the arrows move from the current row,
 // Enter picks; Escape after moving picks nothing.
 TEST(ComboBox, KeysInTheDropDownMoveAndEnterPicks) {

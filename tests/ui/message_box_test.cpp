@@ -292,6 +292,123 @@ TEST(DuiMessageBoxTest, EveryOtherWayOfClosingGivesCancel) {
   }
 }
 
+// Wide boxes are drawn whole: no column of the face differs from the
+// columns beside it (the picture's edge and its continuation meet without
+// a seam), at every width a one-line notice can have.
+TEST(DuiMessageBoxTest, TheFaceHasNoSeamAtAnyWidth) {
+  for (int n = 14; n <= 46; n += 2) {
+    const std::string text = [&] {
+      std::string t;
+      for (int i = 0; i < n; ++i) t += "测";
+      return t + "！";
+    }();
+    Seen s;
+    std::vector<std::string> seams;
+    RunBox(text, NoticeStyle(), &s, [&](HWND w) {
+      DuiHostWindow* host = HostOf(w);
+      GdiFlush();
+      // Rows of the face away from the text and the icon; in the button
+      // bar, left of the button.
+      for (int y : {36, 90, s.height - 20}) {
+        const int end = y == s.height - 20 ? int(s.buttons.back().X) - 4 : s.width - 12;
+        for (int x = 12; x < end; ++x) {
+          const uint32_t left = host->backBuffer.PremultipliedPixel(x - 1, y), here = host->backBuffer.PremultipliedPixel(x, y),
+                         right = host->backBuffer.PremultipliedPixel(x + 1, y);
+          for (int shift : {0, 8, 16}) {
+            const int l = int((left >> shift) & 255), h = int((here >> shift) & 255), r = int((right >> shift) & 255);
+            if (std::abs(l - r) <= 4 && std::abs(h - (l + r) / 2) > 6) {
+              seams.push_back(std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(l) + " " +
+                              std::to_string(h) + " " + std::to_string(r));
+              break;
+            }
+          }
+        }
+      }
+      PressKey(VK_ESCAPE)(w);
+    });
+    EXPECT_TRUE(seams.empty()) << "width " << s.width << ": " << ::testing::PrintToString(seams);
+  }
+}
+
+// The letter shown after a caption answers without Alt, in either case,
+// and with Alt as before; Enter answers the focused button.
+TEST(DuiMessageBoxTest, TheLettersOfTheCaptionsAnswerWithoutAlt) {
+  const struct {
+    const char* what;
+    UINT message;
+    WPARAM key;
+    int result;
+  } keys[] = {
+      {"y", WM_CHAR, 'y', kResultYes},       {"Y", WM_CHAR, 'Y', kResultYes},
+      {"n", WM_CHAR, 'n', kResultNo},        {"N", WM_CHAR, 'N', kResultNo},
+      {"Alt+Y", WM_SYSCHAR, 'y', kResultYes}, {"Enter on 否", WM_KEYDOWN, VK_RETURN, kResultNo},
+  };
+  for (const auto& k : keys) {
+    const int result = RunBox("仍要导出吗？", {.kind = 4}, nullptr, [&](HWND w) { SendMessageW(w, k.message, k.key, 0); });
+    EXPECT_EQ(result, k.result) << k.what;
+  }
+  // A letter no caption shows does nothing; Escape then gives Cancel.
+  EXPECT_EQ(RunBox("仍要导出吗？", {.kind = 4}, nullptr,
+                   [](HWND w) {
+                     SendMessageW(w, WM_CHAR, 'q', 0);
+                     SendMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0);
+                   }),
+            kResultCancel);
+}
+
+// The close cross of a notice reads on its light face before the mouse
+// comes near: at least 3:1 against the face around it.
+TEST(DuiMessageBoxTest, TheCloseCrossReadsOnTheLightFace) {
+  double contrast = 0;
+  RunBox("数据导出完成！", NoticeStyle(), nullptr, [&](HWND w) {
+    DuiControl* close = FindControl(w, nullptr, kTypeSystemButton);
+    ASSERT_NE(close, nullptr);
+    const RECT r{LONG(close->rect.X) + 8, LONG(close->rect.Y) + 2, LONG(close->rect.X + close->rect.Width) - 8,
+                 LONG(close->rect.Y + close->rect.Height) - 2};
+    const DibSurface& s = HostOf(w)->backBuffer;
+    std::vector<double> luminances;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32_t p = s.PremultipliedPixel(x, y);
+        luminances.push_back(RelativeLuminanceOf(p));
+      }
+    }
+    std::sort(luminances.begin(), luminances.end());
+    // The face is the middle of the cell, the cross its darkest or lightest end.
+    const double face = luminances[luminances.size() / 2];
+    const double darkest = luminances.front(), lightest = luminances.back();
+    contrast = std::max((face + 0.05) / (darkest + 0.05), (lightest + 0.05) / (face + 0.05));
+    PressKey(VK_ESCAPE)(w);
+  });
+  EXPECT_GE(contrast, 3.0);
+}
+
+// Input for another window that comes while the box plays its close
+// animation is the user's next step: it is taken once the box is gone,
+// in order, not dropped.
+TEST(DuiMessageBoxTest, AClickDuringTheCloseAnimationIsTakenAfterIt) {
+  test::HostFixture owner;
+  test::RecordingControl control;
+  control.Make(owner.window, 0, 0, 400, 300);
+  ShowWindow(owner.window, SW_SHOWNOACTIVATE);
+  bool closing = false;
+  RunBox("数据导出完成！", NoticeStyle(), nullptr, [&](HWND box) {
+    SendMessageW(box, WM_CLOSE, 0, 0);  // the close animation starts
+    closing = HostOf(box)->ClosingAnimated();
+    PostMessageW(owner.window, WM_MOUSEMOVE, 0, Point(50, 50));
+    PostMessageW(owner.window, WM_LBUTTONDOWN, MK_LBUTTON, Point(50, 50));
+    PostMessageW(owner.window, WM_LBUTTONUP, 0, Point(50, 50));
+  }, owner.window);
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(control.Count(WM_LBUTTONDOWN), 0) << "not inside the box's loop";
+  EXPECT_TRUE(test::PumpUntil([&] { return control.Count(WM_LBUTTONUP) == 1; }, 3000));
+  EXPECT_EQ(control.Count(WM_LBUTTONDOWN), 1);
+  const std::vector<int> codes = control.Codes();
+  const auto down = std::find(codes.begin(), codes.end(), WM_LBUTTONDOWN);
+  const auto up = std::find(codes.begin(), codes.end(), WM_LBUTTONUP);
+  EXPECT_LT(down - codes.begin(), up - codes.begin()) << "in order";
+}
+
 TEST(DuiMessageBoxTest, KindsWithoutButtonsDefaultButtonAndEnter) {
   Seen s;
   EXPECT_EQ(RunBox("没有按钮", {.kind = 7}, &s, PressKey(VK_ESCAPE)), kResultCancel);

@@ -83,7 +83,12 @@ int ComboDropDown(HWND hostWindow, const Gdiplus::RectF& field, const std::vecto
   GetWindowRect(hostWindow, &windowRect);
   WorkArea area;
   GetWorkArea(area);
-  POINT at = DropDownPlace(windowRect, field, h, area);
+  // Screen positions are physical; the field and the list are in layout
+  // pixels of the combo's window.
+  const DisplayScale scale = ScaleOfWindow(hostWindow);
+  const float f = scale.Factor();
+  const Gdiplus::RectF screenField(field.X * f, field.Y * f, field.Width * f, field.Height * f);
+  POINT at = DropDownPlace(windowRect, screenField, scale.Pixels(float(h)), area);
   HWND popup = CreateKitWindow(hostWindow, "Ex_DirectUI_Combox",
                                {.x = at.x, .y = at.y, .width = width, .height = h, .style = DWORD(WS_POPUP),
                                 .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
@@ -107,8 +112,9 @@ int ComboDropDown(HWND hostWindow, const Gdiplus::RectF& field, const std::vecto
   // usual 19 pixels).
   if (const int fitted = DropDownHeight(count, list->RowHeight()); fitted != h) {
     h = fitted;
-    at = DropDownPlace(windowRect, field, h, area);
-    SetWindowPos(popup, nullptr, at.x, at.y, width, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    at = DropDownPlace(windowRect, screenField, scale.Pixels(float(h)), area);
+    SetWindowPos(popup, nullptr, at.x, at.y, host->scale.Pixels(float(width)), host->scale.Pixels(float(h)),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     list->Move({.height = float(h - 2)});
   }
   list->HotTrack(1);
@@ -207,7 +213,19 @@ LRESULT DuiComboBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       Paint(editable && reinterpret_cast<DuiControl*>(lParam) == &edit ? 1 : 0);
       break;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE || wParam == VK_RETURN) {
+      // Space, Enter and F4 open the list, as Alt+Down does; Up and Down
+      // step the choice of the closed box.
+      if (wParam == VK_SPACE || wParam == VK_RETURN || wParam == VK_F4) {
+        DropDown();
+        return 0;
+      }
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        Step(wParam == VK_DOWN ? 1 : -1);
+        return 0;
+      }
+      break;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_DOWN) {
         DropDown();
         return 0;
       }
@@ -226,6 +244,17 @@ LRESULT DuiComboBox::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return -1;
+}
+
+void DuiComboBox::Step(int by) {
+  if (dropped || !Created() || disabled) return;
+  const int next = currentIndex + by;
+  if (!IsValidIndex(next)) return;  // no wrap at either end
+  const ControlHandle self = handle;
+  CurrentIndex(next);
+  if (onSelectionChanged) onSelectionChanged(next);
+  if (DuiControl::FromHandle(self) != this) return;
+  if (editable && edit.Created()) edit.Text(text);
 }
 
 void DuiComboBox::DropDown() {
@@ -264,7 +293,8 @@ void DuiComboBox::Paint(std::optional<int> state) {
     const Gdiplus::RectF box(W - 22, std::floor((H - 22) / 2), 19, 22);
     const Gdiplus::RectF at(box.X + std::floor((box.Width - kArrowWidth) / 2),
                             box.Y + std::floor((box.Height - kArrowHeight) / 2), kArrowWidth, kArrowHeight);
-    DrawImageRect(g, skins.arrow, at, Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
+    DrawArt(g, ArtFor(skins.arrow, VB_IDR_COMBO_ARROW, Scale()), at,
+            Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
   }
   if (!editable && !text.empty()) {
     if (const Gdiplus::Font* font = Kit().DefaultFont.get()) {
@@ -274,6 +304,12 @@ void DuiComboBox::Paint(std::optional<int> state) {
       g.DrawString(wide.c_str(), int(wide.size()), font, Gdiplus::RectF(4, std::floor((H - f - 3) / 2) + 3, W - 24, H - 8),
                    format.get(), &brush);
     }
+  }
+  // The keyboard focus: a dashed dark line inside the light field, as on
+  // a focused button, so it shows on any skin (the hot frame alone differs
+  // too little from the normal one).
+  if (!editable && !dropped && host && host->focusedControl == this) {
+    OutlineRect(g, Gdiplus::RectF(3, 3, W - 26, H - 7), ToArgb(0, 190), Gdiplus::DashStyleDash);
   }
   paintState = s;
 }

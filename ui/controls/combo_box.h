@@ -2,8 +2,11 @@
 //
 // Closed, it is a rounded, skinned field showing the current item's text and
 // a small arrow; the two skins (field frame and arrow, two cells each) are
-// embedded pictures shared by every combo box. A click, or Space or Enter
-// while it has the focus, opens the drop-down: a borderless, topmost kit
+// embedded pictures shared by every combo box. A click, or Space, Enter,
+// F4 or Alt+Down while it has the focus, opens the drop-down (Up and Down
+// step the closed box's choice, calling the selection handler, without
+// wrapping at the ends; a dashed line inside the field marks the focus): a
+// borderless, topmost kit
 // popup (ui/host/popup.h) below the field, above it when the work area ends
 // first, holding a DuiListView (list_view.h) in hot-track mode with one row
 // per item. A click on a row picks it and closes the popup; Escape or
@@ -96,6 +99,9 @@ class DuiComboBox : public DuiControl {
   // Opens the drop-down and waits for it to close (a second call while it
   // is open does nothing).
   void DropDown();
+  // Makes the item `by` places on the current one current, as a pick in the
+  // list does; nothing past either end.
+  void Step(int by);
   // Called with the drop-down window and its list once they are shown (for
   // the gallery and the tests).
   void OnDropDownShown(std::function<void(HWND, DuiListView*)> routine) { onShown = std::move(routine); }

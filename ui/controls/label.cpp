@@ -94,11 +94,14 @@ LRESULT DuiLabel::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
 
 void DuiLabel::Measure() {
   measuredWidth = measuredHeight = 0;
+  wrapped.clear();
   const Gdiplus::Font* f = Font();
   if (!graphics || !f || text.empty()) return;
   Gdiplus::RectF box;
   if (wordWrap) {
-    graphics->MeasureString(text.c_str(), int(text.size()), f, Gdiplus::PointF(0, 0), format.get(), &box);
+    // The label breaks its lines itself, so no closing mark starts a line.
+    wrapped = WrappedText(*graphics, text, f, format.get(), rect.Width - 4);
+    graphics->MeasureString(wrapped.c_str(), int(wrapped.size()), f, Gdiplus::PointF(0, 0), format.get(), &box);
   } else {
     // The layout height is the line height rounded up: some GDI+ versions
     // fit no line at all into a box a fraction of a pixel lower than it.
@@ -263,7 +266,8 @@ void DuiLabel::Paint() {
       textRect = Gdiplus::RectF(t.X, y, t.Width, float(measuredHeight));
     }
     AdjustTextRect(textRect);
-    DrawCaption(g, textRect, text, f, colour, format.get(), textEffect, effectColour);
+    DrawCaption(g, textRect, wordWrap && !wrapped.empty() ? wrapped : text, f, colour, format.get(), textEffect,
+                effectColour);
     g.ResetClip();
   }
   if (host && host->rememberedControl == this) DrawBorder(g, W, H, 4);

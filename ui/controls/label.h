@@ -80,6 +80,7 @@ class DuiLabel : public DuiControl {
 
   OwnOrDefaultFont ownFont;  // owned when the control has its own
   std::wstring text;
+  std::wstring wrapped;  // a wrapping label's text with its line breaks (WrappedText)
   Argb textColour = 0;
   int gradientMode = 0;
   Argb gradientColour1 = 0, gradientColour2 = 0;

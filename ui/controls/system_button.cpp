@@ -1,5 +1,6 @@
 #include "ui/controls/system_button.h"
 
+#include "assets/resource_ids.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
 
@@ -39,8 +40,12 @@ void DuiSystemButton::Paint() {
     // ends at row 19, so the source stops there.
     const float w = rect.Width, rows = 18;
     g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    DrawImageRect(g, Kit().SystemButtonSprite.get(), Gdiplus::RectF(0, 0, w, rows),
-                  Gdiplus::RectF(float(SpriteX()), 2, w, rows));
+    // On a light face the white glyph turns dark grey (#333333 from white).
+    Gdiplus::ColorMatrix darken = {{{0.2f, 0, 0, 0, 0}, {0, 0.2f, 0, 0, 0}, {0, 0, 0.2f, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+    Gdiplus::ImageAttributes dark;
+    dark.SetColorMatrix(&darken);
+    DrawArt(g, ArtFor(Kit().SystemButtonSprite.get(), VB_IDR_SYSTEM_BUTTONS, Scale()), Gdiplus::RectF(0, 0, w, rows),
+            Gdiplus::RectF(float(SpriteX()), 2, w, rows), darkGlyph && state == 0 ? &dark : nullptr);
     g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
   }
 }

@@ -4,7 +4,10 @@
 // The host (ui/host/host_window.h) creates one per title-bar button bit
 // and places them with LayoutTitleBar. Close, maximise and minimise act on
 // the window themselves; the other kinds only reach the host's clicked
-// callback, where the program reads `kind`.
+// callback, where the program reads `kind`. The sprite's glyphs are white,
+// made for dark title bars; on a light face (`darkGlyph`) the resting
+// glyph is drawn dark instead, and the hot and pressed cells keep their
+// own plates.
 #pragma once
 
 #include "ui/controls/control.h"
@@ -25,6 +28,7 @@ class DuiSystemButton : public DuiControl {
 
   int kind = 0;   // HostFlag bit
   int state = 0;  // 0 normal, 1 hot, 2 pressed
+  bool darkGlyph = false;  // the title bar is light: the resting glyph is dark
 };
 
 }  // namespace vb

@@ -57,7 +57,8 @@ std::optional<std::string> PickWithFileDialog(const FolderPickerArgs& args) {
     }
   }
   if (!args.name.empty()) dialog->SetFileName(ToWide(args.name).c_str());
-  if (FAILED(dialog->Show(args.owner))) return std::string();  // cancelled (or closed with the owner)
+  // Anything but S_OK is no choice: cancelled, or closed with the owner.
+  if (dialog->Show(args.owner) != S_OK) return std::string();
   IShellItem* chosen = nullptr;
   if (FAILED(dialog->GetResult(&chosen)) || !chosen) return std::string();
   ComRef<IShellItem> item(chosen);

@@ -10,6 +10,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/glow_button.h"
 #include "ui/controls/label.h"
+#include "ui/controls/system_button.h"
 #include "ui/drawing.h"
 #include "ui/host/host_window.h"
 #include "ui/host/popup.h"
@@ -63,10 +64,33 @@ int IconCell(intptr_t icon) {
   }
 }
 
+// Fills `area` with copies of one column or row of `picture` (`source`),
+// each drawn at its own size side by side: every pixel of the area gets
+// exactly that column's or row's pixel (a one-pixel source stretched
+// across may leave a column out).
+void RepeatStrip(Gdiplus::Graphics& g, Gdiplus::Bitmap* picture, const Gdiplus::RectF& area,
+                 const Gdiplus::RectF& source, const Gdiplus::ImageAttributes* attributes) {
+  const bool column = source.Width == 1;
+  const float start = column ? area.X : area.Y;
+  const float end = column ? area.X + area.Width : area.Y + area.Height;
+  // One copy per physical pixel: on a scaled surface a layout pixel is not
+  // a whole number of them, and copies a layout pixel wide would overlap.
+  const float step = 1.0f / ScaleOf(g);
+  for (int i = 0; start + float(i) * step < end; ++i) {
+    const float at = start + float(i) * step;
+    const Gdiplus::RectF one =
+        column ? Gdiplus::RectF(at, area.Y, step, area.Height) : Gdiplus::RectF(area.X, at, area.Width, step);
+    DrawImageRect(g, picture, one, source, attributes);
+  }
+}
+
 // A box larger than its skin picture (drawn at its own size from (5, 5))
 // goes on with the picture's last column and row, at the window's
 // opacity, so the face is one piece at any size rather than the picture
-// with a band of skin colour beside it.
+// with a band of skin colour beside it. The picture's last column and row
+// are its darker edge: the continuation repeats the column and row inside
+// them and covers the edge too, which would otherwise run through a wide
+// box as a thin seam.
 void ContinueSkinPicture(HWND window, Gdiplus::Graphics& g, float W, float H) {
   DuiHostWindow* host = HostOf(window);
   Gdiplus::Bitmap* picture = host ? host->SkinPicture() : nullptr;
@@ -79,10 +103,11 @@ void ContinueSkinPicture(HWND window, Gdiplus::Graphics& g, float W, float H) {
   Gdiplus::ImageAttributes attributes;
   attributes.SetColorMatrix(&fade);
   const float across = std::min(pw, W - 10), down = std::min(ph, H - 10);
-  if (right > 0) DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5, right, down), Gdiplus::RectF(pw - 1, 0, 1, down), &attributes);
-  if (below > 0) DrawImageRect(g, picture, Gdiplus::RectF(5, 5 + ph, across, below), Gdiplus::RectF(0, ph - 1, across, 1), &attributes);
+  const float x = 4 + pw, y = 4 + ph;  // the picture's edge column and row
+  if (right > 0) RepeatStrip(g, picture, Gdiplus::RectF(x, 5, right + 1, down), Gdiplus::RectF(pw - 2, 0, 1, down), &attributes);
+  if (below > 0) RepeatStrip(g, picture, Gdiplus::RectF(5, y, across, below + 1), Gdiplus::RectF(0, ph - 2, across, 1), &attributes);
   if (right > 0 && below > 0) {
-    DrawImageRect(g, picture, Gdiplus::RectF(5 + pw, 5 + ph, right, below), Gdiplus::RectF(pw - 1, ph - 1, 1, 1), &attributes);
+    RepeatStrip(g, picture, Gdiplus::RectF(x, y, right + 1, below + 1), Gdiplus::RectF(pw - 2, ph - 2, 1, 1), &attributes);
   }
 }
 
@@ -109,8 +134,9 @@ void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   const intptr_t icon = reinterpret_cast<intptr_t>(GetPropW(window, kMessageBoxIconProperty));
   if (kind != kPopupMessageBox || icon == 0) return;
   if (std::unique_ptr<Gdiplus::Bitmap> icons = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_ICONS))) {
-    DrawImageRect(g, icons.get(), Gdiplus::RectF(30, 40, kIconSize, kIconSize),
-                  Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
+    const DuiHostWindow* host = HostOf(window);
+    DrawArt(g, ArtFor(icons.get(), VB_IDR_MSGBOX_ICONS, host ? host->scale : DisplayScale{}),
+            Gdiplus::RectF(30, 40, kIconSize, kIconSize), Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
   }
 }
 
@@ -200,23 +226,32 @@ BoxLayout StartingLayout(int icon) {
   return l;
 }
 
-// On a light face the title is dark and plain: the host's white title with
-// its dark halo is made for dark skins.
-void PlainTitleOnALightFace(DuiHostWindow& host) {
+// On a light face the title is dark and plain, and the close button's
+// resting cross dark: the host's white title with its dark halo and the
+// white cross are made for dark skins.
+void PlainTitleOnALightFace(HWND window, DuiHostWindow& host) {
   if (!host.titleLabel || !host.SkinPicture()) return;
   Gdiplus::Color under;
   if (host.SkinPicture()->GetPixel(20, 10, &under) == Gdiplus::Ok && !IsDarkArgb(under.GetValue())) {
     host.titleLabel->TextEffect(0);
     host.titleLabel->TextColour(ToArgb(kLightFaceTitle));
+    for (DuiControl* c = FindControl(window, nullptr, kTypeSystemButton); c; c = FindControl(window, c, kTypeSystemButton)) {
+      auto* button = static_cast<DuiSystemButton*>(c);
+      button->darkGlyph = true;
+      button->Paint();
+    }
   }
 }
 
 // Creates the box window with its properties and host; false when it could
 // not be made (nothing is left behind).
 bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
+  // The box is made in layout pixels and takes its physical size when its
+  // host is attached: it is centred by that size.
+  const DisplayScale scale = owner ? ScaleOfWindow(owner) : SystemScale();
   box.window = CreateKitWindow(owner, a.title.value_or("提示："),
-                               {.x = CentredIn(place.left, place.width, l.width),
-                                .y = CentredIn(place.top, place.height, l.height),
+                               {.x = CentredIn(place.left, place.width, scale.Pixels(float(l.width))),
+                                .y = CentredIn(place.top, place.height, scale.Pixels(float(l.height))),
                                 .width = l.width,
                                 .height = l.height});
   if (!box.window) return false;
@@ -228,15 +263,20 @@ bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& plac
     DestroyWindow(w);
     return false;
   }
-  PlainTitleOnALightFace(box.host);
+  PlainTitleOnALightFace(w, box.host);
   return true;
 }
 
 // The box's filter, and its resize and click routines (the buttons' tags
 // name the box's result).
 void WireBox(Box& box) {
-  box.host.SetMessageFilter(PopupPrefilter);
   Box* self = &box;
+  box.host.SetMessageFilter([self](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    // The letter shown after a caption ("是(&Y)") answers without Alt too:
+    // a box has no text field that would want it.
+    if (message == WM_CHAR && wParam > L' ' && self->host.OnSysChar(WM_SYSCHAR, wParam, lParam)) return 0;
+    return PopupPrefilter(window, message, wParam, lParam);
+  });
   box.host.SetResizedCallback([self](HWND, int width, int height) {
     for (size_t i = 0; i < self->buttons.size(); ++i) {
       DuiButton& b = *self->buttons[i];
@@ -257,14 +297,18 @@ void WireBox(Box& box) {
 }
 
 // Sizes the box to its text (the text's own line breaks wrap it, and so
-// does the widest box) and centres it again when it grew.
+// does the widest box, by the kit's wrap rules) and centres it again when
+// it grew.
 void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
-  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
+  const DisplayScale& scale = box.host.scale;
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, scale.LayoutPixels(place.width))) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
-    g->MeasureString(wide.c_str(), int(wide.size()), Kit().DefaultFont.get(), Gdiplus::RectF(0, 0, widest, 0),
-                     nullptr, &measured);
+    // Wrapped as the label wraps it: no closing mark alone on a line.
+    const std::wstring lines = WrappedText(*g, wide, Kit().DefaultFont.get(), nullptr, widest);
+    g->MeasureString(lines.c_str(), int(lines.size()), Kit().DefaultFont.get(), Gdiplus::PointF(0, 0), nullptr,
+                     &measured);
   }
   bool grown = false;
   if (measured.Width > l.text.Width) {
@@ -278,8 +322,9 @@ void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayo
     grown = true;
   }
   if (grown) {
-    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, l.width),
-                 CentredIn(place.top, place.height, l.height), l.width, l.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int w = scale.Pixels(float(l.width)), h = scale.Pixels(float(l.height));
+    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, w), CentredIn(place.top, place.height, h), w,
+                 h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (measured.Height < 30 - 1e-7) l.text.Y += 4;  // one line sits level with the icon's middle
 }

@@ -9,7 +9,9 @@
 // built-in default, and runs the kit's modal loop until it is closed: input
 // to other windows is dropped meanwhile, their paints, timers and posted
 // messages keep running. Everything the box makes is freed before the call
-// returns.
+// returns. Enter and Space press the focused button (the default one at
+// first), Escape closes the box, and the letter of a caption's "&"
+// ("是(&Y)", "否(&N)") presses its button with or without Alt.
 //
 // NoticeStyle() is the one argument set the program shows its completion
 // and warning messages with; NoticeSkin() is its skin picture.

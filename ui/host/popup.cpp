@@ -1,6 +1,10 @@
 #include "ui/host/popup.h"
 
+#include <vector>
+
 #include "base/text.h"
+#include "ui/host/host_window.h"
+#include "ui/kit.h"
 
 namespace vb {
 
@@ -41,11 +45,26 @@ HWND CreateKitWindow(HWND owner, const std::string& title, const KitWindowArgs& 
 
 namespace {
 
+bool IsInput(UINT message) {
+  const bool key = message >= 0x00FF && message <= 0x0107;
+  const bool mouse = message >= 0x0200 && message <= 0x020D;
+  return key || mouse;
+}
+
 // Runs the thread's messages while the window exists. A quit message ends
 // the loop: the window is destroyed and the quit posted again with its
-// code, so the loop of the program that waits for it ends too.
+// code, so the loop of the program that waits for it ends too. Input for
+// other windows that comes while the window plays its close animation is
+// the user's next step, not a step into the box: it is kept and posted
+// again, in order, once the window is gone.
 void RunLoopOf(HWND window, bool dropOthersInput) {
   MSG msg;
+  std::vector<MSG> afterClose;
+  auto passOnKept = [&afterClose] {
+    for (const MSG& kept : afterClose) {
+      if (IsWindow(kept.hwnd)) PostMessageW(kept.hwnd, kept.message, kept.wParam, kept.lParam);
+    }
+  };
   while (IsWindow(window)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
@@ -53,14 +72,15 @@ void RunLoopOf(HWND window, bool dropOthersInput) {
       DestroyWindow(window);
       return;
     }
-    if (dropOthersInput && msg.hwnd != window) {
-      const bool key = msg.message >= 0x00FF && msg.message <= 0x0107;
-      const bool mouse = msg.message >= 0x0200 && msg.message <= 0x020D;
-      if (key || mouse) continue;
+    if (dropOthersInput && msg.hwnd != window && IsInput(msg.message)) {
+      const DuiHostWindow* host = HostOf(window);
+      if (msg.hwnd && host && host->ClosingAnimated()) afterClose.push_back(msg);
+      continue;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  passOnKept();
 }
 
 }  // namespace
