@@ -28,12 +28,15 @@ namespace {
 
 // Exports while a writer appends rows and clears the table now and then
 // (as kind 4 does after its document): every line of every file is a
-// whole row, with the value cell that is written last.
+// whole row, with the value cell that is written last. The writer goes
+// on until the exports have overlapped it a few times, however fast it
+// appends.
 TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   ResultTable table;
   std::atomic<bool> done{false};
+  std::atomic<int> exports{0};
   std::thread writer([&] {
-    for (int pass = 0; pass < 200 && !done; ++pass) {
+    for (int pass = 0; (pass < 200 || exports < 3) && !done; ++pass) {
       table.Clear();
       for (int i = 1; i <= 400; ++i) {
         table.AppendRow(MakeResultRow(i % 2 ? "1" : "0", std::to_string(600000 + i), "空值", "text " + std::to_string(i)));
@@ -45,7 +48,6 @@ TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   RecordingDisplay display;
   display.folder = folder.path();
   display.kind = 2;
-  int exports = 0;
   std::vector<std::string> broken;  // lines that are no whole row
   while ((!done || exports == 0) && broken.empty()) {
     ++exports;
