@@ -18,7 +18,9 @@
 #include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
+#include "collect/change_report.h"
 #include "collect/export.h"
+#include "collect/history_store.h"
 #include "collect/result_table.h"
 #include "collect/run_frame.h"
 #include "tests/collect/test_folder.h"
@@ -229,7 +231,12 @@ struct WindowRun {
   }
 
   SampleService service;
-  Settings settings;
+  test::TestFolder historyFolder;  // the window's run history is its own
+  Settings settings = [this] {
+    Settings given;
+    given.history = historyFolder.File("history.db");
+    return given;
+  }();
   HookedRequests requests;
   MainWindow window{settings, &requests};
   std::vector<std::string> boxes;  // titles of the message boxes closed by the last Run
@@ -1409,6 +1416,68 @@ TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {
   }
   Pump(50);
   EXPECT_LE(GdiObjectCount(), before + 2) << "before " << before;
+}
+
+// The settings menu's history items: "查看变化" lists the last run's changes
+// in its dialog, filtered by kind; "导出近期变化" writes the TDX column with
+// the selected data number.
+TEST(MainWindow, ChangeReportAndRecentChangesFromTheSettingsMenu) {
+  WindowRun run;
+  {
+    auto store = std::move(HistoryStore::Open(run.settings.history).store);
+    ASSERT_TRUE(store);
+    const std::vector<ListedStock> list = {{"600000", "浦发银行"}, {"000001", "平安银行"}};
+    ASSERT_TRUE(store->Record({.kind = 3, .day = "2027-01-03", .outcome = "completed",
+                               .texts = {{"600000", TextField::Concepts, "银行,沪股通,"}}, .listing = list}));
+    ASSERT_TRUE(store->Record({.kind = 3, .day = "2027-01-04", .outcome = "completed",
+                               .texts = {{"600000", TextField::Concepts, "银行,数字货币,"}}, .listing = {list[0]}}));
+  }
+  DuiPopupMenu& menu = run.window.trayAndClose.TrayMenu();
+  const int items = int(menu.items.size());
+  EXPECT_EQ(menu.ItemText(items), "退出(&X)");
+  EXPECT_EQ(menu.items[size_t(items - 2)].kind, kItemSeparator);
+  EXPECT_EQ(menu.ItemText(items - 2), "导出近期变化");
+  EXPECT_EQ(menu.ItemText(items - 3), "查看变化");
+
+  run.window.ShowChanges();
+  ChangesWindow& dialog = run.window.changesWindow;
+  ASSERT_TRUE(dialog.IsOpen());
+  EXPECT_TRUE(PumpUntilDone([&] { return dialog.Loaded(); }));
+  EXPECT_EQ(dialog.RunLabel().Text(), "2027-01-04 概念题材的采集：共3项变化");
+  const auto lines = [&] {
+    std::vector<std::string> shown;
+    for (int r = 1; r <= dialog.List().RowCount(); ++r) {
+      shown.push_back(dialog.List().CellText(r, 1) + " " + dialog.List().CellText(r, 3) + " " +
+                      dialog.List().CellText(r, 4));
+    }
+    return shown;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"000001 退出列表 ", "600000 新增概念 数字货币", "600000 移除概念 沪股通"}));
+  dialog.Filter().CurrentIndex(3);  // 移除概念
+  dialog.Relist();
+  EXPECT_EQ(lines(), std::vector<std::string>{"600000 移除概念 沪股通"});
+  dialog.Filter().CurrentIndex(1);
+  dialog.Order().CurrentIndex(2);  // by kind of change
+  dialog.Relist();
+  EXPECT_EQ(lines().front(), "600000 新增概念 数字货币");
+  test::TestFolder out;
+  dialog.pickFolder = [&](const FolderPickerArgs&) { return out.path(); };
+  const std::string csv = dialog.ExportCsv();
+  EXPECT_EQ(csv, out.File("变化报告-2027-01-04.csv"));
+  EXPECT_EQ(test::ReadFileBytes(csv), ChangeCsv(dialog.Report().changes));
+  dialog.Close();
+  EXPECT_TRUE(PumpUntilDone([&] { return !dialog.IsOpen(); }));
+
+  run.window.SelectKind(kKindMainBusiness);
+  run.window.SelectDataNumber(7);
+  run.window.pickFolder = [&](const FolderPickerArgs&) { return out.path(); };
+  {
+    OwnedWindowCloser closer(run.window.Window());
+    run.window.ExportRecentChanges();
+    EXPECT_EQ(closer.titles.size(), 1u);  // the message that names the file
+  }
+  EXPECT_EQ(FromGbk(test::ReadFileBytes(out.File(kRecentChangesFile))),
+            "1|600000|7|新增:数字货币;移除:沪股通(01-04)|0.000\r\n");
 }
 
 }  // namespace
