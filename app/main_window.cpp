@@ -115,6 +115,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   choicesFile_ = args.choicesFile;
   connectionsGiven_ = args.connectionsGiven;
   if (!choicesFile_.empty()) remembered_ = LoadRememberedChoices(choicesFile_);
+  log_ = RunLog(args.logFile, "vellbrook");
+  controller_.SetLog(args.logFile.empty() ? nullptr : &log_);
   if (!CreateFrame()) return false;
   CreateSelectors();
   SetTitleButtonTips();
@@ -129,6 +131,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                               .openExportFolder = [this] { OpenExportFolder(); },
                               .showChanges = [this] { ShowChanges(); },
                               .exportRecentChanges = [this] { ExportRecentChanges(); },
+                              .openLog = args.logFile.empty() ? std::function<void()>() : [this] { OpenLog(); },
                               .confirmationGone = [this] { ShowWaitingEnd(); }});
   CreateProgressControls();
   SetHostCallbacks();
@@ -490,6 +493,15 @@ void MainWindow::ExportRecentChanges() {
   if (folder.empty() || closing_) return;
   ShowInfo(path.empty() ? "近期变化导出失败：" + problem
                         : "近期变化导出完成！共" + std::to_string(lines) + "行，已保存到：" + path);
+}
+
+void MainWindow::OpenLog() {
+  if (log_.Path().empty()) return;
+  if (openLogFile) {
+    openLogFile(log_.Path());
+  } else {
+    OpenTextFileWindow(log_.Path());
+  }
 }
 
 void MainWindow::ApplySkin(Colour skin, int mode) {
