@@ -92,6 +92,7 @@ struct JobContext {
   std::vector<int> failedRows;  // their rows, which the history may fill
   std::string startedAt;        // when the run started, "YYYY-MM-DD HH:MM:SS" (local)
   int refusedInRow = 0;    // pages refused one after the other (403, 401, a verification page)
+  int refusedPages = 0;    // of the failed pages, those the site refused at their last request
   PageTally companyPages;  // the answered pages of this run, by kind
   PageTally conceptPages;
 };

@@ -49,6 +49,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
     context.failedRows.clear();
     context.startedAt = NowText();
     context.refusedInRow = 0;
+    context.refusedPages = 0;
     context.companyPages = {};
     context.conceptPages = {};
     context.clock.Start(SteadyMs());

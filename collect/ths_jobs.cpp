@@ -84,6 +84,13 @@ void LogFailedPages(JobContext& context, const PassPlan& plan, const std::vector
   }
 }
 
+// The pages that stayed failed when a pass ends (or stops): those the site
+// refused count in the run's refused pages, and all go into the failure log.
+void SettleFailedPages(JobContext& context, const PassPlan& plan, const std::vector<FailedPage>& failed) {
+  for (const FailedPage& page : failed) context.refusedPages += page.refused ? 1 : 0;
+  LogFailedPages(context, plan, failed);
+}
+
 // `text` (UTF-8) without the spaces, tabs, line breaks and full-width
 // spaces round it.
 std::string TrimWhiteSpace(std::string_view text) {
@@ -205,7 +212,7 @@ PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& t
           // The pages still failed, this one and those not asked again go
           // into the log.
           for (size_t rest = k; rest < failed.size(); ++rest) still.push_back(std::move(failed[rest]));
-          LogFailedPages(context, plan, still);
+          SettleFailedPages(context, plan, still);
           return PassEnd::Refused;
         }
         if (verdict != PageVerdict::Read) {
@@ -269,7 +276,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     if (cancelled()) return result;
     if (TooManyRefusals(context, verdict)) {
       failed.push_back(std::move(failure));  // the failed pages so far and this one go into the log
-      LogFailedPages(context, plan, failed);
+      SettleFailedPages(context, plan, failed);
       result.end = PassEnd::Refused;
       return result;
     }
@@ -301,7 +308,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     return result;
   }
   for (const FailedPage& page : failed) CountFailedPage(context, page.code, page.row);
-  LogFailedPages(context, plan, failed);
+  SettleFailedPages(context, plan, failed);
   return result;
 }
 
