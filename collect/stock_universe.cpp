@@ -59,7 +59,8 @@ StockUniverse FetchClassicUniverse(JobContext& context) {
   };
   const std::string totalUrl = QuoteTotalUrl(settings);
   const std::string first = Utf8ToGbk(JobFetch(
-      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered}));
+      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings)}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a count of stocks there is nothing to ask the
@@ -74,7 +75,8 @@ StockUniverse FetchClassicUniverse(JobContext& context) {
   status = 0;
   const std::string listUrl = QuoteListUrl(settings, universe.totalText);
   const std::string list = JobFetch(
-      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
+      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings)});
   universe.count = MatchStockRows(context, list);
   universe.available = answered && universe.count > 0;
   if (!universe.available) logFailure(listUrl, answered ? "no stock rows in the answer" : UnusableAnswerError(status));
@@ -93,7 +95,8 @@ StockListPage FetchListPage(JobContext& context, int page) {
     answered = false;
     status = 0;
     const std::string body = JobFetch(
-        context, {.url = url, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
+        context, {.url = url, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings)});
     if (!answered) continue;
     StockListPage read = ReadStockListPage(body);
     if (read.read) return read;
