@@ -45,31 +45,43 @@ size_t FindIgnoringCase(std::string_view text, std::string_view word, size_t fro
   return std::string_view::npos;
 }
 
-// The six digits right after a stockCode name: `value="CODE"` within its
-// tag, or `= "CODE"` of a script variable.
+// The six digits right after a stockCode name, in double or single quotes:
+// `value="CODE"` within its tag, or `= 'CODE'` of a script variable (the
+// pages' own scripts write `var stockcode = '600519';`).
 std::string StockCodeValue(std::string_view body) {
   for (size_t at = FindIgnoringCase(body, "stockcode"); at != std::string_view::npos;
        at = FindIgnoringCase(body, "stockcode", at + 1)) {
     const std::string_view after = body.substr(at + 9, 60);
     const size_t end = after.find_first_of("<>;\n");
     const std::string_view within = after.substr(0, end);
-    for (size_t quote = within.find('"'); quote != std::string_view::npos && quote + 7 < within.size();
-         quote = within.find('"', quote + 1)) {
+    for (size_t quote = within.find_first_of("\"'"); quote != std::string_view::npos && quote + 7 < within.size();
+         quote = within.find_first_of("\"'", quote + 1)) {
       const std::string_view code = within.substr(quote + 1, 6);
-      if (within[quote + 7] == '"' && std::all_of(code.begin(), code.end(), IsDigit)) return std::string(code);
+      if (within[quote + 7] == within[quote] && std::all_of(code.begin(), code.end(), IsDigit)) {
+        return std::string(code);
+      }
     }
   }
   return {};
 }
 
-FetchedPage FetchPage(JobContext& context, const std::string& url, const std::string& stock) {
+// A page is whole only with the end of its document: one cut short (a
+// chunked answer broken off, say) is a failed page.
+constexpr char kPageEnd[] = "</html>";
+
+FetchedPage FetchPage(JobContext& context, const std::string& url, const std::string& stock,
+                      WebRequest& connection) {
   FetchedPage page;
   std::string headers = PageRequestHeaders(*context.settings);
   FetchArgs args{.url = url,
                  .headers = &headers,
                  .status = &page.status,
                  .timeout = context.settings->timeoutSeconds,
-                 .answered = &page.answered};
+                 .reusedRequest = &connection,
+                 .answered = &page.answered,
+                 .maxBodyBytes = PageAnswerLimit(*context.settings),
+                 .bodyEnd = kPageEnd,
+                 .failure = &page.failure};
   if (!stock.empty()) {
     args.acceptBody = [stock](std::string_view body) {
       const std::string named = PageStockCode(body);
@@ -88,15 +100,18 @@ std::string PageRequestHeaders(const Settings& settings) {
          "/\r\nAccept-Language: zh-CN,zh;q=0.9";
 }
 
-std::string PageStockCode(std::string_view body) {
+std::string_view PageTitle(std::string_view body) {
   body = body.substr(0, body.find('\0'));
   const size_t title = FindIgnoringCase(body, "<title");
-  if (title != std::string_view::npos) {
-    const size_t end = FindIgnoringCase(body, "</title", title);
-    std::string code = BracketedCode(body.substr(title, end == std::string_view::npos ? 300 : end - title));
-    if (!code.empty()) return code;
-  }
-  return StockCodeValue(body);
+  if (title == std::string_view::npos) return {};
+  const size_t end = FindIgnoringCase(body, "</title", title);
+  return body.substr(title, end == std::string_view::npos ? 300 : end - title);
+}
+
+std::string PageStockCode(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  std::string code = BracketedCode(PageTitle(body));
+  return code.empty() ? StockCodeValue(body) : code;
 }
 
 // What the job's thread and the connection threads share.
@@ -118,7 +133,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
     : context_(context), args_(std::move(args)) {
   args_.connections = std::clamp(args_.connections, 1, kMaxConnections);
   const int threads = std::min(args_.connections, args_.count);
-  if (threads <= 1) return;
+  if (threads <= 1) {
+    connection_ = std::make_unique<WebRequest>();
+    return;
+  }
   shared_ = std::make_shared<Shared>();
   Shared& s = *shared_;
   s.pages.resize(static_cast<size_t>(args_.count));
@@ -126,6 +144,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   s.holdFrom = args_.count;
   const int window = args_.connections;
   auto serve = [&s, &context, window] {
+    WebRequest connection;  // this connection's own sessions and socket
     std::unique_lock lock(s.lock);
     for (;;) {
       const bool askable = s.next < static_cast<int>(s.urls.size()) && s.next < s.holdFrom &&
@@ -144,7 +163,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
         const std::string url = s.urls[static_cast<size_t>(i)];
         const std::string stock = s.stocks[static_cast<size_t>(i)];
         lock.unlock();
-        page = FetchPage(context, url, stock);
+        page = FetchPage(context, url, stock, connection);
       } catch (...) {
         page = FetchedPage{};
       }
@@ -159,7 +178,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   } catch (...) {
     // Too few threads to be had: the ones that started serve the pass.
   }
-  if (s.threads.empty()) shared_.reset();
+  if (s.threads.empty()) {
+    shared_.reset();
+    connection_ = std::make_unique<WebRequest>();
+  }
 }
 
 OrderedPageFetcher::~OrderedPageFetcher() {
@@ -181,7 +203,9 @@ void OrderedPageFetcher::HoldFrom(int first) {
 
 FetchedPage OrderedPageFetcher::Take(int i) {
   if (i < 0 || i >= args_.count) return {};
-  if (!shared_) return FetchPage(context_, args_.urlOf(i), args_.stockOf ? args_.stockOf(i) : std::string());
+  if (!shared_) {
+    return FetchPage(context_, args_.urlOf(i), args_.stockOf ? args_.stockOf(i) : std::string(), *connection_);
+  }
 
   Shared& s = *shared_;
   // Hand out the URLs of the pages the connections may ask for now: up to

@@ -8,7 +8,11 @@
 // With more, helper threads fetch the following pages while the job works
 // on the current one, at most `connections` pages ahead of it, so rows,
 // progress and the export keep the order (and the bytes) of a one-connection
-// run. Each request goes through `JobFetch` (run_frame.h) with the job's
+// run. Each connection is a request object of its own (web/http_client.h's
+// `WebRequest`: its own sessions, at most one socket to the server, dropped
+// after any anomaly). A page is answered only when its document ends
+// ("</html>") within the bound of a page (Settings::maxAnswerMb). Each
+// request goes through `JobFetch` (run_frame.h) with the job's
 // time-out, so failures, time-outs and a cancel are those of one request:
 // a cancelled run sends nothing more, and `Take` returns at once with no
 // answer. A page is asked for only once the job has handed out its URL:
@@ -31,6 +35,7 @@ struct FetchedPage {
   std::string body;       // the body bytes; empty when the request failed
   bool answered = false;  // FetchArgs::answered
   int status = 0;         // HTTP status; 0 when there was no response
+  std::string failure;    // FetchArgs::failure: why the answer is not usable
 };
 
 struct PageFetcherArgs {
@@ -50,9 +55,15 @@ struct PageFetcherArgs {
 // zh-CN,zh;q=0.9"; with the older ones none (the default headers).
 std::string PageRequestHeaders(const Settings& settings);
 
-// The code of the stock a page names: the "(CODE)" of its <title>, else the
-// value of a "stockCode"/"stockcode"; empty when it names none. `body` is
-// the page's bytes (GBK); only ASCII is looked at.
+// The title of a page: its bytes from "<title" (any letter case) up to the
+// next "</title", or 300 bytes when that is missing; empty when the page
+// has none. `body` is the page's bytes (GBK), read up to the first NUL.
+std::string_view PageTitle(std::string_view body);
+
+// The code of the stock a page names: the "(CODE)" of its title, else the
+// value of a "stockCode"/"stockcode" (in double or single quotes); empty
+// when it names none. `body` is the page's bytes (GBK); only ASCII is
+// looked at.
 std::string PageStockCode(std::string_view body);
 
 // `HoldFrom` keeps the fetcher from asking for pages from a given index on,
@@ -87,6 +98,7 @@ class OrderedPageFetcher {
   JobContext& context_;
   PageFetcherArgs args_;
   std::shared_ptr<Shared> shared_;  // null with one connection
+  std::unique_ptr<WebRequest> connection_;  // the one connection, when there is no Shared
 };
 
 }  // namespace vb

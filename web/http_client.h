@@ -27,6 +27,7 @@
 namespace vb {
 
 class WebRequest;
+struct Exchange;  // what one exchange produced (http_client.cpp)
 
 // Verbs of `FetchArgs::method`; any other value sends a GET.
 inline constexpr int kMethodGet = 0;
@@ -57,16 +58,30 @@ struct FetchArgs {
   WebRequest* reusedRequest = nullptr;   // not owned; null: a fresh request on the shared session
   // out: true for a complete answer with a 2xx status, in no content encoding
   // (none is asked for), and with a body unless the method or status has
-  // none. False for no response, an error status, an encoded body, or a
-  // GET answered with nothing.
+  // none, that holds `bodyEnd` when one is given. False for no response, an
+  // error status, an encoded body, a GET answered with nothing, or a body
+  // without its end.
   bool* answered = nullptr;
+  // The most body bytes taken (nullopt: kDefaultMaxBodyBytes); a longer
+  // answer fails as "answer too large": empty body, status 0.
+  std::optional<size_t> maxBodyBytes;
+  // When given, an answer is usable only when its body holds this text,
+  // ASCII letter case aside ("</html>" for a page).
+  std::optional<std::string> bodyEnd;
+  // out: why the answer is not usable ("answer too large", "no answer in
+  // time", "status 500", ...); empty when it is.
+  std::string* failure = nullptr;
   // When set, a complete 2xx answer whose body this returns false for is no
   // usable answer either (`answered` false, the body still handed back), and
   // the connection it came on is never used again: the caller saw that the
   // answer belongs to another request (a page of another stock). Called on
-  // the exchange's thread.
+  // the exchange's thread, also once with the body but its last byte (an
+  // announced body), to close that connection before WinHTTP pools it.
   std::function<bool(std::string_view body)> acceptBody;
 };
+
+// The bound of an answer when FetchArgs::maxBodyBytes is not given.
+inline constexpr size_t kDefaultMaxBodyBytes = 64u * 1024 * 1024;
 
 // The four WinHTTP time-outs (name resolution, connect, send, receive) in
 // milliseconds for a `FetchArgs::timeout`: nullopt for -1 (leave them),
@@ -98,7 +113,8 @@ using WinHttpHandle = Unique<void*, CloseWinHttpHandle>;
 // connections per session. Safe to use from several threads.
 class WebSessions {
  public:
-  WebSessions();
+  // `oneSocket`: each session keeps at most one socket to a server.
+  explicit WebSessions(bool oneSocket = false);
   WebSessions(const WebSessions&) = delete;
   WebSessions& operator=(const WebSessions&) = delete;
 
@@ -120,15 +136,20 @@ class WebSessions {
     std::shared_ptr<WinHttpHandle> handle;  // shared with the requests that run on it
   };
 
+  bool oneSocket_ = false;
   WinHttpHandle direct_;  // owned
   SlimLock mutex_;        // guards proxied_ and connections_
   std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
   std::vector<KeptConnection> connections_;  // newest last; closed before the sessions
 };
 
-// A caller-kept exchange object: sessions of its own, the connection to the
-// host it talked to last, and the time-outs last set on it (which a time-out
-// of -1 keeps). Not for use by two threads at once.
+// A caller-kept exchange object: sessions of its own (at most one socket to
+// a server), the connection to the host it talked to last, and the
+// time-outs last set on it (which a time-out of -1 keeps). After an
+// exchange that gave no clean answer on a connection kept for more, it
+// drops its sessions and connection and opens new ones for the next call.
+// Its exchanges share the handles, so one abandoned on a helper thread
+// never meets a closed handle. Not for use by two threads at once.
 class WebRequest {
  public:
   WebRequest();
@@ -137,13 +158,13 @@ class WebRequest {
   WebRequest& operator=(const WebRequest&) = delete;
 
   // False when WinHTTP could not open a session; `Fetch` then fails at once.
-  bool IsOpen() const { return sessions_.IsOpen(); }
+  bool IsOpen() const { return sessions_ && sessions_->IsOpen(); }
 
  private:
   friend class WebClient;
 
-  WebSessions sessions_;
-  WinHttpHandle connection_;      // owned; closed before the sessions
+  std::shared_ptr<WebSessions> sessions_;        // shared with running exchanges
+  std::shared_ptr<WinHttpHandle> connection_;    // likewise; closed before the sessions
   std::string connectionKey_;     // proxy, host and port of `connection_`
   std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
 };
@@ -152,8 +173,9 @@ class WebRequest {
 // (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
 // ties a proxy to its session. Consecutive requests to one host thus reuse a
 // kept-alive connection. A caller that wants an exchange object of its own
-// hands in a `WebRequest`: it owns separate sessions and a connection and
-// keeps its time-outs from call to call. WinHTTP's own cookie store is off:
+// hands in a `WebRequest`: it owns separate sessions of at most one socket
+// to a server, a connection, and keeps its time-outs from call to call; a
+// connection of the page fetcher is one. WinHTTP's own cookie store is off:
 // the caller's cookie text is the only cookie state.
 //
 // Performs `Fetch` on its sessions. `Shared()` is the process-wide client
@@ -171,7 +193,15 @@ class WebClient {
   std::string Fetch(const FetchArgs& args);
 
  private:
-  WebSessions sessions_;
+  // The connection handle of a call: the request object's, or one kept by
+  // these sessions.
+  std::shared_ptr<WinHttpHandle> ConnectionFor(WebRequest* kept, void* session, const std::string& proxy,
+                                               const RequestUrl& url);
+  // Fills the caller's out arguments from the exchange.
+  static void Report(const FetchArgs& args, const Exchange& exchange, const std::string& completedHeaders,
+                     const std::string& sentCookies);
+
+  std::shared_ptr<WebSessions> sessions_;  // never closed while the process runs
 };
 
 // WebClient::Shared().Fetch(args).

@@ -444,6 +444,33 @@ TEST_F(Cli, FailedPagesGoToTheLogWithoutTokens) {
   }
 }
 
+// A page answered 200 but of no use is logged with the client's reason.
+TEST_F(Cli, UnusablePagesAreLoggedWithTheirReason) {
+  struct Case {
+    PageFailure failure;
+    const char* reason;
+  };
+  for (const Case c : {Case{PageFailure::ContentEncoding, "answer in a content encoding"},
+                       Case{PageFailure::EmptyBody, "empty answer"}}) {
+    SCOPED_TRACE(c.reason);
+    SampleService failing({.stockCount = 2, .failingPageShare = 1, .pageFailure = c.failure});
+    ASSERT_TRUE(failing.Start());
+    test::TestFolder out;
+    const std::string log = out.File("vellbrook.log");
+    EXPECT_EQ(RunCli({"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--retries", "0",
+                      "--services", "classic", "--quote-host", failing.Host(), "--page-host", failing.Host(),
+                      "--log", log})
+                  .exitCode,
+              1u);
+    const std::vector<std::string> lines = LogLines(test::ReadFileBytes(log));
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 1; i <= 2; ++i) {
+      EXPECT_TRUE(lines[i].starts_with("page failed: ")) << lines[i];
+      EXPECT_TRUE(lines[i].ends_with(std::string("/company.html, status 200, ") + c.reason)) << lines[i];
+    }
+  }
+}
+
 TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
   const CliResult result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0u);
@@ -459,6 +486,16 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "--log FILE", "Vellbrook\\vellbrook.log", "cancelled (Ctrl+C"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
+  // Every option described below the synopsis stands in the synopsis too.
+  const std::string synopsis = result.out.substr(0, result.out.find("collect runs one"));
+  int described = 0;
+  for (size_t at = result.out.find("\n  --"); at != std::string::npos; at = result.out.find("\n  --", at + 1)) {
+    const std::string option = result.out.substr(at + 3, result.out.find(' ', at + 3) - (at + 3));
+    EXPECT_TRUE(synopsis.find(option + " ") != std::string::npos || synopsis.find(option + "]") != std::string::npos)
+        << option;
+    ++described;
+  }
+  EXPECT_GE(described, 12);
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0u);
   EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());

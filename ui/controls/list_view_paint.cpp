@@ -251,7 +251,7 @@ void DuiListView::DrawRowCell(const RowPaint& p, const Cell& cell, const Gdiplus
 
 // A row of the report view: every column's cell (the first after the
 // row's indent and check box), then the grid lines.
-void DuiListView::DrawReportRow(const RowPaint& p, Row& row) {
+void DuiListView::DrawReportRow(const RowPaint& p, int r, Row& row) {
   int x = 0;
   for (size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];
@@ -273,7 +273,8 @@ void DuiListView::DrawReportRow(const RowPaint& p, Row& row) {
                   Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
         }
       }
-      DrawRowCell(p, row.cells[i], inner, {.layout = 4, .a = 1, .b = 0, .gap = 0, .alignment = column.alignment});
+      DrawRowCell(p, CellAt(r, int(i) + 1), inner,
+                  {.layout = 4, .a = 1, .b = 0, .gap = 0, .alignment = column.alignment});
     }
     x += column.width;
   }
@@ -325,18 +326,18 @@ void DuiListView::DrawRowPixels(int r) {
     if (viewMode_ == kListIcon) cell = Gdiplus::RectF(cell.X + 1, cell.Y + 1, cell.Width - 2, cell.Height - 2);
     if (fill) FillPixels(rowsSurface_, scale, cell.X, cell.Y, cell.Width, cell.Height, fill);
     const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
-    if (!row.cells.empty()) {
+    if (!columns_.empty()) {
       if (viewMode_ == kListIcon) {
-        DrawRowCell(paint, row.cells[0], cell,
+        DrawRowCell(paint, CellAt(r, 1), cell,
                     {.layout = 6, .a = 0, .b = 3, .gap = 2, .alignment = alignment, .widenText = true});
       } else {
-        DrawRowCell(paint, row.cells[0], cell,
+        DrawRowCell(paint, CellAt(r, 1), cell,
                     {.layout = 4, .a = 2, .b = 0, .gap = 2, .alignment = alignment, .widenText = true});
       }
     }
   } else {
     if (fill) FillPixels(rowsSurface_, scale, float(rx), float(ry), float(rw), float(rh), fill);
-    DrawReportRow(paint, row);
+    DrawReportRow(paint, r, row);
   }
   if (host && host->rememberedControl == this && r == selectedRow_ && row.state == kRowSelected) {
     OutlineRect(g, Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)), ToArgb(0, 120), Gdiplus::DashStyleDash);
