@@ -119,7 +119,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                                 RememberChoices();
                               },
                               .openExportFolder = [this] { OpenExportFolder(); },
-                              .confirmationGone = [this] { ShowWaitingEnd(); }});
+                              .confirmationGone = [this] { ShowWaitingEnd(); },
+                              .showOpenBox = [this] { return ShowOpenBox(); }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -322,31 +323,57 @@ void MainWindow::OnStartClicked() {
 void MainWindow::OnJobEnded() {
   if (!window_) return;
   ShowRunNow();
-  if (!endedRun_) {
-    std::optional<RunOutcome> outcome = channel_.TakeEnd();
-    if (!outcome) return;
-    job_.Join();  // it has handed over its last word: it is returning
-    host.frameShare = 1.0;
-    resultList.Redraw();  // once after the last record
-    LockSelectors(false);
-    endedRun_ = std::move(outcome);
-    // An open quit question no longer speaks of a run.
-    trayAndClose.RunEnded();
-  }
-  // One box at a time: the run's message waits until the open one has
-  // gone (its handler posts kMsgJobEnded again).
+  TakeRunEnd();
+  // One box at a time: what waits (the run's message, then a quit
+  // question asked meanwhile) comes once the open box has gone (its
+  // handler posts kMsgJobEnded again).
   if (BoxOpen()) return;
-  const RunOutcome outcome = *std::exchange(endedRun_, std::nullopt);
-  ++handlers_;
-  controller_.EndRun(outcome);  // shows the message
-  --handlers_;
-  if (closing_) trayAndClose.EndProgram();
+  if (endedRun_) {
+    const RunOutcome outcome = *std::exchange(endedRun_, std::nullopt);
+    ++handlers_;
+    controller_.EndRun(outcome);  // shows the message
+    --handlers_;
+    if (closing_) {
+      trayAndClose.EndProgram();
+      return;
+    }
+  }
+  trayAndClose.AskIfWaiting();
+}
+
+void MainWindow::TakeRunEnd() {
+  if (endedRun_) return;
+  std::optional<RunOutcome> outcome = channel_.TakeEnd();
+  if (!outcome) return;
+  job_.Join();  // it has handed over its last word: it is returning
+  host.frameShare = 1.0;
+  resultList.Redraw();  // once after the last record
+  LockSelectors(false);
+  endedRun_ = std::move(outcome);
+  // An open quit question no longer speaks of a run.
+  trayAndClose.RunEnded();
 }
 
 bool MainWindow::BoxOpen() const { return handlers_ > 0 || trayAndClose.ConfirmationOpen(); }
 
+bool MainWindow::ShowOpenBox() {
+  if (handlers_ == 0 || !window_) return false;
+  // The box may own a box of its own (the picker's error): each comes
+  // above its owner, and the innermost takes the keys.
+  HWND front = nullptr;
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<HWND> owned = OwnedWindows(front ? front : window_);
+    std::erase(owned, trayAndClose.Dimming());
+    if (owned.empty()) break;
+    front = owned.front();
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (front) SetForegroundWindow(front);
+  return true;  // a handler waits for the user or writes: the quit question waits too
+}
+
 void MainWindow::ShowWaitingEnd() {
-  if (endedRun_ && window_) PostMessageW(window_, kMsgJobEnded, 0, 0);
+  if (window_ && (endedRun_ || trayAndClose.QuitWaiting())) PostMessageW(window_, kMsgJobEnded, 0, 0);
 }
 
 void MainWindow::OnExportClicked() {
