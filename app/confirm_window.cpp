@@ -3,6 +3,7 @@
 #include "app/main_window_layout.h"
 #include "assets/resource_ids.h"
 #include "base/text.h"
+#include "ui/display_scale.h"
 #include "ui/drawing.h"
 #include "ui/host/popup.h"
 #include "ui/kit.h"
@@ -15,14 +16,17 @@ constexpr int kWidth = kConfirmWidth, kHeight = kConfirmHeight;
 // button focused by Tab.
 constexpr Colour kCaption = 0x202020;
 
-// Centred over the owner's window and kept on its work area.
+// Centred over the owner's window and kept on its work area, at the size
+// the window takes on the owner's display.
 POINT CentredOver(HWND owner) {
   RECT r{};
   if (!owner || !GetWindowRect(owner, &r) || IsIconic(owner)) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
   }
-  const POINT centred{r.left + (r.right - r.left - kWidth) / 2, r.top + (r.bottom - r.top - kHeight) / 2};
-  return PlaceWithinWorkArea(centred, kWidth, kHeight);
+  const DisplayScale scale = owner ? ScaleOfWindow(owner) : SystemScale();
+  const int w = scale.Pixels(float(kWidth)), h = scale.Pixels(float(kHeight));
+  const POINT centred{r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - h) / 2};
+  return PlaceWithinWorkArea(centred, w, h);
 }
 // The skin colour: it replaces the picture's mean colour, so the buttons'
 // faces are tinted almost black, as the rest of the kit tints its buttons

@@ -157,7 +157,9 @@ bool MainWindow::CreateFrame() {
 POINT MainWindow::FirstPlace() const {
   POINT place{kMainLayout.left, kMainLayout.top};
   if (remembered_.windowPosition) place = {remembered_.windowPosition->left, remembered_.windowPosition->top};
-  return PlaceWithinWorkArea(place, kMainLayout.width, kMainLayout.height);
+  // The window takes the system's scale when its host is attached.
+  const DisplayScale scale = SystemScale();
+  return PlaceWithinWorkArea(place, scale.Pixels(float(kMainLayout.width)), scale.Pixels(float(kMainLayout.height)));
 }
 
 void MainWindow::CreateSelectors() {

@@ -62,8 +62,14 @@ MainWindowFilter::~MainWindowFilter() = default;  // the icons leave the notific
 void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
   main_ = host.window;
   hooks_ = std::move(hooks);
+  // On a scaled display both icons come from the icon file at their size
+  // there, so they are not stretched.
+  if (!host.scale.Identity()) {
+    if (!trayPicture_) trayPicture_ = IconForScale(VB_IDI_PROGRAM, host.scale);
+    if (!minimisedPicture_) minimisedPicture_ = IconForScale(VB_IDI_PROGRAM, host.scale);
+  }
   if (!minimisedPicture_) minimisedPicture_ = IconFromPng(ResourceBytes(VB_IDR_SMALL_ICON_PNG));
-  trayIcon_.Add(main_, nullptr, ProgramVersionText());
+  trayIcon_.Add(main_, trayPicture_ ? trayPicture_.get() : nullptr, ProgramVersionText());
   trayMenu_.Clear();
   const Argb highlight = ToArgb(RGB(200, 200, 200), 150);
   trayMenu_.SetStripColour(highlight);

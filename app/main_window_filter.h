@@ -192,7 +192,8 @@ class MainWindowFilter {
   DuiPopupMenu trayMenu_;
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming
   DuiTrayIcon trayIcon_;           // "Vellbrookv2.3"; adds itself again for a new taskbar
-  UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG
+  UniqueIcon minimisedPicture_;     // owned: made from the embedded 16 x 16 PNG (the icon file's at other scales)
+  UniqueIcon trayPicture_;          // owned: the program icon at the scale; null at 96 dpi (the window's own)
   DuiTrayIcon minimisedIcon_;      // "Vellbrook 0.1.0", while minimised; also adds itself again
 };
 

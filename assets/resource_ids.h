@@ -13,3 +13,23 @@
 #define VB_IDR_COMBO_ARROW 212         // 30 x 12 combo-box arrows (down, up cells of 15 x 12), PNG
 #define VB_IDR_CONFIRM_SKIN 230       // 350 x 167 background of the quit confirmation, PNG
 #define VB_IDR_LIST_CHECK 240         // 68 x 17 list-row check boxes (four 17 x 17 cells), PNG without its signature
+
+// The pictures of the kit's controls at 1.5 and 2 times their size (whole
+// PNG files): the number of the picture plus VB_ART_150 or VB_ART_200. The
+// kit draws the nearest larger one on a scaled display (ui/image.h).
+#define VB_ART_150 1000
+#define VB_ART_200 2000
+#define VB_IDR_SYSTEM_BUTTONS_150 1201
+#define VB_IDR_SYSTEM_BUTTONS_200 2201
+#define VB_IDR_GLOW_SPRITE_150 1202
+#define VB_IDR_GLOW_SPRITE_200 2202
+#define VB_IDR_MSGBOX_ICONS_150 1221
+#define VB_IDR_MSGBOX_ICONS_200 2221
+#define VB_IDR_MENU_CHECK_150 1210
+#define VB_IDR_MENU_CHECK_200 2210
+#define VB_IDR_COMBO_FRAME_150 1211
+#define VB_IDR_COMBO_FRAME_200 2211
+#define VB_IDR_COMBO_ARROW_150 1212
+#define VB_IDR_COMBO_ARROW_200 2212
+#define VB_IDR_LIST_CHECK_150 1240
+#define VB_IDR_LIST_CHECK_200 2240

@@ -6,7 +6,8 @@
 # Input variables: VB_CASES_NAME, VB_CASES_EXE, VB_CASES_EMULATOR,
 # VB_CASES_LIST (the kept list, shared by every registration of the
 # executable), VB_CASES_PER_SUITE, VB_CASES_TIMEOUT, VB_CASES_RESOURCE_LOCK,
-# VB_CASES_ENVIRONMENT.
+# VB_CASES_SUITES (a regular expression of the suites to register; empty:
+# all), VB_CASES_ENVIRONMENT.
 
 if(NOT EXISTS "${VB_CASES_EXE}")
   # Not built yet: one entry that says so, so the run cannot pass quietly.
@@ -52,6 +53,9 @@ set(added "")
 foreach(case IN LISTS cases)
   string(REGEX MATCH "^[^.]+" suite "${case}")
   if(case MATCHES "(^|[./])DISABLED_")
+    continue()
+  endif()
+  if(VB_CASES_SUITES AND NOT suite MATCHES "^(${VB_CASES_SUITES})$")
     continue()
   endif()
   if(VB_CASES_PER_SUITE)

@@ -3,7 +3,9 @@
 #
 # The prefix maps "宋体"/"SimSun" to WenQuanYi Micro Hei, unless
 # VELLBROOK_FONT_MAPPING=0 asks for a prefix without that mapping (the kit
-# must then fall back to a family that exists). Windows are never handed
+# must then fall back to a family that exists). VELLBROOK_LOG_PIXELS sets
+# the display's dots per inch (96 when unset; 144 makes a 150 % display for
+# the scaled run of the window tests). Windows are never handed
 # to an X window manager (there is none under Xvfb), so hiding an active
 # window does not wait for one.
 set -euo pipefail
@@ -25,6 +27,16 @@ fonts='"宋体"="WenQuanYi Micro Hei"
 "SimSun"="WenQuanYi Micro Hei"
 "NSimSun"="WenQuanYi Micro Hei"'
 [[ "${VELLBROOK_FONT_MAPPING:-1}" == 0 ]] && fonts=''
+dpi=''
+if [[ -n "${VELLBROOK_LOG_PIXELS:-}" ]]; then
+  hex=$(printf '%08x' "$VELLBROOK_LOG_PIXELS")
+  dpi="[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+\"LogPixels\"=dword:$hex
+
+[HKEY_CURRENT_CONFIG\\Software\\Fonts]
+\"LogPixels\"=dword:$hex
+"
+fi
 cat >"$reg" <<REG
 Windows Registry Editor Version 5.00
 
@@ -39,6 +51,8 @@ $fonts
 
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Audio"=""
+
+$dpi
 REG
 # regedit reads .reg files as UTF-16 or ANSI; hand it UTF-16 so the Chinese
 # face name survives.

@@ -10,8 +10,8 @@ build=${VELLBROOK_BUILD:-$root/build}
 source "$root/scripts/xvfb.sh"
 servers=()
 cleanup() {
-  exec 7>&- 8>&- 2>/dev/null || true  # the keepers below read these to their end
-  for prefix in "$build/wineprefix" "$build/wineprefix-nofontmap"; do
+  exec 7>&- 8>&- 6>&- 2>/dev/null || true  # the keepers below read these to their end
+  for prefix in "$build/wineprefix" "$build/wineprefix-nofontmap" "$build/wineprefix-dpi144"; do
     [[ -d "$prefix" ]] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   done
   ((${#servers[@]})) && kill "${servers[@]}" 2>/dev/null || true
@@ -36,12 +36,17 @@ export DISPLAY=$shared_display
 # serves as that program: it ends when its standard input closes. The tests
 # start once both are up (the first run also creates the prefixes).
 keeper=("$build/bin/sample-service.exe" --idle-exit-seconds 0)
+# The third prefix is a 150 % display (144 dpi) for the scaled run of the
+# window tests.
 rm -f "$build"/wine-keeper-*.out
 exec 7> >(cd "$build" && "$root/cmake/wine-run.sh" "${keeper[@]}" >wine-keeper-1.out 2>/dev/null)
 exec 8> >(cd "$build" && VELLBROOK_WINEPREFIX="$build/wineprefix-nofontmap" VELLBROOK_FONT_MAPPING=0 DISPLAY= \
   "$root/cmake/wine-run.sh" "${keeper[@]}" >wine-keeper-2.out 2>/dev/null)
+exec 6> >(cd "$build" && VELLBROOK_WINEPREFIX="$build/wineprefix-dpi144" VELLBROOK_LOG_PIXELS=144 DISPLAY= \
+  "$root/cmake/wine-run.sh" "${keeper[@]}" >wine-keeper-3.out 2>/dev/null)
 for _ in $(seq 600); do
-  grep -qs "listening on" "$build/wine-keeper-1.out" && grep -qs "listening on" "$build/wine-keeper-2.out" && break
+  grep -qs "listening on" "$build/wine-keeper-1.out" && grep -qs "listening on" "$build/wine-keeper-2.out" &&
+    grep -qs "listening on" "$build/wine-keeper-3.out" && break
   sleep 0.2
 done
 

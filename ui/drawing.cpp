@@ -85,6 +85,14 @@ std::wstring EllipsisFit(Gdiplus::Graphics& g, std::wstring_view text, const Gdi
   return result;
 }
 
+float ScaleOf(const Gdiplus::Graphics& g) {
+  Gdiplus::Matrix m;
+  if (g.GetTransform(&m) != Gdiplus::Ok) return 1;
+  float e[6] = {1, 0, 0, 1, 0, 0};
+  m.GetElements(e);
+  return e[0] > 0 ? e[0] : 1;
+}
+
 namespace {
 
 bool ClosingMark(wchar_t c) {
@@ -170,10 +178,15 @@ void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_
   if (!fitted.empty()) text = fitted;
   const int length = int(text.size());
   if ((effect == kEffectHalo || effect == kEffectOutline) && r.Width > 0 && r.Height > 0) {
+    // The glow is drawn at the scale of the text it lies under, so its
+    // glyphs fall where the text's do.
+    const float scale = ScaleOf(g);
     const int cw = int(r.Width) + 7, ch = int(r.Height) + 7;
-    Gdiplus::Bitmap canvas(cw, ch, PixelFormat32bppPARGB);
+    const int pw = scale == 1 ? cw : int(std::ceil(float(cw) * scale)), ph = scale == 1 ? ch : int(std::ceil(float(ch) * scale));
+    Gdiplus::Bitmap canvas(pw, ph, PixelFormat32bppPARGB);
     {
       Gdiplus::Graphics cg(&canvas);
+      if (scale != 1) cg.ScaleTransform(scale, scale);
       cg.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
       Gdiplus::SolidBrush brush(GdiColor(effectColour));
       static constexpr float kOffsets[5][2] = {{5, 4}, {3, 4}, {4, 3}, {4, 5}, {4, 4}};
@@ -182,13 +195,13 @@ void DrawCaption(Gdiplus::Graphics& g, const Gdiplus::RectF& rect, std::wstring_
       }
     }
     const int factor = effect == kEffectHalo ? 3 : 1;
-    const int sw = std::max(1, cw / factor), sh = std::max(1, ch / factor);
+    const int sw = std::max(1, pw / factor), sh = std::max(1, ph / factor);
     Gdiplus::Bitmap small(sw, sh, PixelFormat32bppPARGB);
     {
       Gdiplus::Graphics sg(&small);
       sg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
       sg.SetCompositingQuality(Gdiplus::CompositingQualityGammaCorrected);
-      sg.DrawImage(&canvas, Gdiplus::RectF(0, 0, float(sw), float(sh)), 0, 0, float(cw), float(ch),
+      sg.DrawImage(&canvas, Gdiplus::RectF(0, 0, float(sw), float(sh)), 0, 0, float(pw), float(ph),
                    Gdiplus::UnitPixel);
     }
     const Gdiplus::InterpolationMode old = g.GetInterpolationMode();
@@ -211,11 +224,12 @@ std::unique_ptr<Gdiplus::ImageAttributes> OpacityAttributes(int opacity) {
 }
 
 void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
-                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination) {
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination, float density) {
   if (!image) return;
-  const float sl = centre.X - source.X, st = centre.Y - source.Y;
-  const float sr = source.X + source.Width - (centre.X + centre.Width);
-  const float sb = source.Y + source.Height - (centre.Y + centre.Height);
+  // The borders in destination pixels.
+  const float sl = (centre.X - source.X) / density, st = (centre.Y - source.Y) / density;
+  const float sr = (source.X + source.Width - (centre.X + centre.Width)) / density;
+  const float sb = (source.Y + source.Height - (centre.Y + centre.Height)) / density;
   const float sx[4] = {source.X, centre.X, centre.X + centre.Width, source.X + source.Width};
   const float sy[4] = {source.Y, centre.Y, centre.Y + centre.Height, source.Y + source.Height};
   const float dx[4] = {destination.X, destination.X + sl, destination.X + destination.Width - sr,
@@ -224,13 +238,18 @@ void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::Re
                        destination.Y + destination.Height};
   Gdiplus::ImageAttributes tile;
   tile.SetWrapMode(Gdiplus::WrapModeTileFlipXY);  // no dark seams at stretched edges
+  // On a scaled surface every slice is stretched, and interpolation fades
+  // its far edges too: each slice then reaches half a pixel beyond both of
+  // its edges, clipped to its place, so no seam shows between slices.
+  const bool scaled = ScaleOf(g) != 1;
+  const float reach = scaled ? 1.0f : 0.5f;
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const float w = dx[col + 1] - dx[col], h = dy[row + 1] - dy[row];
       const float srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
       if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) continue;
       const Gdiplus::RectF into(dx[col], dy[row], w, h);
-      if (w == srcW && h == srcH) {
+      if (w == srcW && h == srcH && !scaled) {
         g.DrawImage(image, into, sx[col], sy[row], srcW, srcH, Gdiplus::UnitPixel, &tile);
         continue;
       }
@@ -241,7 +260,7 @@ void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::Re
       Gdiplus::Region clip;
       g.GetClip(&clip);
       g.SetClip(into, Gdiplus::CombineModeIntersect);
-      g.DrawImage(image, Gdiplus::RectF(into.X - 0.5f, into.Y - 0.5f, w + 0.5f, h + 0.5f), sx[col], sy[row], srcW,
+      g.DrawImage(image, Gdiplus::RectF(into.X - 0.5f, into.Y - 0.5f, w + reach, h + reach), sx[col], sy[row], srcW,
                   srcH, Gdiplus::UnitPixel, &tile);
       g.SetClip(&clip);
     }

@@ -64,9 +64,11 @@ Gdiplus::RectF SnapRect(const Gdiplus::RectF& rect);
 
 // Draws the source part of the image into the destination as a nine-grid:
 // the corners keep their size, the edges stretch along, the centre cell
-// (given in image coordinates) stretches both ways.
+// (given in image coordinates) stretches both ways. An image of `density`
+// pixels per destination pixel (a picture made at 1.5 or 2 times its size)
+// keeps its corners at their size in destination pixels.
 void DrawNineGrid(Gdiplus::Graphics& g, Gdiplus::Image* image, const Gdiplus::RectF& source,
-                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination);
+                  const Gdiplus::RectF& centre, const Gdiplus::RectF& destination, float density = 1);
 
 // The border styles of labels and pictures: 0 none, 1 sunken, 2 raised,
 // 3 solid grey, 4 dashed; any other value is the ARGB colour of a solid
@@ -77,5 +79,9 @@ void DrawBorder(Gdiplus::Graphics& g, float width, float height, Argb border);
 bool RectsOverlap(const Gdiplus::RectF& a, const Gdiplus::RectF& b);
 // The smallest RECT that holds the float rectangle.
 RECT ToRect(const Gdiplus::RectF& rect);
+
+// The scale a graphics draws at: that of a surface's layout pixels
+// (ui/display_scale.h), 1 for none. The kit scales both axes alike.
+float ScaleOf(const Gdiplus::Graphics& g);
 
 }  // namespace vb

@@ -1,8 +1,12 @@
 #include "ui/image.h"
 
+#include "assets/resource_ids.h"
+#include "ui/drawing.h"
 #include "ui/gdi_handles.h"
+#include "ui/kit.h"
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace vb {
@@ -96,6 +100,34 @@ void DrawImageRect(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdi
   const Gdiplus::RectF s =
       source.value_or(Gdiplus::RectF(0, 0, float(image->GetWidth()), float(image->GetHeight())));
   graphics.DrawImage(image, destination, s.X, s.Y, s.Width, s.Height, Gdiplus::UnitPixel, attributes);
+}
+
+ScaledArt ArtFor(Gdiplus::Bitmap* base, int resourceId, const DisplayScale& scale) {
+  const float f = scale.Factor();
+  if (f <= 1.0f) return {base, 1};
+  const float density = f <= 1.5f ? 1.5f : 2.0f;
+  const int id = resourceId + (density == 1.5f ? VB_ART_150 : VB_ART_200);
+  // Decoded on first use and kept until exit, as the 1x pictures are.
+  static auto* variants = new std::map<int, std::unique_ptr<Gdiplus::Bitmap>>;
+  auto [it, added] = variants->try_emplace(id);
+  if (added) it->second = LoadImageFromBytes(ResourceBytes(id));
+  if (!it->second) return {base, 1};
+  return {it->second.get(), density};
+}
+
+void DrawArt(Gdiplus::Graphics& graphics, const ScaledArt& art, const Gdiplus::RectF& destination,
+             const Gdiplus::RectF& source, const Gdiplus::ImageAttributes* attributes) {
+  if (!art.bitmap) return;
+  const float d = art.density;
+  const Gdiplus::RectF from(source.X * d, source.Y * d, source.Width * d, source.Height * d);
+  if (d == 1 || d == ScaleOf(graphics)) {
+    DrawImageRect(graphics, art.bitmap, destination, from, attributes);
+    return;
+  }
+  const Gdiplus::InterpolationMode old = graphics.GetInterpolationMode();
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  DrawImageRect(graphics, art.bitmap, destination, from, attributes);
+  graphics.SetInterpolationMode(old);
 }
 
 void CopyBytesTo(void* address, std::string_view bytes, size_t length) {

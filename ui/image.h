@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/display_scale.h"
 #include "ui/gdiplus.h"
 #include "ui/surface.h"
 
@@ -49,6 +50,24 @@ int ImageHeight(Gdiplus::Image* image);
 void DrawImageRect(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const Gdiplus::RectF& destination,
                    std::optional<Gdiplus::RectF> source = {},
                    const Gdiplus::ImageAttributes* attributes = nullptr);
+
+// One of the kit's control pictures as drawn at a display scale: the 1x
+// picture, or the one made at 1.5 or 2 times its size (tools/artwork), with
+// the number of its pixels per pixel of the 1x picture.
+struct ScaledArt {
+  Gdiplus::Bitmap* bitmap = nullptr;  // not owned: the caller's 1x picture, or a variant kept until exit
+  float density = 1;                  // 1, 1.5 or 2
+};
+// The picture to draw at the scale: `base` (the 1x one) at 96 dpi and
+// below; else the nearest larger variant of resource `resourceId` (its
+// number plus VB_ART_150 or VB_ART_200; the 2x one above 150 %), or `base`
+// when that is missing.
+ScaledArt ArtFor(Gdiplus::Bitmap* base, int resourceId, const DisplayScale& scale);
+// Draws the part `source` (in pixels of the 1x picture) of the art into
+// the destination, as DrawImageRect does; a variant that is not drawn one
+// to one is scaled with high-quality interpolation.
+void DrawArt(Gdiplus::Graphics& graphics, const ScaledArt& art, const Gdiplus::RectF& destination,
+             const Gdiplus::RectF& source, const Gdiplus::ImageAttributes* attributes = nullptr);
 
 // The bitmap as the bytes of a PNG file (with its signature); empty when
 // GDI+ cannot encode it.

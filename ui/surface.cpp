@@ -7,6 +7,12 @@ namespace vb {
 
 DibSurface::~DibSurface() { Reset(); }
 
+void DibSurface::ScaleGraphics(float factor) {
+  if (!graphics_) return;
+  graphics_->ResetTransform();
+  if (factor != 1.0f) graphics_->ScaleTransform(factor, factor);
+}
+
 void DibSurface::Reset() {
   graphics_.reset();
   bitmap_.reset();

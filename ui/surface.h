@@ -38,6 +38,10 @@ class DibSurface {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // Makes the graphics draw in layout pixels on these physical pixels
+  // (a scale transform; none at 1).
+  void ScaleGraphics(float factor);
+
   // Sets every pixel to transparent black.
   void Clear();
   // The pixel at (x, y) as premultiplied 0xAARRGGBB, 0 outside.

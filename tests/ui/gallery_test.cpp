@@ -3,7 +3,11 @@
 // are read from the gallery's controls and the host's back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/ui/ui_test_support.h"
 #include "tools/kit-gallery/gallery.h"
@@ -204,6 +208,49 @@ TEST_F(GalleryTest, TextChangesRunTheirTransitionsAndTabMovesTheFocus) {
   EXPECT_NE(g->host.focusedControl, g->changer);
   EXPECT_EQ(g->host.focusedControl, g->host.rememberedControl);
   EXPECT_NE(g->host.focusedControl->type, kTypeSystemButton);
+}
+
+// The scale switch steps the whole gallery through the scales in turn: the
+// window's size, the back buffer and every control's surface follow, and
+// the mouse finds the switch where it is drawn at each scale.
+TEST_F(GalleryTest, TheScaleSwitchDrawsTheGalleryAtEachScaleInTurn) {
+  ASSERT_NE(g->scaleSwitch, nullptr);
+  const std::vector<int> cycle(std::begin(gallery::kGalleryScales), std::end(gallery::kGalleryScales));
+  auto next = [&](int dpi) {
+    const auto at = std::find(cycle.begin(), cycle.end(), dpi);
+    return (at == cycle.end() || at + 1 == cycle.end()) ? cycle.front() : at[1];
+  };
+  for (size_t step = 0; step < cycle.size(); ++step) {
+    const DisplayScale before = g->host.scale;
+    SCOPED_TRACE(before.dpi);
+    // A click at the switch's physical place, while the test's screen
+    // holds the window at that scale (at 200 % it is taller than 1024).
+    const Gdiplus::RectF r = g->scaleSwitch->rect;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    if (before.Pixels(r.Y + r.Height) <= frame.bottom - frame.top) {
+      const LPARAM at = MAKELPARAM(before.Pixels(r.X + r.Width / 2), before.Pixels(r.Y + r.Height / 2));
+      PostMessageW(window, WM_MOUSEMOVE, 0, at);
+      PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(window, WM_LBUTTONUP, 0, at);
+      test::Pump(10);
+    } else {
+      DuiControl::Deliver(g->scaleSwitch, kEventClicked);
+    }
+    const DisplayScale now = g->host.scale;
+    ASSERT_EQ(now.dpi, next(before.dpi));
+    GetWindowRect(window, &frame);
+    if (now.Pixels(float(gallery::kHeight)) <= GetSystemMetrics(SM_CYSCREEN)) {
+      EXPECT_EQ(frame.right - frame.left, now.Pixels(float(gallery::kWidth)));
+      EXPECT_EQ(frame.bottom - frame.top, now.Pixels(float(gallery::kHeight)));
+    }
+    EXPECT_EQ(g->host.backBuffer.Width(), frame.right - frame.left);
+    EXPECT_EQ(g->scaleSwitch->Caption(), "缩放 " + std::to_string(now.dpi * 100 / 96) + "%");
+    for (const auto& c : g->controls) {
+      if (!c->Created() || !c->surface || c->type == kTypeNoSurface) continue;
+      EXPECT_EQ(c->surface->Width(), now.SurfaceLength(c->rect.Width)) << "control of type " << c->type;
+    }
+  }
 }
 
 TEST_F(GalleryTest, TabsShowOnePageAtATime) {

@@ -22,6 +22,10 @@ Run from anywhere, with nothing but a Python 3 interpreter:
 
 The output is deterministic: the same script always produces the same bytes.
 
+The pictures the kit draws at the display's scale are made once more at
+1.5 and 2 times their size (NAME-150.png, NAME-200.png): the same shapes
+sampled on a finer grid, so they are as sharp as the 1x ones are.
+
 Shapes are signed distance functions (negative inside). A pixel whose centre
 lies well inside or outside a shape is decided from one evaluation; pixels
 near an edge are supersampled on an 8 x 8 grid, which gives exact-looking
@@ -38,6 +42,10 @@ SUPERSAMPLE = 8
 _SUB = [((i + 0.5) / SUPERSAMPLE, (j + 0.5) / SUPERSAMPLE)
         for j in range(SUPERSAMPLE) for i in range(SUPERSAMPLE)]
 _EDGE = 0.75  # beyond this distance from an edge a pixel is fully in or out
+
+# Pixels per picture unit of the canvases made now: 1 for the pictures at
+# their own size, 1.5 and 2 for the larger ones (see main).
+SCALE = 1.0
 
 
 # ---------------------------------------------------------------------------
@@ -165,21 +173,24 @@ def vertical_gradient(y0, y1, stops):
 
 class Canvas:
     def __init__(self, width, height):
-        self.w = width
-        self.h = height
-        self.px = [0.0] * (width * height * 4)
+        # width and height in picture units; the pixels are SCALE times more.
+        self.s = SCALE
+        self.w = int(round(width * self.s))
+        self.h = int(round(height * self.s))
+        self.px = [0.0] * (self.w * self.h * 4)
 
     def coverage(self, shape):
         """Yields (x, y, coverage) for every pixel the shape touches."""
+        s = self.s
         x0, y0, x1, y1 = shape.box
-        ix0 = max(0, int(math.floor(x0)) - 1)
-        iy0 = max(0, int(math.floor(y0)) - 1)
-        ix1 = min(self.w, int(math.ceil(x1)) + 1)
-        iy1 = min(self.h, int(math.ceil(y1)) + 1)
+        ix0 = max(0, int(math.floor(x0 * s)) - 1)
+        iy0 = max(0, int(math.floor(y0 * s)) - 1)
+        ix1 = min(self.w, int(math.ceil(x1 * s)) + 1)
+        iy1 = min(self.h, int(math.ceil(y1 * s)) + 1)
         sdf = shape.sdf
         for py in range(iy0, iy1):
             for px in range(ix0, ix1):
-                d = sdf(px + 0.5, py + 0.5)
+                d = sdf((px + 0.5) / s, (py + 0.5) / s) * s
                 if d >= _EDGE:
                     continue
                 if d <= -_EDGE:
@@ -187,7 +198,7 @@ class Canvas:
                 else:
                     hits = 0
                     for sx, sy in _SUB:
-                        if sdf(px + sx, py + sy) < 0:
+                        if sdf((px + sx) / s, (py + sy) / s) < 0:
                             hits += 1
                     if not hits:
                         continue
@@ -210,7 +221,7 @@ class Canvas:
     def fill(self, shape, paint, opacity=1.0):
         solid = None if callable(paint) else paint
         for px, py, cov in self.coverage(shape):
-            colour = solid or paint(px + 0.5, py + 0.5)
+            colour = solid or paint((px + 0.5) / self.s, (py + 0.5) / self.s)
             self.blend(px, py, colour, cov * opacity)
 
     def mask(self, shape):
@@ -245,7 +256,11 @@ class Canvas:
 
 
 def blur(m, w, h, radius):
-    """Box blur of a coverage mask, applied twice for a soft, tent-shaped falloff."""
+    """Box blur of a coverage mask, applied twice for a soft, tent-shaped falloff.
+
+    w and h are the mask's pixels; the radius is in picture units."""
+    radius = max(1, int(round(radius * SCALE))) if SCALE != 1.0 else radius
+
     def one_pass(src):
         tmp = [0.0] * (w * h)
         n = 2 * radius + 1
@@ -802,6 +817,19 @@ def main():
         write(os.path.join(out, name), png_bytes(canvas.w, canvas.rgba8()))
     confirm = draw_confirm_skin()
     write(os.path.join(out, "confirm-skin.png"), png_bytes(confirm.w, confirm.rgba8()))
+
+    # The pictures of the kit's controls once more at 1.5 and 2 times their
+    # size, for displays at 150 % and 200 % (and, scaled down, between).
+    global SCALE
+    for scale, suffix in ((1.5, "150"), (2.0, "200")):
+        SCALE = scale
+        for name, draw in (("system-buttons", draw_system_buttons), ("glow", draw_glow),
+                           ("msgbox-icons", draw_msgbox_icons), ("menu-check", draw_menu_check),
+                           ("combo-frame", draw_combo_frame), ("combo-arrow", draw_combo_arrow),
+                           ("list-check", draw_list_check)):
+            canvas = draw()
+            write(os.path.join(out, "%s-%s.png" % (name, suffix)), png_bytes(canvas.w, canvas.rgba8()))
+    SCALE = 1.0
 
 
 if __name__ == "__main__":

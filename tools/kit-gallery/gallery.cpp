@@ -1,5 +1,9 @@
 #include "tools/kit-gallery/gallery.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "assets/resource_ids.h"
 #include "ui/controls/system_button.h"
 #include "ui/drawing.h"
@@ -209,6 +213,19 @@ std::unique_ptr<PageState> BuildBasicsPage(Gallery& g, HWND w) {
   return nullptr;
 }
 
+void SetGalleryScale(Gallery& g, int dpi) {
+  RECT frame{};
+  if (!g.host.window || !GetWindowRect(g.host.window, &frame)) return;
+  const DisplayScale to{.dpi = dpi};
+  // The gallery's own size at that scale (a window clipped by a small
+  // screen at a large scale comes back whole).
+  const RECT suggested{frame.left, frame.top, frame.left + to.Pixels(float(kWidth)),
+                       frame.top + to.Pixels(float(kHeight))};
+  SendMessageW(g.host.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  if (g.scaleSwitch) g.scaleSwitch->Caption("缩放 " + std::to_string(g.host.scale.dpi * 100 / 96) + "%");
+  SetStatus(g, "缩放：" + std::to_string(g.host.scale.dpi) + " dpi");
+}
+
 std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
   auto gallery = std::make_unique<Gallery>();
   Gallery& g = *gallery;
@@ -239,6 +256,15 @@ std::unique_ptr<Gallery> BuildGallery(HWND w, bool layered) {
     g.tabs.push_back(tab);
     x += 102;
   }
+  // The scale switch, right of the tabs.
+  g.scaleSwitch = Add<DuiButton>(g);
+  g.scaleSwitch->Create(w, {.x = x + 18, .y = kTabTop, .width = 96, .height = 24,
+                            .caption = "缩放 " + std::to_string(g.host.scale.dpi * 100 / 96) + "%", .fontSize = 12});
+  g.scaleSwitch->SetEventHandler(kEventClicked, [self = &g](DuiControl*, DuiControl*, int, WPARAM, LPARAM) {
+    const auto* at = std::find(std::begin(kGalleryScales), std::end(kGalleryScales), self->host.scale.dpi);
+    const int next = (at == std::end(kGalleryScales) || at + 1 == std::end(kGalleryScales)) ? kGalleryScales[0] : at[1];
+    SetGalleryScale(*self, next);
+  });
 
   Gallery* self = &g;
   g.host.SetClickedCallback([self](HWND, DuiControl* c, WPARAM, LPARAM, int type) {

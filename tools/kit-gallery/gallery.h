@@ -69,6 +69,7 @@ struct Gallery {
   int changes = 0;
   std::vector<GalleryPage> pages;   // in tab order
   std::vector<DuiButton*> tabs;     // not owned: one per page
+  DuiButton* scaleSwitch = nullptr;  // not owned: steps through kGalleryScales
   GalleryPage* building = nullptr;  // not owned: the page Add records on
   DuiControl* firstFocus = nullptr;  // not owned: focused when the gallery opens
   int page = 0;                     // the page shown, from 0
@@ -104,6 +105,13 @@ void SetStatus(Gallery& g, const std::string& text);
 
 // Shows page `index` (from 0) and hides the others; out of range does nothing.
 void ShowPage(Gallery& g, int index);
+
+// The display scales the gallery's scale switch steps through, in dots per
+// inch (100, 125, 150 and 200 %).
+inline constexpr int kGalleryScales[] = {96, 120, 144, 192};
+// Draws the gallery at `dpi` as it would be on a monitor of that scale
+// (WM_DPICHANGED with its own size there; the top-left corner stays).
+void SetGalleryScale(Gallery& g, int dpi);
 
 // The state of the page whose state is a T; null when there is none.
 template <class T>

@@ -7,6 +7,9 @@
 //                                a light grey page so the shadow shows, as
 //                                a PNG and exits
 //   kit-gallery.exe --page N     opens at page N (from 1; with --shot too)
+//   kit-gallery.exe --scale P    draws at P per cent of the layout (100,
+//                                125, 150 or 200; the 缩放 button at the
+//                                right of the tabs steps through them)
 //   kit-gallery.exe --shot FILE --open-menu
 //                                the shot of the menu page with its popup
 //                                menu and that menu's submenu open (drawn
@@ -70,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!window) return 1;
   bool plain = false, openMenu = false;
   std::wstring shot;
-  int page = 1;
+  int page = 1, scale = 0;
   for (int i = 1; i < __argc; ++i) {
     const std::wstring arg = __wargv[i];
     if (arg == L"--plain") {
@@ -81,11 +84,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       openMenu = true;
     } else if (arg == L"--page" && i + 1 < __argc) {
       page = _wtoi(__wargv[++i]);
+    } else if (arg == L"--scale" && i + 1 < __argc) {
+      scale = _wtoi(__wargv[++i]);
     }
   }
   auto gallery = vb::gallery::BuildGallery(window, !plain);
   if (!gallery) return 1;
   vb::gallery::ShowPage(*gallery, page - 1);
+  if (scale > 0) vb::gallery::SetGalleryScale(*gallery, scale * 96 / 100);
 
   if (!shot.empty() && openMenu) {
     // The menu page, its menu opened by its button and the submenu by the

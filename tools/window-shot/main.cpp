@@ -8,8 +8,10 @@
 // and saves four PNG files into DIR: idle.png after start-up, running.png
 // half-way through a run of kind K (default 2) started through the
 // window's own start handler, message.png of the run's closing message,
-// and done.png after the run, once that message was dismissed.
-// Exit status 0 when all four were written.
+// and done.png after the run, once that message was dismissed; on a scaled
+// display done.png is saved once more as main-P.png, P the scale in per
+// cent (main-150.png at 144 dpi, for the README).
+// Exit status 0 when all of them were written.
 //
 //   window-shot.exe --out DIR --run-shots
 //
@@ -229,6 +231,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   KillTimer(nullptr, timer);
   Pump(400);
   Save("done.png");
+  if (!window.host.scale.Identity()) {
+    Save(("main-" + std::to_string(window.host.scale.dpi * 100 / 96) + ".png").c_str());
+  }
   window.Destroy();
   return g_failed || !g_runningShot || !g_messageShot ? 1 : 0;
 }

@@ -83,7 +83,12 @@ int ComboDropDown(HWND hostWindow, const Gdiplus::RectF& field, const std::vecto
   GetWindowRect(hostWindow, &windowRect);
   WorkArea area;
   GetWorkArea(area);
-  POINT at = DropDownPlace(windowRect, field, h, area);
+  // Screen positions are physical; the field and the list are in layout
+  // pixels of the combo's window.
+  const DisplayScale scale = ScaleOfWindow(hostWindow);
+  const float f = scale.Factor();
+  const Gdiplus::RectF screenField(field.X * f, field.Y * f, field.Width * f, field.Height * f);
+  POINT at = DropDownPlace(windowRect, screenField, scale.Pixels(float(h)), area);
   HWND popup = CreateKitWindow(hostWindow, "Ex_DirectUI_Combox",
                                {.x = at.x, .y = at.y, .width = width, .height = h, .style = DWORD(WS_POPUP),
                                 .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
@@ -107,8 +112,9 @@ int ComboDropDown(HWND hostWindow, const Gdiplus::RectF& field, const std::vecto
   // usual 19 pixels).
   if (const int fitted = DropDownHeight(count, list->RowHeight()); fitted != h) {
     h = fitted;
-    at = DropDownPlace(windowRect, field, h, area);
-    SetWindowPos(popup, nullptr, at.x, at.y, width, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    at = DropDownPlace(windowRect, screenField, scale.Pixels(float(h)), area);
+    SetWindowPos(popup, nullptr, at.x, at.y, host->scale.Pixels(float(width)), host->scale.Pixels(float(h)),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     list->Move({.height = float(h - 2)});
   }
   list->HotTrack(1);
@@ -287,7 +293,8 @@ void DuiComboBox::Paint(std::optional<int> state) {
     const Gdiplus::RectF box(W - 22, std::floor((H - 22) / 2), 19, 22);
     const Gdiplus::RectF at(box.X + std::floor((box.Width - kArrowWidth) / 2),
                             box.Y + std::floor((box.Height - kArrowHeight) / 2), kArrowWidth, kArrowHeight);
-    DrawImageRect(g, skins.arrow, at, Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
+    DrawArt(g, ArtFor(skins.arrow, VB_IDR_COMBO_ARROW, Scale()), at,
+            Gdiplus::RectF(dropped ? kArrowWidth : 0, 0, kArrowWidth, kArrowHeight));
   }
   if (!editable && !text.empty()) {
     if (const Gdiplus::Font* font = Kit().DefaultFont.get()) {

@@ -42,12 +42,12 @@ Gdiplus::RectF Intersection(const Gdiplus::RectF& a, const Gdiplus::RectF& b) {
   return r;
 }
 
-// Blends a control surface onto a DC at (x, y) at the opacity; the DC's
-// clip region applies.
-void BlendAt(HDC target, const DibSurface& source, float x, float y, int opacity) {
+// Blends a control surface onto a DC at the layout point (x, y) at the
+// opacity; the DC's clip region applies.
+void BlendAt(HDC target, const DibSurface& source, float x, float y, int opacity, const DisplayScale& scale) {
   if (opacity <= 0 || source.Empty()) return;
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::min(opacity, 255)), AC_SRC_ALPHA};
-  GdiAlphaBlend(target, int(std::lround(x)), int(std::lround(y)), source.Width(), source.Height(), source.Dc(), 0, 0,
+  GdiAlphaBlend(target, scale.Pixels(x), scale.Pixels(y), source.Width(), source.Height(), source.Dc(), 0, 0,
                 source.Width(), source.Height(), blend);
 }
 
@@ -128,14 +128,24 @@ ControlHandle DuiControl::Create(ControlParent p, const ControlCreateArgs& a) {
   return handle;
 }
 
+void DuiControl::RemakeSurface() {
+  if (!Created()) return;
+  MakeSurface();
+  Redraw();
+}
+
+DisplayScale DuiControl::Scale() const { return host ? host->scale : DisplayScale{}; }
+
 void DuiControl::MakeSurface() {
   const bool none = type == kTypeNoSurface;
-  const int w = none ? 1 : std::max(1, int(std::lround(rect.Width)));
-  const int h = none ? 1 : std::max(1, int(std::lround(rect.Height)));
+  const DisplayScale s = Scale();
+  const int w = none ? 1 : s.SurfaceLength(rect.Width);
+  const int h = none ? 1 : s.SurfaceLength(rect.Height);
   // Premultiplied like the back buffer, so compositing is a plain
   // AlphaBlend (GDI+ smoothing AntiAlias, text AntiAliasGridFit).
   surface = std::make_unique<DibSurface>();
   if (!surface->Create(w, h)) surface.reset();
+  if (surface && !none) surface->ScaleGraphics(s.Factor());
   bitmap = surface ? surface->Bitmap() : nullptr;
   graphics = surface ? surface->Graphics() : nullptr;
 }
@@ -475,15 +485,16 @@ void DuiControl::Composite(DuiHostWindow* host, DuiControl* first, const Gdiplus
   HDC back = host->backBuffer.Dc();
   Gdiplus::Graphics* g = host->backBuffer.Graphics();
   GdiFlush();
+  const DisplayScale& s = host->scale;
   for (DuiControl* c = first; c; c = c->next) {
     if (!c->visible || !c->surface || !RectsOverlap(c->rect, clip)) continue;
     const Gdiplus::RectF& r = c->rect;
-    const RECT rr = ToRect(r);
+    const RECT rr = host->PixelRect(r);
     if (c->disabled) {
       const bool halve = Deliver(c, kEventDisabledLook, 0, 1) == -1;
-      if (c->surface) BlendAt(back, *c->surface, r.X, r.Y, halve ? c->opacity / 2 : c->opacity);
+      if (c->surface) BlendAt(back, *c->surface, r.X, r.Y, halve ? c->opacity / 2 : c->opacity, s);
     } else if (!c->TransitionRunning()) {
-      BlendAt(back, *c->surface, r.X, r.Y, c->opacity);
+      BlendAt(back, *c->surface, r.X, r.Y, c->opacity, s);
     } else {
       DibSurface& scratch = Kit().ScratchSurface;
       TransitionFrameRecord record{back, g, scratch.Dc(), scratch.Graphics(), c->surface.get(), c->snapshot.get(), r};
@@ -494,11 +505,11 @@ void DuiControl::Composite(DuiHostWindow* host, DuiControl* first, const Gdiplus
         if (c->transitionKind == kCrossFade && !scratch.Empty()) {
           // Old look onto the back buffer, new look onto a copy of the same
           // area, then the copy over the back buffer at the frame's alpha.
-          const RECT a = ToRect(Intersection(r, clip));
+          const RECT a = host->PixelRect(Intersection(r, clip));
           const int aw = a.right - a.left, ah = a.bottom - a.top;
           BitBlt(scratch.Dc(), a.left, a.top, aw, ah, back, a.left, a.top, SRCCOPY);
-          BlendAt(back, *c->snapshot, r.X, r.Y, c->opacity);
-          BlendAt(scratch.Dc(), *c->surface, r.X, r.Y, c->opacity);
+          BlendAt(back, *c->snapshot, r.X, r.Y, c->opacity, s);
+          BlendAt(scratch.Dc(), *c->surface, r.X, r.Y, c->opacity, s);
           const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(c->opacity * c->transitionCounter / frames), 0};
           GdiAlphaBlend(back, a.left, a.top, aw, ah, scratch.Dc(), a.left, a.top, aw, ah, blend);
         } else {
@@ -514,8 +525,8 @@ void DuiControl::Composite(DuiHostWindow* host, DuiControl* first, const Gdiplus
           }
           SaveDC(back);
           IntersectClipRect(back, rr.left, rr.top, rr.right, rr.bottom);
-          BlendAt(back, *c->snapshot, r.X + ox, r.Y + oy, c->opacity);
-          BlendAt(back, *c->surface, r.X + nx, r.Y + ny, c->opacity);
+          BlendAt(back, *c->snapshot, r.X + ox, r.Y + oy, c->opacity, s);
+          BlendAt(back, *c->surface, r.X + nx, r.Y + ny, c->opacity, s);
           RestoreDC(back, -1);
         }
       }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/display_scale.h"
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
 #include "ui/surface.h"
@@ -202,6 +203,13 @@ class DuiControl {
   // drawing paints what changed here.
   virtual void FramePaint() {}
   virtual void BeforePaint(PaintContext& context) {}
+  // The host's display scale (1 before the control is created). The
+  // control's rectangle and its drawing are in layout pixels; its surface
+  // holds the physical pixels of that rectangle at this scale.
+  DisplayScale Scale() const;
+  // Makes the surface again at the host's scale and redraws it (after the
+  // window moved to a display of another scale).
+  void RemakeSurface();
   virtual void AfterPaint(PaintContext& context) {}
 
   // --- painting bracket of the control classes ---

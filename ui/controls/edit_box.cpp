@@ -158,12 +158,15 @@ TextPosition DuiEditBox::PositionAt(float x, float y) const {
 
 void DuiEditBox::PlaceSystemCaret() {
   if (!systemCaret || !window) return;
+  // The system caret and the IME window take physical client pixels.
+  const DisplayScale s = Scale();
   const Gdiplus::RectF r = CaretRect();
-  SetCaretPos(int(r.X), int(r.Y));
+  const LONG x = s.Identity() ? LONG(r.X) : s.Pixels(r.X), y = s.Identity() ? LONG(r.Y) : s.Pixels(r.Y);
+  SetCaretPos(int(x), int(y));
   if (HIMC ime = ImmGetContext(window)) {
     COMPOSITIONFORM place{};
     place.dwStyle = CFS_POINT;
-    place.ptCurrentPos = {LONG(r.X), LONG(r.Y)};
+    place.ptCurrentPos = {x, y};
     ImmSetCompositionWindow(ime, &place);
     ImmReleaseContext(window, ime);
   }
@@ -353,7 +356,8 @@ void DuiEditBox::OnFocus(bool gained) {
       savedImeContext = ImmAssociateContext(window, nullptr);
       imeDetached = true;
     }
-    systemCaret = CreateCaret(window, nullptr, 1, int(CaretHeight())) != 0;
+    systemCaret = CreateCaret(window, nullptr, int(Scale().LineWidth(1)), Scale().Identity() ? int(CaretHeight())
+                                                                                   : Scale().Pixels(CaretHeight())) != 0;
     PlaceSystemCaret();
     RestartBlink();
   } else {

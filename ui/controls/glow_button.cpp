@@ -122,8 +122,10 @@ int DuiGlowButton::DrawBackground(PaintContext& ctx, int drawnState) {
   const float cell = drawnState == kStatePressed ? 28.0f
                      : (drawnState == kStateHot || drawnState == kStateFocused) ? 14.0f
                                                                                 : 0.0f;
-  DrawNineGrid(g, Sprite(), Gdiplus::RectF(cell, 0, 13, 28), Gdiplus::RectF(cell + 5, 5, 3, 15),
-               Gdiplus::RectF(0, 0, W, H));
+  const ScaledArt art = ArtFor(Sprite(), VB_IDR_GLOW_SPRITE, Scale());
+  const float d = art.density;
+  DrawNineGrid(g, art.bitmap, Gdiplus::RectF(cell * d, 0, 13 * d, 28 * d), Gdiplus::RectF((cell + 5) * d, 5 * d, 3 * d, 15 * d),
+               Gdiplus::RectF(0, 0, W, H), d);
   if (lightOn) {
     const Gdiplus::RectF outer(1, 0, W - 2, H - 3);
     const Gdiplus::RectF inner(outer.X + 1, outer.Y + 1, outer.Width - 2, outer.Height - 2);

@@ -17,32 +17,51 @@ void ClearPixels(DibSurface& s, int x, int y, int w, int h) {
   }
 }
 
-void ListTextPainter::SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g) {
+void ListTextPainter::SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g, const DisplayScale& scale) {
   font_.reset();
+  scale_ = scale;
   if (!font || !g) return;
   LOGFONTW logFont{};
   if (font->GetLogFontW(g, &logFont) != Gdiplus::Ok) return;
   logFont.lfQuality = ANTIALIASED_QUALITY;
+  // The graphics of a scaled surface already gives the font's height in
+  // its physical pixels; the em size at the scale is set here all the same,
+  // so the glyphs never depend on how that call reads a transform.
+  if (!scale.Identity()) logFont.lfHeight = -LONG(std::lround(font->GetSize() * scale.Factor()));
   font_.reset(CreateFontIndirectW(&logFont));
   padding_ = font->GetSize() / 6.0f;
   if (!measure_.Dc()) measure_.Create(1, 1);
   if (font_) SelectObject(measure_.Dc(), font_.get());
 }
-int ListTextPainter::Width(std::wstring_view text) {
+int ListTextPainter::PixelWidth(std::wstring_view text) {
   SIZE size{};
   GetTextExtentPoint32W(measure_.Dc(), text.data(), int(text.size()), &size);
   return size.cx;
 }
 
-void ListTextPainter::Draw(DibSurface& target, std::wstring_view text, const Gdiplus::RectF& box, int alignment, Argb colour,
-                           const RECT& clip) {
+int ListTextPainter::Width(std::wstring_view text) {
+  return scale_.Identity() ? PixelWidth(text) : int(std::ceil(scale_.Layout(float(PixelWidth(text)))));
+}
+
+void ListTextPainter::Draw(DibSurface& target, std::wstring_view text, const Gdiplus::RectF& layoutBox, int alignment,
+                           Argb colour, const RECT& layoutClip) {
+  // Everything below in the target's physical pixels.
+  const float f = scale_.Factor();
+  const Gdiplus::RectF box = scale_.Identity() ? layoutBox
+                                               : Gdiplus::RectF(layoutBox.X * f, layoutBox.Y * f, layoutBox.Width * f,
+                                                                layoutBox.Height * f);
+  const RECT clip = scale_.Identity() ? layoutClip
+                                      : RECT{scale_.Pixels(float(layoutClip.left)), scale_.Pixels(float(layoutClip.top)),
+                                             scale_.Pixels(float(layoutClip.right)),
+                                             scale_.Pixels(float(layoutClip.bottom))};
+  const float padding = padding_ * f;
   if (!font_ || text.empty() || box.Width <= 0 || box.Height <= 0) return;
-  const float room = box.Width - 2 * padding_;
-  int width = Width(text);
+  const float room = box.Width - 2 * padding;
+  int width = PixelWidth(text);
   std::wstring cut;
   if (float(width) > room + 0.5f) {
     // The longest start that fits with the ellipsis behind it.
-    const int ellipsis = Width(L"\u2026");
+    const int ellipsis = PixelWidth(L"\u2026");
     int fit = 0;
     SIZE size{};
     GetTextExtentExPointW(measure_.Dc(), text.data(), int(text.size()), std::max(0, int(room) - ellipsis), &fit,
@@ -51,11 +70,11 @@ void ListTextPainter::Draw(DibSurface& target, std::wstring_view text, const Gdi
     cut.assign(text.substr(0, size_t(std::max(0, fit))));
     cut += L'\u2026';
     text = cut;
-    width = Width(text);
+    width = PixelWidth(text);
   }
-  float x = box.X + padding_;
+  float x = box.X + padding;
   if (alignment == 1) x = box.X + (box.Width - float(width)) / 2;
-  else if (alignment == 2) x = box.X + box.Width - padding_ - float(width);
+  else if (alignment == 2) x = box.X + box.Width - padding - float(width);
   const int x0 = int(std::lround(x)), y0 = int(std::lround(box.Y));
   const int w = std::min(width, int(std::ceil(box.Width))) + 2, h = int(std::ceil(box.Height));
   if (scratch_.Width() < w || scratch_.Height() < h) {

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "ui/display_scale.h"
 #include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
@@ -26,12 +27,14 @@ void ClearPixels(DibSurface& s, int x, int y, int w, int h);
 // the box, and a text too long for it ends in "…" (as EllipsisFit cuts it).
 class ListTextPainter {
  public:
-  // The font of the cells (null: none, nothing is drawn).
-  void SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g);
+  // The font of the cells (null: none, nothing is drawn), its glyphs made
+  // at the display scale.
+  void SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g, const DisplayScale& scale = {});
   bool Ready() const { return font_ != nullptr; }
-  // The text's width in pixels.
+  // The text's width in layout pixels.
   int Width(std::wstring_view text);
-  // Draws one line into the box of the premultiplied target, within clip.
+  // Draws one line into the box of the premultiplied target, within clip;
+  // box and clip are in layout pixels, the target holds physical ones.
   void Draw(DibSurface& target, std::wstring_view text, const Gdiplus::RectF& box, int alignment, Argb colour,
             const RECT& clip);
 
@@ -39,7 +42,10 @@ class ListTextPainter {
   UniqueFont font_;  // owned
   DibSurface measure_;  // selects the font for measuring
   DibSurface scratch_;  // white-on-black glyphs; grows, never shrinks
-  float padding_ = 2;   // pixels before and after the line
+  float padding_ = 2;   // layout pixels before and after the line
+  DisplayScale scale_;  // of the target surfaces
+  // The text's width in physical pixels.
+  int PixelWidth(std::wstring_view text);
 };
 
 }  // namespace vb

@@ -123,7 +123,7 @@ void DuiListView::Layout() {
     lineHeight_ = box.Height;
   }
   if (lineHeight_ <= 0) lineHeight_ = f;
-  text_->SetFont(font, graphics);
+  text_->SetFont(font, graphics, Scale());
 
   outer_ = Gdiplus::RectF(2, 2, rect.Width - 4, rect.Height - 4);
   header_ = body_ = outer_;
@@ -268,6 +268,14 @@ LRESULT DuiListView::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       break;
     case kEventDestroyed: Reset(); break;
     case kEventPaint:
+      if (!(builtScale_ == Scale())) {
+        // The window moved to a display of another scale: the cached
+        // surfaces and the text font are made again for it.
+        Layout();
+        BuildBackground();
+        BuildHeader(true);
+        EnsureRowsSurface();
+      }
       dirty_->allRows = true;
       dirty_->composeAll = true;
       dirty_->bars = true;

@@ -331,6 +331,7 @@ class DuiListView : public DuiControl {
   DibSurface background_, headerSurface_, rowsSurface_;  // owned caches
   std::unique_ptr<DuiScrollBar> hbar_, vbar_;             // owned children
   std::unique_ptr<DirtyState> dirty_;                     // owned
+  DisplayScale builtScale_;  // the scale the cached surfaces were made for
   std::unique_ptr<ListTextPainter> text_;                    // owned: the GDI text drawer
   std::string tooltipText_;
 };

@@ -29,10 +29,25 @@ constexpr size_t kMaxDirtyRows = 64;
 
 int Floor(float v) { return int(std::floor(v)); }
 
+// A box of layout pixels in the physical pixels of a surface: at 96 dpi the
+// floored origin and truncated size, else the rounded edges.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PixelBox ToPixels(const DisplayScale& s, float fx, float fy, float fw, float fh) {
+  if (s.Identity()) return {Floor(fx), Floor(fy), int(fw), int(fh)};
+  const int x = s.Pixels(fx), y = s.Pixels(fy);
+  return {x, y, s.Pixels(fx + fw) - x, s.Pixels(fy + fh) - y};
+}
+RECT ToPixels(const DisplayScale& s, const RECT& r) {
+  return {s.Pixels(float(r.left)), s.Pixels(float(r.top)), s.Pixels(float(r.right)), s.Pixels(float(r.bottom))};
+}
+
 // Blends a colour over a part of a premultiplied surface (what a GDI+ fill
-// of whole pixels does, without its cost per call).
-void FillPixels(DibSurface& s, float fx, float fy, float fw, float fh, Argb colour) {
-  const int x = Floor(fx), y = Floor(fy), w = int(fw), h = int(fh);
+// of whole pixels does, without its cost per call); the box is in layout
+// pixels.
+void FillPixels(DibSurface& s, const DisplayScale& scale, float fx, float fy, float fw, float fh, Argb colour) {
+  const auto [x, y, w, h] = ToPixels(scale, fx, fy, fw, fh);
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(s.Width(), x + w), y1 = std::min(s.Height(), y + h);
   if (x1 <= x0 || y1 <= y0 || !s.Bits()) return;
@@ -72,7 +87,9 @@ Gdiplus::Bitmap* ListCheckSkin() {
 
 void DuiListView::BuildBackground() {
   const int w = std::max(1, int(std::lround(rect.Width))), h = std::max(1, int(std::lround(rect.Height)));
-  if (!background_.Create(w, h)) return;
+  builtScale_ = Scale();
+  if (!background_.Create(builtScale_.SurfaceLength(rect.Width), builtScale_.SurfaceLength(rect.Height))) return;
+  background_.ScaleGraphics(builtScale_.Factor());
   Gdiplus::Graphics& g = *background_.Graphics();
   if (backgroundColour_ != 0) g.Clear(GdiColor(backgroundColour_));
   DrawBorder(g, float(w), float(h), border_);
@@ -86,8 +103,10 @@ void DuiListView::BuildHeader(bool force) {
     return;
   }
   const int w = std::max(int(header_.Width), totalWidth_), h = headerHeight_;
-  if (force || headerSurface_.Width() != w || headerSurface_.Height() != h) {
-    if (!headerSurface_.Create(w, h)) return;
+  const DisplayScale s = Scale();
+  if (force || headerSurface_.Width() != s.SurfaceLength(float(w)) || headerSurface_.Height() != s.SurfaceLength(float(h))) {
+    if (!headerSurface_.Create(s.SurfaceLength(float(w)), s.SurfaceLength(float(h)))) return;
+    headerSurface_.ScaleGraphics(s.Factor());
   } else {
     headerSurface_.Clear();
   }
@@ -111,7 +130,8 @@ void DuiListView::BuildHeader(bool force) {
       const int ix = Floor(inner.X + 1), iy = Floor(inner.Y + (inner.Height - float(ch)) / 2);
       if (icon) {
         GdiFlush();
-        ImageList_Draw(headerIcons_, c.icon, headerSurface_.Dc(), ix, iy, ILD_TRANSPARENT);
+        ImageList_Draw(headerIcons_, c.icon, headerSurface_.Dc(), s.Pixels(float(ix)), s.Pixels(float(iy)),
+                       ILD_TRANSPARENT);
         GdiFlush();
       }
       if (!c.title.empty() && font) {
@@ -131,8 +151,10 @@ void DuiListView::BuildHeader(bool force) {
 void DuiListView::EnsureRowsSurface() {
   const int w = std::max(1, viewMode_ == kListIcon ? int(body_.Width) : totalWidth_);
   const int h = std::max(1, int(body_.Height));
-  if (rowsSurface_.Width() == w && rowsSurface_.Height() == h) return;
-  rowsSurface_.Create(w, h);
+  const DisplayScale s = Scale();
+  if (rowsSurface_.Width() == s.SurfaceLength(float(w)) && rowsSurface_.Height() == s.SurfaceLength(float(h))) return;
+  rowsSurface_.Create(s.SurfaceLength(float(w)), s.SurfaceLength(float(h)));
+  rowsSurface_.ScaleGraphics(s.Factor());
   dirty_->allRows = true;
   dirty_->composeAll = true;
 }
@@ -142,7 +164,9 @@ void DuiListView::EnsureRowsSurface() {
 void DuiListView::ShiftRows(int delta) {
   const int h = rowsSurface_.Height(), w = rowsSurface_.Width();
   dirty_->composeAll = true;
-  if (viewMode_ == kListIcon || std::abs(delta) >= h || !rowsSurface_.Bits()) {
+  // On a scaled display a shift of whole layout pixels is not one of whole
+  // physical pixels everywhere: the rows are drawn again instead.
+  if (viewMode_ == kListIcon || std::abs(delta) >= h || !rowsSurface_.Bits() || !Scale().Identity()) {
     dirty_->allRows = true;
     return;
   }
@@ -169,8 +193,12 @@ void DuiListView::DrawRowPixels(int r) {
   if (r < firstVisible_ || r > lastVisible_ || rowsSurface_.Empty()) return;
   const Gdiplus::RectF rr = RowRect(r);
   const int rx = Floor(rr.X), ry = Floor(rr.Y), rw = int(rr.Width), rh = int(rr.Height);
+  const DisplayScale scale = Scale();
   GdiFlush();
-  ClearPixels(rowsSurface_, rx, ry, rw, rh);
+  {
+    const PixelBox p = ToPixels(scale, float(rx), float(ry), float(rw), float(rh));
+    ClearPixels(rowsSurface_, p.x, p.y, p.w, p.h);
+  }
   if (r < 1 || r > RowCount()) return;
   Row& row = rows_[size_t(r - 1)];
   Gdiplus::Graphics& g = *rowsSurface_.Graphics();
@@ -222,7 +250,8 @@ void DuiListView::DrawRowPixels(int r) {
     }
     if (icon) {
       GdiFlush();
-      ImageList_Draw(rowIcons_, cell.icon, rowsSurface_.Dc(), ix, iy, ILD_TRANSPARENT);
+      ImageList_Draw(rowIcons_, cell.icon, rowsSurface_.Dc(), scale.Pixels(float(ix)), scale.Pixels(float(iy)),
+                     ILD_TRANSPARENT);
       GdiFlush();
     }
     if (!text.empty() && font && box.Width > 0) {
@@ -240,14 +269,14 @@ void DuiListView::DrawRowPixels(int r) {
   if (viewMode_ != kListReport) {
     Gdiplus::RectF cell{float(rx), float(ry), float(rw), float(rh)};
     if (viewMode_ == kListIcon) cell = Gdiplus::RectF(cell.X + 1, cell.Y + 1, cell.Width - 2, cell.Height - 2);
-    if (fill) FillPixels(rowsSurface_, cell.X, cell.Y, cell.Width, cell.Height, fill);
+    if (fill) FillPixels(rowsSurface_, scale, cell.X, cell.Y, cell.Width, cell.Height, fill);
     const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
     if (!row.cells.empty()) {
       if (viewMode_ == kListIcon) drawCell(row.cells[0], cell, 6, 0, 3, 2, alignment, true);
       else drawCell(row.cells[0], cell, 4, 2, 0, 2, alignment, true);
     }
   } else {
-    if (fill) FillPixels(rowsSurface_, float(rx), float(ry), float(rw), float(rh), fill);
+    if (fill) FillPixels(rowsSurface_, scale, float(rx), float(ry), float(rw), float(rh), fill);
     int x = 0;
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
@@ -265,8 +294,8 @@ void DuiListView::DrawRowPixels(int r) {
           row.checkX = rect.X + body_.X + bx;
           row.checkY = rect.Y + body_.Y + by;
           if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
-            g.DrawImage(skin, Gdiplus::RectF(bx, by, kCheckBox, kCheckBox), row.checked ? 34.0f : 0.0f, 0.0f,
-                        float(kCheckBox), float(kCheckBox), Gdiplus::UnitPixel);
+            DrawArt(g, ArtFor(skin, VB_IDR_LIST_CHECK, scale), Gdiplus::RectF(bx, by, kCheckBox, kCheckBox),
+                    Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
           }
         }
         drawCell(row.cells[i], inner, 4, 1, 0, 0, column.alignment, false);
@@ -277,10 +306,10 @@ void DuiListView::DrawRowPixels(int r) {
       int edge = 0;
       for (const Column& column : columns_) {
         edge += column.width;
-        if (column.width >= 1) FillPixels(rowsSurface_, float(edge - 1), float(ry), 1, float(rh), kLineColour);
+        if (column.width >= 1) FillPixels(rowsSurface_, scale, float(edge - 1), float(ry), 1, float(rh), kLineColour);
       }
     }
-    if (gridFlags_ & kGridRows) FillPixels(rowsSurface_, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
+    if (gridFlags_ & kGridRows) FillPixels(rowsSurface_, scale, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
   }
   if (host && host->rememberedControl == this && r == selectedRow_ && row.state == kRowSelected) {
     OutlineRect(g, Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)), ToArgb(0, 120), Gdiplus::DashStyleDash);
@@ -294,8 +323,9 @@ void DuiListView::DrawRowPixels(int r) {
 void DuiListView::DrawFocusMark(int top, int bottom) {
   if (!host || host->focusedControl != this || !surface->Graphics()) return;
   Gdiplus::Graphics& g = *surface->Graphics();
-  g.SetClip(Gdiplus::RectF(0, float(top), float(surface->Width()), float(bottom - top)));
-  OutlineRect(g, Gdiplus::RectF(1, 1, float(surface->Width() - 3), float(surface->Height() - 3)), kFocusMarkColour);
+  const float w = float(std::max(1, int(std::lround(rect.Width)))), h = float(std::max(1, int(std::lround(rect.Height))));
+  g.SetClip(Gdiplus::RectF(0, float(top), w, float(bottom - top)));
+  OutlineRect(g, Gdiplus::RectF(1, 1, w - 3, h - 3), kFocusMarkColour);
   g.ResetClip();
 }
 
@@ -303,22 +333,29 @@ void DuiListView::DrawFocusMark(int top, int bottom) {
 // the host to show them.
 void DuiListView::Compose(int top, int bottom) {
   if (!surface || surface->Empty()) return;
+  const DisplayScale s = Scale();
   const int w = surface->Width();
   top = std::max(0, top);
-  bottom = std::min(surface->Height(), bottom);
+  bottom = std::min(s.Identity() ? surface->Height() : int(std::lround(rect.Height)), bottom);
   if (bottom <= top) return;
+  const int pixelTop = s.Pixels(float(top)), pixelBottom = std::min(surface->Height(), s.Pixels(float(bottom)));
   HDC dc = surface->Dc();
   GdiFlush();
-  if (!background_.Empty()) BitBlt(dc, 0, top, w, bottom - top, background_.Dc(), 0, top, SRCCOPY);
-  else ClearPixels(*surface, 0, top, w, bottom - top);
+  if (!background_.Empty()) {
+    BitBlt(dc, 0, pixelTop, w, pixelBottom - pixelTop, background_.Dc(), 0, pixelTop, SRCCOPY);
+  } else {
+    ClearPixels(*surface, 0, pixelTop, w, pixelBottom - pixelTop);
+  }
   if (!headerHidden_ && !headerSurface_.Empty()) {
     const RECT clip{LONG(header_.X), std::max<LONG>(top, LONG(header_.Y)), LONG(header_.X + header_.Width - 1),
                     std::min<LONG>(bottom, LONG(header_.Y + header_.Height - 1))};
-    BlendClipped(dc, headerSurface_, int(header_.X) + scrollX_, int(header_.Y), clip);
+    BlendClipped(dc, headerSurface_, s.Pixels(float(int(header_.X) + scrollX_)), s.Pixels(float(int(header_.Y))),
+                 ToPixels(s, clip));
   }
   const RECT clip{LONG(inner_.X), std::max<LONG>(top, LONG(inner_.Y)), LONG(inner_.X + inner_.Width),
                   std::min<LONG>(bottom, LONG(inner_.Y + inner_.Height))};
-  BlendClipped(dc, rowsSurface_, int(body_.X) + scrollX_, int(body_.Y), clip);
+  BlendClipped(dc, rowsSurface_, s.Pixels(float(int(body_.X) + scrollX_)), s.Pixels(float(int(body_.Y))),
+               ToPixels(s, clip));
   DrawFocusMark(top, bottom);
   GdiFlush();
   if (visible && autoRedraw && host && IsWindow(window)) {

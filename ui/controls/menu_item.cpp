@@ -206,9 +206,12 @@ void DuiMenuItem::Paint(std::optional<int> state) {
     const Gdiplus::RectF box(2, 1, 20, 20);
     const float pw = float(ImageWidth(picture)), ph = float(ImageHeight(picture));
     g.SetClip(box);
-    DrawImageRect(g, picture,
-                  Gdiplus::RectF(float(int(box.X + (box.Width - pw) / 2)), float(int(box.Y + (box.Height - ph) / 2)),
-                                 pw, ph));
+    // The check mark comes at the display's scale; a program's own picture
+    // is scaled.
+    const ScaledArt art = picture == CheckPicture() ? ArtFor(picture, VB_IDR_MENU_CHECK, Scale()) : ScaledArt{picture};
+    DrawArt(g, art,
+            Gdiplus::RectF(float(int(box.X + (box.Width - pw) / 2)), float(int(box.Y + (box.Height - ph) / 2)), pw, ph),
+            Gdiplus::RectF(0, 0, pw, ph));
     g.ResetClip();
   }
 }

@@ -157,13 +157,16 @@ void DuiPopupMenu::Popup(HWND owner, std::optional<int> x, std::optional<int> y)
   if (at.x == 0 && at.y == 0) GetCursorPos(&at);
   WorkArea area;
   GetWorkArea(area);
-  const POINT p = MenuPlaceAtPoint(at.x, at.y, PopupWidth(), MenuHeight(items), area);
+  // Screen positions are physical; the menu's size is in layout pixels.
+  const DisplayScale scale = ScaleOfWindow(owner);
+  const POINT p = MenuPlaceAtPoint(at.x, at.y, scale.Pixels(float(PopupWidth())),
+                                   scale.Pixels(float(MenuHeight(items))), area);
   DuiControl* under = nullptr;
   if (DuiHostWindow* ownerHost = HostOf(owner)) {
     POINT mouse{};
     GetCursorPos(&mouse);
     ScreenToClient(owner, &mouse);
-    under = ownerHost->HitTest(float(mouse.x), float(mouse.y));
+    under = ownerHost->HitTest(ownerHost->scale.Layout(float(mouse.x)), ownerHost->scale.Layout(float(mouse.y)));
   }
   Run(owner, {.x = p.x, .y = p.y, .atPoint = true}, under);
 }
@@ -183,7 +186,10 @@ void DuiPopupMenu::PopupBeside(HWND owner, float controlY, float controlHeight) 
   WorkArea area;
   GetWorkArea(area);
   bool left = false;
-  const POINT p = MenuPlaceBeside(ownerRect, controlY, controlHeight, PopupWidth(), MenuHeight(items), area, &left);
+  const DisplayScale scale = ScaleOfWindow(owner);
+  const float f = scale.Factor();
+  const POINT p = MenuPlaceBeside(ownerRect, controlY * f, controlHeight * f, scale.Pixels(float(PopupWidth())),
+                                  scale.Pixels(float(MenuHeight(items))), area, &left);
   Run(owner, {.x = p.x, .y = p.y, .atPoint = false, .left = left}, nullptr);
 }
 

@@ -134,7 +134,9 @@ POINT DuiScrollBar::PointerOf(LPARAM lParam) const {
 POINT DuiScrollBar::CursorPointer() const {
   POINT p{};
   if (!GetCursorPos(&p) || !ScreenToClient(window, &p)) return lastPointer_;
-  return POINT{p.x - LONG(std::lround(rect.X)), p.y - LONG(std::lround(rect.Y))};
+  const DisplayScale s = Scale();  // the client point is physical
+  const LONG x = LONG(std::floor(s.Layout(float(p.x) + 0.5f))), y = LONG(std::floor(s.Layout(float(p.y) + 0.5f)));
+  return POINT{x - LONG(std::lround(rect.X)), y - LONG(std::lround(rect.Y))};
 }
 
 void DuiScrollBar::Paint(int mode, POINT pointer) { Draw(mode, pointer, false, true); }

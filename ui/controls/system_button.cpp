@@ -1,5 +1,6 @@
 #include "ui/controls/system_button.h"
 
+#include "assets/resource_ids.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
 
@@ -43,8 +44,8 @@ void DuiSystemButton::Paint() {
     Gdiplus::ColorMatrix darken = {{{0.2f, 0, 0, 0, 0}, {0, 0.2f, 0, 0, 0}, {0, 0, 0.2f, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
     Gdiplus::ImageAttributes dark;
     dark.SetColorMatrix(&darken);
-    DrawImageRect(g, Kit().SystemButtonSprite.get(), Gdiplus::RectF(0, 0, w, rows),
-                  Gdiplus::RectF(float(SpriteX()), 2, w, rows), darkGlyph && state == 0 ? &dark : nullptr);
+    DrawArt(g, ArtFor(Kit().SystemButtonSprite.get(), VB_IDR_SYSTEM_BUTTONS, Scale()), Gdiplus::RectF(0, 0, w, rows),
+            Gdiplus::RectF(float(SpriteX()), 2, w, rows), darkGlyph && state == 0 ? &dark : nullptr);
     g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
   }
 }

@@ -30,6 +30,14 @@ HICON SmallIconOf(HWND window) {
   return icon;
 }
 
+UniqueIcon IconForScale(int resourceId, const DisplayScale& scale) {
+  // 16 layout pixels: 20, 24 or 32 physical ones at 125, 150 and 200 %;
+  // the icon file's nearest image is scaled for other sizes.
+  const int side = scale.Pixels(16);
+  return UniqueIcon(static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
+}
+
 DuiTrayIcon::~DuiTrayIcon() { Remove(); }
 
 bool DuiTrayIcon::Add(HWND window, HICON icon, const std::string& tip, UINT id, UINT callbackMessage) {

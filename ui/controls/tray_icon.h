@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/display_scale.h"
+#include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
 
 #include <shellapi.h>  // after windows.h
@@ -40,6 +42,9 @@ struct TrayIconChange {
 std::wstring TrayTip(const std::string& utf8);
 // The icon a window shows as small icon (WM_GETICON, then its class's).
 HICON SmallIconOf(HWND window);
+// An icon resource of the program at the notification area's size for the
+// scale (16 layout pixels); null when it is missing.
+UniqueIcon IconForScale(int resourceId, const DisplayScale& scale);
 // "TaskbarCreated": the registered message the shell sends to every
 // top-level window when it makes the notification area anew.
 UINT TaskbarCreatedMessage();

@@ -71,9 +71,15 @@ int IconCell(intptr_t icon) {
 void RepeatStrip(Gdiplus::Graphics& g, Gdiplus::Bitmap* picture, const Gdiplus::RectF& area,
                  const Gdiplus::RectF& source, const Gdiplus::ImageAttributes* attributes) {
   const bool column = source.Width == 1;
+  const float start = column ? area.X : area.Y;
   const float end = column ? area.X + area.Width : area.Y + area.Height;
-  for (float at = column ? area.X : area.Y; at < end; ++at) {
-    const Gdiplus::RectF one = column ? Gdiplus::RectF(at, area.Y, 1, area.Height) : Gdiplus::RectF(area.X, at, area.Width, 1);
+  // One copy per physical pixel: on a scaled surface a layout pixel is not
+  // a whole number of them, and copies a layout pixel wide would overlap.
+  const float step = 1.0f / ScaleOf(g);
+  for (int i = 0; start + float(i) * step < end; ++i) {
+    const float at = start + float(i) * step;
+    const Gdiplus::RectF one =
+        column ? Gdiplus::RectF(at, area.Y, step, area.Height) : Gdiplus::RectF(area.X, at, area.Width, step);
     DrawImageRect(g, picture, one, source, attributes);
   }
 }
@@ -128,8 +134,9 @@ void PaintBox(HWND window, Gdiplus::Graphics& g, int width, int height) {
   const intptr_t icon = reinterpret_cast<intptr_t>(GetPropW(window, kMessageBoxIconProperty));
   if (kind != kPopupMessageBox || icon == 0) return;
   if (std::unique_ptr<Gdiplus::Bitmap> icons = LoadImageFromBytes(ResourceBytes(VB_IDR_MSGBOX_ICONS))) {
-    DrawImageRect(g, icons.get(), Gdiplus::RectF(30, 40, kIconSize, kIconSize),
-                  Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
+    const DuiHostWindow* host = HostOf(window);
+    DrawArt(g, ArtFor(icons.get(), VB_IDR_MSGBOX_ICONS, host ? host->scale : DisplayScale{}),
+            Gdiplus::RectF(30, 40, kIconSize, kIconSize), Gdiplus::RectF(float(IconCell(icon)), 0, kIconSize, kIconSize));
   }
 }
 
@@ -239,9 +246,12 @@ void PlainTitleOnALightFace(HWND window, DuiHostWindow& host) {
 // Creates the box window with its properties and host; false when it could
 // not be made (nothing is left behind).
 bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& place, const BoxLayout& l, int icon) {
+  // The box is made in layout pixels and takes its physical size when its
+  // host is attached: it is centred by that size.
+  const DisplayScale scale = owner ? ScaleOfWindow(owner) : SystemScale();
   box.window = CreateKitWindow(owner, a.title.value_or("提示："),
-                               {.x = CentredIn(place.left, place.width, l.width),
-                                .y = CentredIn(place.top, place.height, l.height),
+                               {.x = CentredIn(place.left, place.width, scale.Pixels(float(l.width))),
+                                .y = CentredIn(place.top, place.height, scale.Pixels(float(l.height))),
                                 .width = l.width,
                                 .height = l.height});
   if (!box.window) return false;
@@ -292,7 +302,8 @@ void WireBox(Box& box) {
 void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayout& l) {
   const std::wstring wide = ToWide(text);
   Gdiplus::RectF measured;
-  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, place.width)) - l.across);
+  const DisplayScale& scale = box.host.scale;
+  const float widest = float(std::max(kBoxWidth, std::min(kMaxBoxWidth, scale.LayoutPixels(place.width))) - l.across);
   if (Gdiplus::Graphics* g = box.host.backBuffer.Graphics(); g && Kit().DefaultFont) {
     // Wrapped as the label wraps it: no closing mark alone on a line.
     const std::wstring lines = WrappedText(*g, wide, Kit().DefaultFont.get(), nullptr, widest);
@@ -311,8 +322,9 @@ void FitToText(Box& box, const std::string& text, const WorkArea& place, BoxLayo
     grown = true;
   }
   if (grown) {
-    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, l.width),
-                 CentredIn(place.top, place.height, l.height), l.width, l.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int w = scale.Pixels(float(l.width)), h = scale.Pixels(float(l.height));
+    SetWindowPos(box.window, nullptr, CentredIn(place.left, place.width, w), CentredIn(place.top, place.height, h), w,
+                 h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (measured.Height < 30 - 1e-7) l.text.Y += 4;  // one line sits level with the icon's middle
 }

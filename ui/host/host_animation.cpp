@@ -118,7 +118,8 @@ void DuiHostWindow::ShowAnimated(int kind, const ShowAnimationArgs& args) {
   a->onShown = args.onShown;
   // The animation draws from its own copy: the back buffer is replaced
   // when the window is resized meanwhile.
-  if (kind == 0 || backBuffer.Empty() || !a->look.Create(width, height) || !a->frame.Create(width, height)) {
+  if (kind == 0 || backBuffer.Empty() || !a->look.Create(pixelWidth, pixelHeight) ||
+      !a->frame.Create(pixelWidth, pixelHeight)) {
     ShowWindow(window, SW_SHOWNORMAL);
     if (args.onShown) args.onShown();
     return;
@@ -137,14 +138,14 @@ bool DuiHostWindow::StartCloseAnimation(WPARAM wParam, LPARAM lParam) {
   a->steps = closeAnimation == 2 ? 20 : 15;
   a->closeWParam = wParam;
   a->closeLParam = lParam;
-  if (!a->look.Create(width, height) || !a->frame.Create(width, height)) return false;
+  if (!a->look.Create(pixelWidth, pixelHeight) || !a->frame.Create(pixelWidth, pixelHeight)) return false;
   StartAnimation(std::move(a));
   return true;
 }
 
 void DuiHostWindow::StartAnimation(std::unique_ptr<Animation> a) {
   GdiFlush();
-  std::memcpy(a->look.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
+  std::memcpy(a->look.Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
   if (!IsLayeredNow(window)) {
     SetLayered(window, true);
     a->madeLayered = true;

@@ -51,21 +51,19 @@ void DuiHostWindow::RepaintRect(const Gdiplus::RectF& rect, bool present) {
   r.bottom = std::min<LONG>(r.bottom, height);
   if (r.right <= r.left || r.bottom <= r.top) return;
   const Gdiplus::RectF area(float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top));
+  const RECT p = PixelRect(area);
   HDC back = backBuffer.Dc();
   GdiFlush();
   SelectClipRgn(back, nullptr);
-  BitBlt(back, r.left, r.top, r.right - r.left, r.bottom - r.top, backgroundBuffer.Dc(), r.left, r.top, SRCCOPY);
+  BitBlt(back, p.left, p.top, p.right - p.left, p.bottom - p.top, backgroundBuffer.Dc(), p.left, p.top, SRCCOPY);
   GdiFlush();
   // Controls are clipped to the frame region and the rectangle, in GDI
   // (compositing) and in GDI+ (classes drawing transition frames).
-  UniqueRegion clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+  UniqueRegion clip(CreateRectRgn(p.left, p.top, p.right, p.bottom));
   if (frameRegion) CombineRgn(clip.get(), clip.get(), frameRegion.get(), RGN_AND);
   SelectClipRgn(back, clip.get());
   Gdiplus::Graphics* g = backBuffer.Graphics();
-  {
-    Gdiplus::Region region(clip.get());
-    g->SetClip(&region);
-  }
+  SetDeviceClip(*g, clip.get());
   DuiControl::Composite(this, firstControl, area);
   g->ResetClip();
   SelectClipRgn(back, nullptr);
@@ -88,7 +86,7 @@ void DuiHostWindow::Present(std::optional<Gdiplus::RectF> rect) {
     return;
   }
   if (!windowDc.get()) return;
-  const RECT r = rect ? ToRect(*rect) : RECT{0, 0, width, height};
+  const RECT r = rect ? PixelRect(*rect) : RECT{0, 0, pixelWidth, pixelHeight};
   BitBlt(windowDc.get(), r.left, r.top, r.right - r.left, r.bottom - r.top, backBuffer.Dc(), r.left, r.top, SRCCOPY);
 }
 
@@ -106,7 +104,9 @@ void DuiHostWindow::PresentSurface(const DibSurface& surface, int alpha, std::op
   info.pblend = &blend;
   info.dwFlags = ULW_ALPHA;
   if (dirty) {
-    dirtyRect = ToRect(*dirty);
+    dirtyRect = PixelRect(*dirty);
+    dirtyRect.right = std::min<LONG>(dirtyRect.right, size.cx);
+    dirtyRect.bottom = std::min<LONG>(dirtyRect.bottom, size.cy);
     info.prcDirty = &dirtyRect;
   }
   if (!UpdateLayeredWindowIndirect(window, &info) && dirty) {

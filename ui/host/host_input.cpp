@@ -80,6 +80,7 @@ int DuiHostWindow::OnResizeBorder(UINT message, LPARAM lParam) {
 }
 
 void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+  lParam = LayoutPoint(lParam);  // controls and handlers see layout pixels
   if (paintingSuspended || OnResizeBorder(message, lParam)) return;
   const float x = float(GET_X_LPARAM(lParam)), y = float(GET_Y_LPARAM(lParam));
 

@@ -49,16 +49,18 @@ void ScaleAlpha(DibSurface& s, int alpha) {
 // skin colour around it.
 constexpr int kSoftEdge = 16;
 
-// Draws the picture at its own size at (x, y) with its edges faded out: a
-// pixel d pixels inside the picture's nearest edge keeps (d + 0.5) / band
-// of its alpha, so over the skin colour the picture's border melts into it.
-void DrawSoftEdged(DibSurface& target, Gdiplus::Bitmap* picture, float x, float y) {
-  const int pw = ImageWidth(picture), ph = ImageHeight(picture);
+// Draws the picture at its own layout size at (x, y), in physical pixels
+// of the scale, with its edges faded out: a pixel d pixels inside the
+// picture's nearest edge keeps (d + 0.5) / band of its alpha, so over the
+// skin colour the picture's border melts into it (the band scales too).
+void DrawSoftEdged(DibSurface& target, Gdiplus::Bitmap* picture, float x, float y, const DisplayScale& scale) {
+  const int pw = scale.Pixels(float(ImageWidth(picture))), ph = scale.Pixels(float(ImageHeight(picture)));
   DibSurface faded;
   if (pw <= 0 || ph <= 0 || !faded.Create(pw, ph)) return;
+  if (!scale.Identity()) faded.Graphics()->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
   DrawImageRect(*faded.Graphics(), picture, Gdiplus::RectF(0, 0, float(pw), float(ph)));
   GdiFlush();
-  const int band = std::max(1, std::min({kSoftEdge, pw / 2, ph / 2}));
+  const int band = std::max(1, std::min({scale.Pixels(float(kSoftEdge)), pw / 2, ph / 2}));
   auto* bytes = reinterpret_cast<BYTE*>(faded.Bits());
   for (int row = 0; row < ph; ++row) {
     const int dy = std::min(row, ph - 1 - row);
@@ -71,12 +73,8 @@ void DrawSoftEdged(DibSurface& target, Gdiplus::Bitmap* picture, float x, float 
     }
   }
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(target.Dc(), int(std::lround(x)), int(std::lround(y)), pw, ph, faded.Dc(), 0, 0, pw, ph, blend);
-}
-
-UniqueRegion RoundRectRegion(int left, int top, int right, int bottom, int ellipse) {
-  return UniqueRegion(ellipse > 0 ? CreateRoundRectRgn(left, top, right, bottom, ellipse, ellipse)
-                                  : CreateRectRgn(left, top, right - 1, bottom - 1));
+  GdiAlphaBlend(target.Dc(), int(std::lround(x * scale.Factor())), int(std::lround(y * scale.Factor())), pw, ph,
+                faded.Dc(), 0, 0, pw, ph, blend);
 }
 
 }  // namespace
@@ -100,9 +98,9 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
 
   if (mode == 1 && Layered()) {
     fadeSnapshot = std::make_unique<DibSurface>();
-    if (fadeSnapshot->Create(width, height)) {
+    if (fadeSnapshot->Create(pixelWidth, pixelHeight)) {
       GdiFlush();
-      std::memcpy(fadeSnapshot->Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
+      std::memcpy(fadeSnapshot->Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
     }
   }
 
@@ -127,9 +125,8 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
     }
   } else {
     {
-      const UniqueRegion clipRegion = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
-      Gdiplus::Region clip(clipRegion.get());
-      g.SetClip(&clip);
+      const UniqueRegion clipRegion = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+      SetDeviceClip(g, clipRegion.get());
     }
     const Gdiplus::RectF all(0, 0, float(width), float(height));
     if (pic) {
@@ -142,9 +139,9 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
         if (softEdges) {
           // Drawn through GDI: keep it inside the frame as the clip above does.
           g.Flush(Gdiplus::FlushIntentionSync);
-          const UniqueRegion frame = RoundRectRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+          const UniqueRegion frame = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
           SelectClipRgn(backBuffer.Dc(), frame.get());
-          DrawSoftEdged(backBuffer, pic, x, y);
+          DrawSoftEdged(backBuffer, pic, x, y, scale);
           GdiFlush();
           SelectClipRgn(backBuffer.Dc(), nullptr);
         } else {
@@ -170,7 +167,7 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
 
   if (!Layered()) {
     const int inset = IsMaximised() ? 5 : 6;
-    UniqueRegion region = RoundRectRegion(inset, inset, width - inset + 1, height - inset + 1, square ? 0 : 5);
+    UniqueRegion region = LayoutRegion(inset, inset, width - inset + 1, height - inset + 1, square ? 0 : 5);
     if (SetWindowRgn(window, region.get(), TRUE)) region.release();  // the system owns it now
   } else if (frameStyle != 1 && (flags & kFlagShadow)) {
     static constexpr int kRoundArcs[4] = {10, 12, 15, 18};
@@ -186,16 +183,16 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
 
   GdiFlush();
   // The skin without controls; a buffer lost or of another size is made again.
-  if ((backgroundBuffer.Width() == width && backgroundBuffer.Height() == height) ||
-      backgroundBuffer.Create(width, height)) {
-    std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(width) * size_t(height) * 4);
+  if ((backgroundBuffer.Width() == pixelWidth && backgroundBuffer.Height() == pixelHeight) ||
+      backgroundBuffer.Create(pixelWidth, pixelHeight)) {
+    backgroundBuffer.ScaleGraphics(scale.Factor());
+    std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
   }
 
   frameRegion.reset();
   if (frameStyle != 1) {
-    frameRegion = RoundRectRegion(7, 7, width - 6, height - 6, square ? 0 : 3);
-    Gdiplus::Region clip(frameRegion.get());
-    g.SetClip(&clip);
+    frameRegion = LayoutRegion(7, 7, width - 6, height - 6, square ? 0 : 3);
+    SetDeviceClip(g, frameRegion.get());
   }
 
   repaintQueue.clear();
@@ -215,7 +212,7 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
   if (blur && Layered() && frameStyle != 1 && Kit().OsMajorVersion == 6) {
     BOOL composition = FALSE;
     if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && composition) {
-      const UniqueRegion region(CreateRoundRectRgn(6, 6, width - 5, height - 5, 6, 6));
+      const UniqueRegion region = LayoutRegion(6, 6, width - 5, height - 5, 6);
       DWM_BLURBEHIND behind{};
       behind.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
       behind.fEnable = TRUE;
@@ -254,14 +251,14 @@ void DuiHostWindow::FadeInStep() {
     return;
   }
   fadeAlpha = std::min(255, fadeAlpha + 51);
-  if (fadeSnapshot->Width() != width || fadeSnapshot->Height() != height) fadeAlpha = 255;  // never read past it
+  if (fadeSnapshot->Width() != pixelWidth || fadeSnapshot->Height() != pixelHeight) fadeAlpha = 255;  // never read past it
   if (fadeAlpha < 255) {
     DibSurface frame;
-    if (frame.Create(width, height)) {
+    if (frame.Create(pixelWidth, pixelHeight)) {
       GdiFlush();
-      std::memcpy(frame.Bits(), fadeSnapshot->Bits(), size_t(width) * size_t(height) * 4);
+      std::memcpy(frame.Bits(), fadeSnapshot->Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
       const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(fadeAlpha), 0};
-      GdiAlphaBlend(frame.Dc(), 0, 0, width, height, backBuffer.Dc(), 0, 0, width, height, blend);
+      GdiAlphaBlend(frame.Dc(), 0, 0, pixelWidth, pixelHeight, backBuffer.Dc(), 0, 0, pixelWidth, pixelHeight, blend);
       PresentSurface(frame, 255);
     }
     return;

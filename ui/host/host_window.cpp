@@ -1,8 +1,10 @@
 #include "ui/host/host_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <variant>
 
@@ -96,10 +98,18 @@ bool DuiHostWindow::Attach(HWND w, const AttachArgs& a) {
   if (!(flags & kFlagMaximise)) style &= ~LONG_PTR(WS_MAXIMIZEBOX);
   SetWindowLongPtrW(w, GWL_STYLE, style);
 
+  // The window was made in layout pixels; on a scaled display it takes
+  // its physical size (before the subclass, so no resize is routed).
   RECT wr{};
   GetWindowRect(w, &wr);
+  scale = ScaleOfWindow(w);
   width = wr.right - wr.left;
   height = wr.bottom - wr.top;
+  pixelWidth = scale.Pixels(float(width));
+  pixelHeight = scale.Pixels(float(height));
+  if (!scale.Identity()) {
+    SetWindowPos(w, nullptr, 0, 0, pixelWidth, pixelHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   windowDc = WindowDc(w);
   CreateBuffers();
   if (Layered()) SetWindowLongPtrW(w, GWL_EXSTYLE, GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -123,9 +133,78 @@ bool DuiHostWindow::Attach(HWND w, const AttachArgs& a) {
 }
 
 void DuiHostWindow::CreateBuffers() {
-  backBuffer.Create(width, height);
-  backgroundBuffer.Create(width, height);
-  EnsureScratchSurface(width, height);
+  backBuffer.Create(pixelWidth, pixelHeight);
+  backBuffer.ScaleGraphics(scale.Factor());
+  backgroundBuffer.Create(pixelWidth, pixelHeight);
+  backgroundBuffer.ScaleGraphics(scale.Factor());
+  EnsureScratchSurface(pixelWidth, pixelHeight);
+}
+
+RECT DuiHostWindow::PixelRect(const Gdiplus::RectF& r) const {
+  const float f = scale.Factor();
+  return ToRect(Gdiplus::RectF(r.X * f, r.Y * f, r.Width * f, r.Height * f));
+}
+
+void DuiHostWindow::SetDeviceClip(Gdiplus::Graphics& g, HRGN region) const {
+  // A clip is kept in device pixels, taken through the transform in force
+  // when it is set.
+  g.ResetTransform();
+  {
+    Gdiplus::Region clip(region);
+    g.SetClip(&clip);
+  }
+  if (!scale.Identity()) g.ScaleTransform(scale.Factor(), scale.Factor());
+}
+
+UniqueRegion DuiHostWindow::LayoutRegion(int left, int top, int right, int bottom, int ellipse) const {
+  if (ellipse <= 0) {
+    return UniqueRegion(CreateRectRgn(scale.Pixels(float(left)), scale.Pixels(float(top)),
+                                      scale.Pixels(float(right)) - 1, scale.Pixels(float(bottom)) - 1));
+  }
+  const int e = scale.Pixels(float(ellipse));
+  return UniqueRegion(CreateRoundRectRgn(scale.Pixels(float(left)), scale.Pixels(float(top)),
+                                         scale.Pixels(float(right)), scale.Pixels(float(bottom)), e, e));
+}
+
+LPARAM DuiHostWindow::LayoutPoint(LPARAM physical) const {
+  if (scale.Identity()) return physical;
+  // The layout pixel under the middle of the physical one.
+  const float f = scale.Factor();
+  const int x = int(std::floor((float(GET_X_LPARAM(physical)) + 0.5f) / f));
+  const int y = int(std::floor((float(GET_Y_LPARAM(physical)) + 0.5f) / f));
+  return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y)));
+}
+
+void DuiHostWindow::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  const DisplayScale now{.dpi = int(HIWORD(wParam))};
+  const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+  if (now == scale || now.dpi <= 0) return;
+  EndFade();
+  InterruptAnimation();
+  scale = now;
+  // Every control surface first, so the resize below paints them all at
+  // the new scale; a window never shows two scales at once.
+  SuspendPainting();
+  RescaleControls(firstControl);
+  ResumePainting();
+  if (suggested) {
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The same physical size (or no suggestion) still needs the new buffers.
+  RECT wr{};
+  GetWindowRect(window, &wr);
+  if (pixelWidth == wr.right - wr.left && pixelHeight == wr.bottom - wr.top) {
+    backBuffer.Reset();
+    OnSize(window, SIZE_RESTORED, 0);
+  }
+}
+
+void DuiHostWindow::RescaleControls(DuiControl* first) {
+  for (DuiControl* c = first; c; c = c->next) {
+    c->RemakeSurface();
+    RescaleControls(c->firstChild);
+  }
 }
 
 void DuiHostWindow::BuildTitleBar() {
@@ -193,7 +272,7 @@ void DuiHostWindow::ShowTooltip(DuiControl* control, const std::string& text) {
   tooltipAdded = false;
   if (text.empty()) return;
   std::wstring wide = ToWide(text);
-  tool.rect = ToRect(control->rect);
+  tool.rect = PixelRect(control->rect);  // the tooltip control works in physical client pixels
   tool.lpszText = wide.data();
   tooltipAdded = SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
   SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -333,7 +412,7 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // PrintWindow (the blur mask's capture) gets what the window shows.
       if (!backBuffer.Empty() && wParam) {
         GdiFlush();
-        BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, width, height, backBuffer.Dc(), 0, 0, SRCCOPY);
+        BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, pixelWidth, pixelHeight, backBuffer.Dc(), 0, 0, SRCCOPY);
         return 0;
       }
       break;
@@ -364,6 +443,9 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
+    case WM_DPICHANGED:
+      OnDpiChanged(wParam, lParam);
+      return 0;
     case WM_NCCALCSIZE:
       // Leaving the proposed rectangle as it is makes the client area the
       // whole window.
@@ -510,9 +592,10 @@ LRESULT DuiHostWindow::OnGetMinMaxInfo(LPARAM lParam) {
   info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMaxSize.y);
   if (flags) {
     const int buttons = int(titleButtons.size());
-    info->ptMinTrackSize = {buttons * 28 + ((flags & kFlagClose) ? 11 : 0) + 35 + 1, 38};
+    info->ptMinTrackSize = {scale.Pixels(float(buttons * 28 + ((flags & kFlagClose) ? 11 : 0) + 35 + 1)),
+                            scale.Pixels(38)};
   } else {
-    info->ptMinTrackSize = {21, 20};
+    info->ptMinTrackSize = {scale.Pixels(21), scale.Pixels(20)};
   }
   return 0;
 }
@@ -523,12 +606,14 @@ void DuiHostWindow::OnSize(HWND w, WPARAM sizeType, LPARAM lParam) {
   GetWindowRect(w, &wr);
   const int newWidth = wr.right - wr.left, newHeight = wr.bottom - wr.top;
   if (newWidth <= 0 || newHeight <= 0) return;
-  if (newWidth != width || newHeight != height || backBuffer.Empty()) {
+  if (newWidth != pixelWidth || newHeight != pixelHeight || backBuffer.Empty()) {
     // Fades and animations hold pictures of the old size: they end here.
     EndFade();
     InterruptAnimation();
-    width = newWidth;
-    height = newHeight;
+    pixelWidth = newWidth;
+    pixelHeight = newHeight;
+    width = scale.LayoutPixels(newWidth);
+    height = scale.LayoutPixels(newHeight);
     CreateBuffers();
     if (onResized) onResized(window, width, height);
     if (!window) return;

@@ -14,6 +14,13 @@
 // host_frames.cpp, the show and close animations in host_animation.cpp,
 // mouse, keyboard and focus routing in host_input.cpp. Detaching happens
 // on WM_DESTROY; a host can be attached again afterwards.
+//
+// A window is attached with its size in layout pixels (the 96-dpi numbers
+// of the program's tables) and takes its physical size at the scale of its
+// monitor (ui/display_scale.h); from then on the host's width, height,
+// control rectangles and routed mouse positions are layout pixels, while
+// the buffers, regions and presentation are physical. WM_DPICHANGED takes
+// the suggested rectangle and makes every surface again at the new scale.
 #pragma once
 
 #include <deque>
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "ui/controls/control.h"
+#include "ui/display_scale.h"
 #include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
 #include "ui/kit.h"
@@ -211,6 +219,21 @@ class DuiHostWindow {
   bool Layered() const { return windowAlpha >= 0; }
   bool IsMaximised() const;
 
+  // --- display scale (ui/display_scale.h) ---
+  // The physical pixels a layout rectangle covers (whole pixels, outwards).
+  RECT PixelRect(const Gdiplus::RectF& rect) const;
+  // The window's size in physical pixels.
+  int PixelWidth() const { return pixelWidth; }
+  int PixelHeight() const { return pixelHeight; }
+  // Sets a GDI+ clip from a region in physical pixels on a graphics that
+  // draws in layout pixels.
+  void SetDeviceClip(Gdiplus::Graphics& g, HRGN region) const;
+  // A region of the window in physical pixels from layout edges (the
+  // ellipse 0 for a rectangle one pixel short of the edges).
+  UniqueRegion LayoutRegion(int left, int top, int right, int bottom, int ellipse) const;
+  // A mouse message's client position in layout pixels.
+  LPARAM LayoutPoint(LPARAM physical) const;
+
   // --- the host record ---
   HWND window = nullptr;            // not owned: the attached window
   WNDPROC previousProc = nullptr;   // the window procedure before attaching
@@ -235,7 +258,9 @@ class DuiHostWindow {
   int draggable = 1;
   int softEdges = 1;                // picture layout 2: its edges fade into the skin colour
   int closeAnimation = 0;
-  int width = 0, height = 0;        // window size in pixels
+  DisplayScale scale;               // of the window's monitor; 1 at 96 dpi
+  int width = 0, height = 0;        // window size in layout pixels
+  int pixelWidth = 0, pixelHeight = 0;  // window size in physical pixels
   UniqueRegion frameRegion;         // repaints are clipped to it
   bool blur = false;
   HCURSOR hostCursor = nullptr;     // not owned
@@ -317,6 +342,11 @@ class DuiHostWindow {
   // The kit messages (HostMessage); nullopt passes the message on.
   std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
+  // WM_DPICHANGED: the window takes the suggested rectangle and everything
+  // is drawn again at the new scale.
+  void OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  // Makes every control surface again at the current scale.
+  void RescaleControls(DuiControl* first);
   void BuildTitleBar();
   void PaintSkin();
   void DrainQueue();
