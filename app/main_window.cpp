@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "collect/change_report.h"
+#include "collect/history_store.h"
+
 #include <algorithm>
 
 #include "app/skin_colours.h"
@@ -93,7 +96,12 @@ int NoticeIcon(std::string_view message) {
 // --- MainWindow --------------------------------------------------------------
 
 MainWindow::MainWindow(const Settings& settings, RequestWait* requests)
-    : settings_(settings), runSettings_(settings), controller_(runSettings_, rows_, *this, requests) {}
+    : settings_(settings),
+      runSettings_(settings),
+      controller_(runSettings_, rows_, *this, requests),
+      history_({.path = settings.history, .fill = settings.fill}) {
+  controller_.SetHistory(&history_);
+}
 
 MainWindow::~MainWindow() {
   Destroy();
@@ -119,6 +127,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                                 RememberChoices();
                               },
                               .openExportFolder = [this] { OpenExportFolder(); },
+                              .showChanges = [this] { ShowChanges(); },
+                              .exportRecentChanges = [this] { ExportRecentChanges(); },
                               .confirmationGone = [this] { ShowWaitingEnd(); },
                               .showOpenBox = [this] { return ShowOpenBox(); }});
   CreateProgressControls();
@@ -454,6 +464,85 @@ void MainWindow::OpenExportFolder() {
   } else {
     OpenFolderWindow(exportFolder_);
   }
+}
+
+std::string MainWindow::HistoryFile() const {
+  return settings_.history.empty() ? std::string() : ExpandedPath(settings_.history);
+}
+
+void MainWindow::ShowChanges() {
+  if (closing_ || !window_) return;
+  if (BoxOpen()) {
+    ShowMainWindow();  // one box at a time: the open one comes to the front
+    return;
+  }
+  if (HistoryFile().empty()) {
+    ShowNotice("未使用历史记录（--no-history），没有可查看的变化");
+    return;
+  }
+  changesWindow.pickFolder = pickFolder;
+  changesWindow.Open(window_, HistoryFile());
+}
+
+void MainWindow::ExportRecentChanges() {
+  if (closing_ || !window_) return;
+  if (BoxOpen()) {
+    ShowMainWindow();  // one box at a time: the open one comes to the front
+    return;
+  }
+  const std::string file = HistoryFile();
+  if (file.empty()) {
+    ShowNotice("未使用历史记录（--no-history），没有可导出的变化");
+    return;
+  }
+  const FolderPickerArgs args{.owner = window_, .title = kFolderPickerTitle, .startFolder = ExportStartFolder(),
+                              .name = ExportStartFolder()};
+  ++handlers_;
+  const std::string folder = pickFolder ? pickFolder(args) : PickFolder(args);
+  std::string path, problem;
+  int lines = 0;
+  if (!folder.empty()) {
+    // The history is read and the file written on a helper thread; the
+    // window goes on meanwhile.
+    const int dataNumber = SelectedDataNumber(), runs = settings_.changeRuns;
+    UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    JobThread writer;
+    const bool started = writer.Start([&] {
+      HistoryOpen opened = HistoryStore::Open(file);
+      if (opened.store) {
+        path = WriteRecentChanges(*opened.store, folder, runs, dataNumber, &lines);
+        if (path.empty()) problem = "无法写入" + folder;
+      } else {
+        problem = opened.problem;
+      }
+      SetEvent(done.get());
+    });
+    if (started) WaitDispatching(done.get(), std::nullopt);
+    writer.Join();
+    if (!started) problem = "无法启动写入";
+  }
+  --handlers_;
+  if (closing_) {
+    trayAndClose.EndProgram();  // the end waited for this handler
+    return;
+  }
+  if (folder.empty()) {
+    ShowWaitingEnd();
+    return;
+  }
+  ShowNotice(path.empty() ? "近期变化导出失败：" + problem
+                          : "近期变化导出完成！共" + std::to_string(lines) + "行，已保存到：" + path);
+}
+
+void MainWindow::ShowNotice(const std::string& message) {
+  ++handlers_;
+  ShowInfo(message);
+  --handlers_;
+  if (closing_) {
+    trayAndClose.EndProgram();
+    return;
+  }
+  ShowWaitingEnd();
 }
 
 void MainWindow::ApplySkin(Colour skin, int mode) {

@@ -20,7 +20,9 @@
 // shows the run's message when it takes the run's end. One run at a time;
 // a close or "退出" during a run ends the window at once and cancels the
 // job at its next step (no further request, no message, nothing written);
-// a request still out then ends by itself.
+// a request still out then ends by itself. The settings menu opens the
+// run history's change report ("查看变化") and writes its TDX column
+// ("导出近期变化").
 //
 // Create() builds the window, its host and every control, step by step,
 // and registers the handlers; Destroy() takes them down again. The
@@ -37,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/changes_window.h"
 #include "app/job_channel.h"
 #include "app/main_window_filter.h"
 #include "app/main_window_layout.h"
@@ -46,6 +49,7 @@
 #include "collect/controller.h"
 #include "collect/result_table.h"
 #include "collect/run_display.h"
+#include "collect/run_history.h"
 #include "collect/settings.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo_box.h"
@@ -163,6 +167,14 @@ class MainWindow final : public RunDisplay {
   // "打开导出文件夹": the last export's folder in a shell window; nothing
   // before the first export.
   void OpenExportFolder();
+  // "查看变化": the change report of the run history in its dialog
+  // (app/changes_window.h); a message when there is no history.
+  void ShowChanges();
+  // "导出近期变化": writes the TDX column of recent changes ("近期变化.txt")
+  // into a folder the user picks, with the selected data number.
+  void ExportRecentChanges();
+  // The settings' history file (expanded); empty with --no-history.
+  std::string HistoryFile() const;
 
   // --- RunDisplay ---
   void SetStartCaption(std::string_view caption) override;
@@ -198,6 +210,8 @@ class MainWindow final : public RunDisplay {
   DuiLabel formatLabel;
   // The tray icons, the tray menu and the close confirmation.
   MainWindowFilter trayAndClose;
+  // "查看变化".
+  ChangesWindow changesWindow;
 
  private:
   // The steps of Create.
@@ -233,6 +247,8 @@ class MainWindow final : public RunDisplay {
   // A box has gone: the waiting run's message, then a waiting quit
   // question, come next.
   void ShowWaitingEnd();
+  // A message of a menu item, counted as an open box while it shows.
+  void ShowNotice(const std::string& message);
   // The end hook of kEndProgramMessage: stops the run and closes what the
   // window owns; false while a handler that waits for the user or writes
   // runs (it posts the end again when it returns).
@@ -259,6 +275,7 @@ class MainWindow final : public RunDisplay {
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window
   CollectionController controller_;
+  RunHistory history_;        // the runs' history, written by the job at a run's end
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder
   bool exportedBefore_ = false;  // exportFolder_ is a folder an export was written to (also a remembered one)
   std::string choicesFile_;       // UTF-8; empty: nothing is remembered

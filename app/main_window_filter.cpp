@@ -100,6 +100,15 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
     }
     trayMenu_.AddItem("", {.kind = kItemSeparator});
   }
+  // The run history's change report and its TDX column, above "退出(&X)".
+  if (hooks_.showChanges) {
+    trayMenu_.AddItem(kTrayMenuChanges, {.routine = [this] { hooks_.showChanges(); }, .highlightColour = highlight});
+  }
+  if (hooks_.exportRecentChanges) {
+    trayMenu_.AddItem(kTrayMenuRecentChanges,
+                      {.routine = [this] { hooks_.exportRecentChanges(); }, .highlightColour = highlight});
+  }
+  if (hooks_.showChanges || hooks_.exportRecentChanges) trayMenu_.AddItem("", {.kind = kItemSeparator});
   trayMenu_.AddItem(kTrayMenuExit, {.routine = [this] { AskToEnd(); }, .highlightColour = highlight});
   host.SetMessageFilter([this](HWND w, UINT m, WPARAM wp, LPARAM lp) { return Filter(w, m, wp, lp); });
 }

@@ -6,7 +6,7 @@ namespace vb {
 bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& place) {
   if (!list.Create(window, {.x = place.x, .y = place.y, .width = place.width, .height = place.height,
                             .viewMode = kListReport, .headerHidden = 1, .gridFlags = kGridRows,
-                            .singleSelect = 1, .textColour = ToArgb(0xECECEC), .background = ToArgb(0x606060),
+                            .singleSelect = 1, .textColour = ToArgb(kRowText), .background = ToArgb(0x606060),
                             .border = 1})) {
     return false;
   }
@@ -14,8 +14,26 @@ bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& pla
     list.InsertColumn(0, c.title, {.width = c.width, .alignment = c.alignment});
   }
   if (place.rowIcons) list.SetImageLists({}, {}, place.rowIcons);
+  list.TooltipOf([&list](int row, int column) {
+    const std::string day = list.CellText(row, kColumnBlank);
+    const std::string text = list.CellText(row, column);
+    return day.empty() ? text : FilledRowTooltip(day, text);
+  });
   return true;
 }
+
+std::string FilledRowTooltip(std::string_view day, std::string_view text) {
+  return "本次页面获取失败，沿用" + std::string(day) + "采集的数据：" + std::string(text);
+}
+
+namespace {
+
+// Grey for a row filled from the run history.
+void ColourRow(DuiListView& list, int row, const ResultRow& cells) {
+  list.SetRowColour(row, ToArgb(cells[kColumnBlank - 1].empty() ? kRowText : kFilledRowText));
+}
+
+}  // namespace
 
 int AppendListRow(DuiListView& list, const ResultRow& row) {
   const int index = list.AddRow();
@@ -33,10 +51,14 @@ void ResultListView::Update(const ResultTable& table) {
     for (int column = 1; column <= kColumnCount; ++column) {
       if (list_.CellText(index, column) != row[size_t(column - 1)]) list_.SetCellText(index, column, row[size_t(column - 1)]);
     }
+    ColourRow(list_, index, row);
   }
   if (news.added.empty()) return;
   int last = 0;
-  for (const ResultRow& row : news.added) last = AppendListRow(list_, row);
+  for (const ResultRow& row : news.added) {
+    last = AppendListRow(list_, row);
+    if (!row[kColumnBlank - 1].empty()) ColourRow(list_, last, row);
+  }
   list_.EnsureVisible(last);
 }
 

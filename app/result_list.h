@@ -9,11 +9,17 @@
 // jobs write and the export reads; the list shows a copy of them.
 // ResultListView::Update, on the window thread, adds the rows the list
 // lacks (all of them anew after the table was cleared), changes the cells
-// that changed (a page that answered on retry) and scrolls the newest row
-// into view; the list draws them at its next frame. Texts stay UTF-8.
+// that changed (a page that answered on retry, or a failed page filled from
+// the run history) and scrolls the newest row into view; the list draws
+// them at its next frame. A row whose first cell holds a day holds the last
+// text the run history kept for a page that failed: it is drawn grey, and
+// its tooltip names that day. Texts stay UTF-8.
 #pragma once
 
 #include "collect/result_table.h"
+#include <string>
+#include <string_view>
+
 #include "ui/controls/list_view.h"
 
 namespace vb {
@@ -25,6 +31,14 @@ struct ResultColumn {
   int width;
   int alignment;
 };
+// The text colour of a row filled from the run history, and of the others.
+inline constexpr Colour kFilledRowText = 0xA8A8A8;
+inline constexpr Colour kRowText = 0xECECEC;
+
+// The tooltip of a row filled from the run history (its first cell holds
+// the day the text was last seen).
+std::string FilledRowTooltip(std::string_view day, std::string_view text);
+
 inline constexpr ResultColumn kResultColumns[kColumnCount] = {
     {"", 0, 0},         {"序号", 20, 1},      {"证券代码", 60, 1},
     {"证券名称", 40, 1}, {"建议价格", 655, 0}, {"最高涨幅", 0, 1},

@@ -1,8 +1,10 @@
 // vellbrook-cli: the console twin of the window program.
 //
 // `collect` runs the job of one collection kind exactly as the window's
-// start button does (same requests, rows, checks and rests), then exports
-// the rows as the window's export button does, into the --out folder.
+// start button does (same requests, rows, checks and rests, the same run
+// history), then exports the rows as the window's export button does, into
+// the --out folder. `changes` and `history` read the run history
+// (cli/history_commands.h).
 #include <windows.h>
 
 #include <optional>
@@ -15,6 +17,8 @@
 #include "base/text.h"
 #include "cli/console.h"
 #include "cli/console_display.h"
+#include "cli/history_commands.h"
+#include "collect/run_history.h"
 #include "collect/result_table.h"
 #include "collect/number_text.h"
 #include "collect/settings.h"
@@ -38,7 +42,11 @@ std::string UsageText() {
       "  vellbrook-cli collect --kind K [--data-number N] --out DIR [--rest-ms MS]\n"
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
-      "                [--retries N] [--connections C]\n"
+      "                [--retries N] [--connections C] [--history FILE | --no-history]\n"
+      "                [--no-fill]\n"
+      "  vellbrook-cli changes [--kind K] [--since YYYY-MM-DD] [--csv FILE] [--tdx DIR]\n"
+      "                [--data-number N] [--change-runs N] [--history FILE]\n"
+      "  vellbrook-cli history CODE [--history FILE]\n"
       "  vellbrook-cli --help      show this text\n"
       "  vellbrook-cli --version   show the program version\n"
       "\n"
@@ -52,7 +60,17 @@ std::string UsageText() {
       "                          4 东  财 - 主控成本 -> 主控成本.txt\n"
       "  --data-number N       1 to 20, default 1 (1: the lines carry no data number);\n"
       "                        kind 1 writes its fixed 2 and 3 and takes no other value\n"
-      "  --out DIR             an existing folder; the file is replaced when complete\n";
+      "  --out DIR             an existing folder; the file is replaced when complete\n"
+      "\n"
+      "Every run is kept in the run history (a database shared with the window\n"
+      "program). A page of kinds 1 to 3 that still failed after the retries gets\n"
+      "the last text kept for its stock (--no-fill: it stays empty).\n"
+      "changes prints the changes of the last completed run of kinds 1 to 3 (with\n"
+      "--since, of every run from that day on): 新增概念, 移除概念, 主营业务变化,\n"
+      "新股 and 退出列表; --kind K (1 to 5, or the name) keeps one kind; --csv FILE\n"
+      "writes them as UTF-8 CSV; --tdx DIR writes 近期变化.txt, the TDX column of\n"
+      "the changes of the last --change-runs runs (with the data number N).\n"
+      "history CODE prints the values kept for one stock, with their days.\n";
   constexpr size_t kColumn = 24;
   for (const vb::SettingName& name : vb::SettingNames()) {
     std::string left = "  " + std::string(name.option);
@@ -94,7 +112,8 @@ std::string UsageText() {
       "  3  the export failed (message on standard error)\n"
       "  4  the file was written, but more than half of the pages of one kind\n"
       "     gave none of the text sought (the site's layout may have changed);\n"
-      "     the warning is on standard error\n";
+      "     the warning is on standard error\n"
+      "  5  (changes, history) the run history cannot be read\n";
   return text;
 }
 
@@ -179,6 +198,8 @@ int Collect(const CollectCommand& command) {
   vb::ResultTable table;
   vb::cli::ConsoleDisplay display(command.kind, command.dataNumber, command.folder);
   vb::CollectionController controller(command.settings, table, display);
+  vb::RunHistory history({.path = command.settings.history, .fill = command.settings.fill});
+  controller.SetHistory(&history);
 
   controller.RunSelectedJob();
   const vb::RunOutcome& run = controller.LastRun();
@@ -222,6 +243,8 @@ int wmain(int argc, wchar_t** argv) {
     return kExitDone;
   }
   if (args.empty()) return UsageError("no command");
+  if (args[0] == "changes") return vb::cli::ChangesCommand(args, UsageError);
+  if (args[0] == "history") return vb::cli::HistoryCommand(args, UsageError);
   if (args[0] != "collect") return UsageError("unknown command \"" + args[0] + "\"");
 
   CollectCommand command;

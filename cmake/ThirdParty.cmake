@@ -45,3 +45,19 @@ function(vb_subsystem_library name)
   endif()
 endfunction()
 
+
+# SQLite, the run history's database: the amalgamation that
+# scripts/sqlite-source.sh makes from Debian's sqlite3 source package in
+# the build tree, compiled with the cross compiler into one static library.
+set(VB_SQLITE_DIR ${CMAKE_BINARY_DIR}/third_party/sqlite)
+if(NOT EXISTS ${VB_SQLITE_DIR}/sqlite3.c)
+  message(FATAL_ERROR "${VB_SQLITE_DIR}/sqlite3.c is missing: run scripts/setup.sh, which makes it "
+                      "from Debian's sqlite3 source package")
+endif()
+add_library(vb_sqlite STATIC ${VB_SQLITE_DIR}/sqlite3.c)
+target_include_directories(vb_sqlite SYSTEM PUBLIC ${VB_SQLITE_DIR})
+# Thread-safe (the window's job and the window thread may both read it);
+# no extensions loaded from files; double-quoted strings are identifiers only.
+target_compile_definitions(vb_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
+                                             SQLITE_DEFAULT_WAL_SYNCHRONOUS=1)
+target_compile_options(vb_sqlite PRIVATE -w)

@@ -25,8 +25,10 @@
 // failed or did not complete, or that were collected with another kind or
 // data number than the one selected now, from the record `Collected()`
 // that the controller keeps of the table's run (collect/export.h).
-// `CancelRun` stops a started run at its next step (the program is
-// closing): no further request is sent and nothing more is shown.
+// `SetHistory` names the run history (collect/run_history.h) that each
+// run's closing fills from and records into. `CancelRun` stops a started
+// run at its next step (the program is closing): no further request is
+// sent and nothing more is shown.
 #pragma once
 
 #include <atomic>
@@ -62,6 +64,10 @@ class CollectionController {
   void OnKindChanged(int kind);
   // Handler of the export button.
   void ExportResults();
+  // The run history the jobs fill from and record into (not owned; null:
+  // none). Set before the first run.
+  void SetHistory(RunHistory* history) { context_.history = history; }
+
   // Ends the started run at its next step, without a message; nothing
   // when no run was started. Any thread may call it.
   void CancelRun();

@@ -7,7 +7,8 @@
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
 // its record names, the pages that failed and the answered pages that gave
-// no text (for the layout warning). Its requests go through
+// no text (for the layout warning), and the run history it keeps (none:
+// runs without history). Its requests go through
 // `requests` (request_wait.h); `cancelled` stops a run at its next step,
 // without any further request, row or message.
 #pragma once
@@ -26,6 +27,8 @@
 #include "web/regex_object.h"
 
 namespace vb {
+
+class RunHistory;
 
 // The collection kinds, as the 1-based entries of the kind selector.
 enum CollectionKind : int {
@@ -57,6 +60,7 @@ struct JobContext {
   ResultTable* table = nullptr;        // not owned
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
+  RunHistory* history = nullptr;       // not owned; null: no run history
   // Set (by any thread) to end the current run at its next step; cleared
   // by the controller when the next run is started, before its job runs.
   std::atomic<bool> cancelled{false};
@@ -82,6 +86,8 @@ struct JobContext {
   // the codes of their stocks.
   int failedPages = 0;
   std::set<std::string> failedPageStocks;
+  std::vector<int> failedRows;  // their rows, which the history may fill
+  std::string startedAt;        // when the run started, "YYYY-MM-DD HH:MM:SS" (local)
   int refusedInRow = 0;    // pages refused one after the other (403, 401, a verification page)
   PageTally companyPages;  // the answered pages of this run, by kind
   PageTally conceptPages;

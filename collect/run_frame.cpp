@@ -1,5 +1,8 @@
 #include "collect/run_frame.h"
 
+#include "collect/history_store.h"
+#include "collect/run_history.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -43,6 +46,8 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
     context.table->Clear();
     context.failedPages = 0;
     context.failedPageStocks.clear();
+    context.failedRows.clear();
+    context.startedAt = NowText();
     context.refusedInRow = 0;
     context.companyPages = {};
     context.conceptPages = {};
@@ -66,9 +71,10 @@ void FinishRun(JobContext& context) {
 
 bool CompletionCheck(int processed, double expected) { return std::fabs(processed - expected) <= 1e-7; }
 
-void CountFailedPage(JobContext& context, const std::string& code) {
+void CountFailedPage(JobContext& context, const std::string& code, int row) {
   ++context.failedPages;
   context.failedPageStocks.insert(code);
+  context.failedRows.push_back(row);
 }
 
 void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_view text) {
@@ -88,11 +94,19 @@ int TextlessStocks(const JobContext& context) {
 
 RunOutcome CloseRun(JobContext& context, int kind, double expected) {
   const std::string failedStocks = std::to_string(context.failedPageStocks.size());
-  if (context.failedPages * 10LL > context.ProcessedCount) {
-    return EndRun(context, RunResult::Incomplete,
-                  "数据采集未完成：" + failedStocks + "只股票的页面获取失败，请检查网络后重试！");
+  const bool tooManyFailed = context.failedPages * 10LL > context.ProcessedCount;
+  const bool counted = CompletionCheck(context.ProcessedCount, expected);
+  const HistoryNote history =
+      context.history ? context.history->AfterRun(context, kind, !tooManyFailed && counted) : HistoryNote{};
+  auto noted = [&](RunOutcome outcome) {
+    outcome.message.insert(0, history.unavailable);
+    return outcome;
+  };
+  if (tooManyFailed) {
+    return noted(EndRun(context, RunResult::Incomplete,
+                        "数据采集未完成：" + failedStocks + "只股票的页面获取失败，请检查网络后重试！"));
   }
-  if (!CompletionCheck(context.ProcessedCount, expected)) return IncompleteRun(context, expected);
+  if (!counted) return noted(IncompleteRun(context, expected));
   std::string message(CompletionMessage(kind));
   const int textless = TextlessStocks(context);
   if (textless > 0) {
@@ -101,11 +115,22 @@ RunOutcome CloseRun(JobContext& context, int kind, double expected) {
     message += kDoneText;
     message += "，但" + std::to_string(textless) + "只股票的页面未找到所需内容，网站页面可能已改版，请检查数据！";
   }
-  if (context.failedPages > 0) message += "（其中" + failedStocks + "只股票的页面获取失败）";
+  if (context.failedPages > 0) {
+    const size_t failed = context.failedPageStocks.size();
+    const size_t filled = static_cast<size_t>(history.filledStocks);
+    if (filled == 0) {
+      message += "（其中" + failedStocks + "只股票的页面获取失败）";
+    } else if (filled >= failed) {
+      message += "（其中" + failedStocks + "只股票的页面获取失败，已沿用上次采集的数据）";
+    } else {
+      message += "（其中" + failedStocks + "只股票的页面获取失败，" + std::to_string(filled) +
+                 "只已沿用上次采集的数据）";
+    }
+  }
   RunOutcome outcome = EndRun(context, RunResult::Completed, std::move(message));
   outcome.layoutWarning = textless > 0;
   outcome.textless = textless;
-  return outcome;
+  return noted(std::move(outcome));
 }
 
 RunOutcome FailRun(JobContext& context, std::string_view message) {

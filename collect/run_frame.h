@@ -8,7 +8,8 @@
 // completion message (with the number of stocks whose page failed, when
 // there were any; turned into the layout warning when more than half of
 // the answered pages of one kind gave no text, naming how many stocks'
-// pages did), the failure to get the stock list or cost data, or why the
+// pages did, and how many failed rows got the last text kept in the run
+// history), the failure to get the stock list or cost data, or why the
 // run did not complete: more than a tenth of its pages failed, or the
 // processed and expected counts differ. Every run keeps the rows it
 // collected. A cancelled run ends without any of this: its job returns
@@ -39,8 +40,8 @@ std::string_view CompletionMessage(int kind);
 void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText = kFetchingStockList);
 
 // A page of the stock with this code gave no usable answer (after its
-// retries).
-void CountFailedPage(JobContext& context, const std::string& code);
+// retries); `row` is the row waiting for it.
+void CountFailedPage(JobContext& context, const std::string& code, int row);
 
 // A page of the stock with this code answered; `text` is what was read
 // from it. Counted for the layout warning.
@@ -59,7 +60,9 @@ bool CompletionCheck(int processed, double expected);
 // The ends of a run; each returns to idle and tells how the run ended.
 // After the last record: incomplete when more than a tenth of the run's
 // pages failed, or when the processed count is not `expected`; otherwise
-// the kind's completion message, or the layout warning in its place.
+// the kind's completion message, or the layout warning in its place. Here
+// the rows are final, and the run history (collect/run_history.h) fills
+// and records them; a history that cannot be used puts its note first.
 RunOutcome CloseRun(JobContext& context, int kind, double expected);
 RunOutcome FailRun(JobContext& context, std::string_view message);  // a source failed
 RunOutcome IncompleteRun(JobContext& context, double expected);     // the check failed

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -24,6 +25,9 @@ enum class Field {
   TimeoutSeconds,
   Retries,
   Connections,
+  History,
+  Fill,
+  ChangeRuns,
 };
 
 struct SettingEntry {
@@ -31,7 +35,7 @@ struct SettingEntry {
   Field field;
 };
 
-constexpr std::array<SettingEntry, 10> kEntries{{
+constexpr std::array<SettingEntry, 13> kEntries{{
     {{"--services", "VELLBROOK_SERVICES",
       "current (today's services, HTTPS) or classic (the older quote-list and data-centre services)", "NAME"},
      Field::Services},
@@ -51,7 +55,21 @@ constexpr std::array<SettingEntry, 10> kEntries{{
     {{"--connections", "VELLBROOK_CONNECTIONS",
       "pages fetched at once, 1 to 8 (more load the sites more and may get a client refused)", "C"},
      Field::Connections},
+    {{"--history", "VELLBROOK_HISTORY", "the run history's database file (--no-history: none)", "FILE"},
+     Field::History},
+    {{"--fill", "VELLBROOK_FILL", "1: a page that failed gets its last text from the history (--no-fill: 0)", "0|1"},
+     Field::Fill},
+    {{"--change-runs", "VELLBROOK_CHANGE_RUNS", "runs the column of recent changes looks back over, 1 to 250", "N"},
+     Field::ChangeRuns},
 }};
+
+// Flags that stand for a setting and its value.
+struct SettingFlag {
+  std::string_view flag;
+  std::string_view option;
+  std::string_view value;
+};
+constexpr SettingFlag kFlags[] = {{"--no-history", "--history", ""}, {"--no-fill", "--fill", "0"}};
 
 // The names alone, in the same order.
 constexpr auto kNames = [] {
@@ -96,6 +114,7 @@ std::string_view WithoutScheme(std::string_view host) {
 constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
 constexpr int kMaxRetries = 3;
+constexpr int kMaxChangeRuns = 250;
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -246,6 +265,21 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.connections = *connections;
       return {};
     }
+    case Field::History:
+      settings.history = value;
+      return {};
+    case Field::Fill: {
+      const std::optional<int> fill = WholeNumber(value, 0, 1);
+      if (!fill) return std::string(option) + ": 0 or 1: " + quoted;
+      settings.fill = *fill == 1;
+      return {};
+    }
+    case Field::ChangeRuns: {
+      const std::optional<int> runs = WholeNumber(value, 1, kMaxChangeRuns);
+      if (!runs) return std::string(option) + ": 1 to " + std::to_string(kMaxChangeRuns) + ": " + quoted;
+      settings.changeRuns = *runs;
+      return {};
+    }
   }
   return {};
 }
@@ -276,6 +310,12 @@ std::string WalkArguments(std::span<const std::string> args, Setting setting, Ot
       value = option.substr(equals + 1);
       option = option.substr(0, equals);
       inlineValue = true;
+    }
+    if (const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                       [&](const SettingFlag& f) { return f.flag == args[i]; });
+        flag != std::end(kFlags)) {
+      if (std::string problem = setting(flag->option, flag->value); !problem.empty()) return problem;
+      continue;
     }
     if (FindEntry(option) == nullptr) {
       if (std::string problem = other(args[i]); !problem.empty()) return problem;
@@ -333,6 +373,9 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::TimeoutSeconds: return std::to_string(settings.timeoutSeconds);
     case Field::Retries: return std::to_string(settings.retries);
     case Field::Connections: return std::to_string(settings.connections);
+    case Field::History: return settings.history;
+    case Field::Fill: return settings.fill ? "1" : "0";
+    case Field::ChangeRuns: return std::to_string(settings.changeRuns);
   }
   return {};
 }

@@ -57,6 +57,13 @@ struct Settings {
   // Pages a THS job fetches at once, each over a kept-alive connection of
   // its own (1 to 8); 1 fetches one page after the other.
   int connections = 1;  // 1 to kMaxConnections
+  // The run history's database file (environment variables such as
+  // %APPDATA% are expanded when it is opened); empty: no history.
+  std::string history = "%APPDATA%\\Vellbrook\\history.db";
+  // Rows whose page failed get the last text the history kept.
+  bool fill = true;
+  // Runs the column of recent changes ("近期变化.txt") looks back over.
+  int changeRuns = 5;
 };
 
 // The scheme and host of a service as its requests start:
@@ -74,7 +81,8 @@ struct SettingName {
 };
 
 // The settings in a fixed order (services, hosts, tokens, rest, time-out,
-// retries, connections).
+// retries, connections, history, fill, change runs). Two flags stand for
+// settings: "--no-history" for `--history ""` and "--no-fill" for "--fill 0".
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

@@ -255,7 +255,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     result.end = end;
     return result;
   }
-  for (const FailedPage& page : failed) CountFailedPage(context, page.code);
+  for (const FailedPage& page : failed) CountFailedPage(context, page.code, page.row);
   return result;
 }
 

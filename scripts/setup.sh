@@ -14,6 +14,7 @@ packages=(
   libboost1.81-dev             # Boost.Regex, header-only
   nlohmann-json3-dev           # JSON, header-only
   googletest                   # GoogleTest sources, built with the cross compiler
+  dpkg-dev tcl                 # unpack Debian's sqlite3 source and make its amalgamation
   nsis                         # the installer (scripts/package.sh)
   python3                      # writes the release zip with UTF-8 names (scripts/package.sh)
   openssl                      # the TLS test: fresh certificates (python3 runs its HTTPS servers)
@@ -30,6 +31,7 @@ if ((${#missing[@]})); then
 fi
 
 build=${VELLBROOK_BUILD:-$root/build}
+"$root/scripts/sqlite-source.sh" "$build/third_party/sqlite"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null

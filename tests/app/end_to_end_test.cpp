@@ -23,16 +23,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/changes_window.h"
 #include "app/confirm_window.h"
 #include "app/main_window_layout.h"
 #include "app/remembered_choices.h"
 #include "base/text.h"
 #include "tests/app/app_test_support.h"
 #include "collect/export.h"
+#include "collect/history_store.h"
 #include "tests/collect/test_folder.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/sample-service/sample_service.h"
@@ -536,6 +539,97 @@ TEST(EndToEnd, AUserCollectsExportsHidesToTheTrayAndQuits) {
     QuitWithTheCloseButton(program);
   }
   EXPECT_EQ(LoadRememberedChoices(appData + "\\Vellbrook\\choices.json").kind, 4);
+}
+
+// A window of the program that is none of `known` (nor a mask or tooltip),
+// once one appears.
+HWND WaitForNewWindow(const WindowProgram& program, const std::set<HWND>& known, DWORD ms = 10000) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w : WindowsOfProcess(program.Id())) {
+          wchar_t name[64] = {};
+          GetClassNameW(w, name, 64);
+          if (w != program.Main() && !known.contains(w) && std::wstring(name) != L"RevorMask" &&
+              std::wstring(name) != L"tooltips_class32") {
+            found = w;
+          }
+        }
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+// The first concept a stock gained from sample day 1 to day 2: code, name
+// and concept as the report's CSV writes them.
+std::string AKnownChange() {
+  const SampleUniverse day1(kStocks, 1, 1), day2(kStocks, 1, 2);
+  for (size_t i = 0; i < day2.size(); ++i) {
+    const long before = day1.Find(day2.stock(i).code);
+    if (before < 0) continue;
+    const std::vector<std::string> then = day1.Concepts(size_t(before));
+    for (const std::string& name : day2.Concepts(i)) {
+      if (std::find(then.begin(), then.end(), name) == then.end()) {
+        return day2.stock(i).code + "," + day2.stock(i).name + ",新增概念," + name;
+      }
+    }
+  }
+  return {};
+}
+
+TEST(EndToEnd, TheChangeReportListsWhatChangedBetweenTwoSampleDays) {
+  TestFolder root;
+  const std::string appData = root.File("appdata");
+  const std::string csvOut = root.File("变化");
+  for (const std::string& folder : {appData, csvOut}) CreateDirectoryW(ToWide(folder).c_str(), nullptr);
+  const std::string known = AKnownChange();
+  ASSERT_FALSE(known.empty());
+
+  for (int day : {1, 2}) {
+    SampleService service({.stockCount = kStocks, .day = day});
+    ASSERT_TRUE(service.Start());
+    WindowProgram program(service, appData);
+    ASSERT_NE(program.Main(), nullptr) << "the main window did not appear";
+    if (day == 1) ChooseKind(program, 1, 3);  // remembered for day 2
+    CollectAndConfirm(program, day == 1 ? "changes-day1" : "changes-day2");
+    if (day == 2) {
+      // The settings menu: "查看变化" is the third item from the end.
+      ClickWindowAt(program.Main(), kMainLayout.settingsButton);
+      const HWND menu = program.WaitForOtherWindow(3000);
+      ASSERT_NE(menu, nullptr) << "the settings button opened no menu";
+      Sleep(200);
+      for (int k = 0; k < 3; ++k) PressKey(VK_UP);
+      PressKey(VK_RETURN);
+      EXPECT_TRUE(WaitFor([&] { return program.Gone(menu); })) << "the menu stayed open";
+      const HWND dialog = WaitForNewWindow(program, {menu});
+      ASSERT_NE(dialog, nullptr) << "查看变化 opened no dialog";
+      EXPECT_EQ(TitleOf(dialog), kChangesTitle);
+      Sleep(700);  // its grow animation and the report's reading
+      SaveScreenshot("changes-dialog");
+
+      // "导出变化…" writes what the dialog lists into the folder typed.
+      ClickWindowAt(dialog, {486, 422, 90, 26});
+      const HWND picker = WaitForNewWindow(program, {menu, dialog});
+      ASSERT_NE(picker, nullptr) << "导出变化… opened no folder picker";
+      Sleep(300);
+      TypeText(csvOut);
+      PressKey(VK_RETURN);
+      WaitFor([&] { return program.Gone(picker); }, 3000);
+      const HWND done = WaitForNewWindow(program, {menu, dialog, picker});
+      ASSERT_NE(done, nullptr) << "no message after the CSV export";
+      Sleep(400);
+      PressKey(VK_RETURN);
+      EXPECT_TRUE(WaitFor([&] { return program.Gone(done); }));
+      bool exists = false;
+      const std::string csv = ReadFileBytes(csvOut + "\\变化报告-" + TodayText() + ".csv", &exists);
+      ASSERT_TRUE(exists) << "no CSV in " << csvOut;
+      EXPECT_NE(csv.find(known), std::string::npos) << known;
+      PressKey(VK_ESCAPE);
+      EXPECT_TRUE(WaitFor([&] { return program.Gone(dialog); })) << "Escape did not close 查看变化";
+    }
+    QuitWithTheCloseButton(program);
+  }
 }
 
 }  // namespace

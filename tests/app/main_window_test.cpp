@@ -18,7 +18,9 @@
 #include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
+#include "collect/change_report.h"
 #include "collect/export.h"
+#include "collect/history_store.h"
 #include "collect/result_table.h"
 #include "collect/run_frame.h"
 #include "tests/collect/test_folder.h"
@@ -229,7 +231,12 @@ struct WindowRun {
   }
 
   SampleService service;
-  Settings settings;
+  test::TestFolder historyFolder;  // the window's run history is its own
+  Settings settings = [this] {
+    Settings given;
+    given.history = historyFolder.File("history.db");
+    return given;
+  }();
   HookedRequests requests;
   MainWindow window{settings, &requests};
   std::vector<std::string> boxes;  // titles of the message boxes closed by the last Run
@@ -859,7 +866,7 @@ bool Above(HWND upper, HWND lower) {
 // takes a click.
 TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
   enum class Box { ExportMessage, RunMessage, ExportQuestionDuringRun };
-  enum class Ask { TrayMenuExit, CloseMessage, SecondStart };
+  enum class Ask { TrayMenuExit, CloseMessage, SecondStart, ExportChangesItem };
   const struct {
     const char* name;
     Box box;
@@ -873,6 +880,8 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
        "数据采集尚未完成（已采集", {"数据导出完成！", "主营业务数据更新完毕！"}},
       {"WM_CLOSE under the export's message", Box::ExportMessage, Ask::CloseMessage, "数据导出完成！", {}},
       {"a second start under the run's message", Box::RunMessage, Ask::SecondStart, "主营业务数据更新完毕！", {}},
+      {"tray 导出近期变化 under the export's message", Box::ExportMessage, Ask::ExportChangesItem, "数据导出完成！",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -880,13 +889,17 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
     MainWindow& w = run.window;
     ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
     test::TestFolder folder;
-    w.pickFolder = [&](const FolderPickerArgs&) { return folder.path(); };
+    int picks = 0, picksAtAsk = 0;
+    w.pickFolder = [&](const FolderPickerArgs&) {
+      ++picks;
+      return folder.path();
+    };
     if (c.box == Box::ExportMessage) {
       ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
     }
     w.SelectKind(kKindMainBusiness);
     ConfirmWindow& confirm = w.trayAndClose.Confirmation();
-    const bool asks = c.ask != Ask::SecondStart;
+    const bool asks = c.ask == Ask::TrayMenuExit || c.ask == Ask::CloseMessage;
     enum class Step { WaitForBox, MenuUp, Asked, QuestionOpen, Done } step = Step::WaitForBox;
     HWND box = nullptr;
     size_t most = 0;
@@ -921,11 +934,17 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
           if (boxes.size() != 1 || boxes[0] == confirm.Window() || HostOf(boxes[0])->Animating()) return;
           box = boxes[0];
           boxText = BoxText(box);
+          picksAtAsk = picks;
           step = c.ask == Ask::TrayMenuExit ? Step::MenuUp : Step::Asked;
           if (c.ask == Ask::TrayMenuExit) {
             PostMessageW(w.Window(), kTrayIconMessage, kTrayIconId, WM_RBUTTONUP);
           } else if (c.ask == Ask::CloseMessage) {
             PostMessageW(w.Window(), WM_CLOSE, 0, 0);
+          } else if (c.ask == Ask::ExportChangesItem) {
+            DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+            const int item = test::MenuItemIndex(menu, kTrayMenuRecentChanges);
+            EXPECT_GT(item, 0);
+            if (item > 0) menu.items[size_t(item - 1)].routine();
           } else {
             ShowWindow(w.Window(), SW_HIDE);
             PostMessageW(w.Window(), ShowRunningWindowMessage(), 0, 0);
@@ -982,6 +1001,7 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
       EXPECT_TRUE(then.texts[i].starts_with(c.thenStart[i])) << then.texts[i];
     }
     EXPECT_EQ(most, 1u) << "two boxes at once";
+    EXPECT_EQ(picks, picksAtAsk) << "a picker opened over the box";
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(boxInFront);
     EXPECT_TRUE(boxActive);
@@ -1565,6 +1585,68 @@ TEST(MainWindow, NoGdiObjectsLeakAcrossARun) {
   }
   Pump(50);
   EXPECT_LE(GdiObjectCount(), before + 2) << "before " << before;
+}
+
+// The settings menu's history items: "查看变化" lists the last run's changes
+// in its dialog, filtered by kind; "导出近期变化" writes the TDX column with
+// the selected data number.
+TEST(MainWindow, ChangeReportAndRecentChangesFromTheSettingsMenu) {
+  WindowRun run;
+  {
+    auto store = std::move(HistoryStore::Open(run.settings.history).store);
+    ASSERT_TRUE(store);
+    const std::vector<ListedStock> list = {{"600000", "浦发银行"}, {"000001", "平安银行"}};
+    ASSERT_TRUE(store->Record({.kind = 3, .day = "2027-01-03", .outcome = "completed",
+                               .texts = {{"600000", TextField::Concepts, "银行,沪股通,"}}, .listing = list}));
+    ASSERT_TRUE(store->Record({.kind = 3, .day = "2027-01-04", .outcome = "completed",
+                               .texts = {{"600000", TextField::Concepts, "银行,数字货币,"}}, .listing = {list[0]}}));
+  }
+  DuiPopupMenu& menu = run.window.trayAndClose.TrayMenu();
+  const int items = int(menu.items.size());
+  EXPECT_EQ(menu.ItemText(items), "退出(&X)");
+  EXPECT_EQ(menu.items[size_t(items - 2)].kind, kItemSeparator);
+  EXPECT_EQ(menu.ItemText(items - 2), "导出近期变化");
+  EXPECT_EQ(menu.ItemText(items - 3), "查看变化");
+
+  run.window.ShowChanges();
+  ChangesWindow& dialog = run.window.changesWindow;
+  ASSERT_TRUE(dialog.IsOpen());
+  EXPECT_TRUE(PumpUntilDone([&] { return dialog.Loaded(); }));
+  EXPECT_EQ(dialog.RunLabel().Text(), "2027-01-04 概念题材的采集：共3项变化");
+  const auto lines = [&] {
+    std::vector<std::string> shown;
+    for (int r = 1; r <= dialog.List().RowCount(); ++r) {
+      shown.push_back(dialog.List().CellText(r, 1) + " " + dialog.List().CellText(r, 3) + " " +
+                      dialog.List().CellText(r, 4));
+    }
+    return shown;
+  };
+  EXPECT_EQ(lines(), (std::vector<std::string>{"000001 退出列表 ", "600000 新增概念 数字货币", "600000 移除概念 沪股通"}));
+  dialog.Filter().CurrentIndex(3);  // 移除概念
+  dialog.Relist();
+  EXPECT_EQ(lines(), std::vector<std::string>{"600000 移除概念 沪股通"});
+  dialog.Filter().CurrentIndex(1);
+  dialog.Order().CurrentIndex(2);  // by kind of change
+  dialog.Relist();
+  EXPECT_EQ(lines().front(), "600000 新增概念 数字货币");
+  test::TestFolder out;
+  dialog.pickFolder = [&](const FolderPickerArgs&) { return out.path(); };
+  const std::string csv = dialog.ExportCsv();
+  EXPECT_EQ(csv, out.File("变化报告-2027-01-04.csv"));
+  EXPECT_EQ(test::ReadFileBytes(csv), ChangeCsv(dialog.Report().changes));
+  dialog.Close();
+  EXPECT_TRUE(PumpUntilDone([&] { return !dialog.IsOpen(); }));
+
+  run.window.SelectKind(kKindMainBusiness);
+  run.window.SelectDataNumber(7);
+  run.window.pickFolder = [&](const FolderPickerArgs&) { return out.path(); };
+  {
+    OwnedWindowCloser closer(run.window.Window());
+    run.window.ExportRecentChanges();
+    EXPECT_EQ(closer.titles.size(), 1u);  // the message that names the file
+  }
+  EXPECT_EQ(FromGbk(test::ReadFileBytes(out.File(kRecentChangesFile))),
+            "1|600000|7|新增:数字货币;移除:沪股通(01-04)|0.000\r\n");
 }
 
 }  // namespace

@@ -110,6 +110,32 @@ TEST(ResultList, FollowsTheTableStepByStep) {
   EXPECT_EQ(codes(), std::vector<std::string>{"600001=x"});
 }
 
+// A row filled from the run history (its first cell holds the day its text
+// was last seen) is grey, and its tooltip names the day; once its page
+// answers again it reads as the others.
+TEST(ResultList, RowsFilledFromTheHistoryAreGreyWithTheirDay) {
+  ListHolder w;
+  w.table.AppendRow(MakeResultRow("0", "000001", "空值", "答复的文字"));
+  ResultRow filled = MakeResultRow("0", "000002", "空值", "上次的文字");
+  filled[kColumnBlank - 1] = "2027-01-03";
+  w.table.AppendRow(filled);
+  w.table.AppendRow(MakeResultRow("0", "000003", "空值", ""));
+  w.view.Update(w.table);
+  EXPECT_EQ(w.list.RowColour(1), ToArgb(kRowText));
+  EXPECT_EQ(w.list.RowColour(2), ToArgb(kFilledRowText));
+  EXPECT_EQ(w.list.CellTooltip(1, kColumnText), "答复的文字");
+  EXPECT_EQ(w.list.CellTooltip(2, kColumnText), "本次页面获取失败，沿用2027-01-03采集的数据：上次的文字");
+  // The history fills a row after it was shown.
+  w.table.SetCellText(3, kColumnText, "更早的文字");
+  w.table.SetCellText(3, kColumnBlank, "2027-01-02");
+  w.view.Update(w.table);
+  EXPECT_EQ(w.list.RowColour(3), ToArgb(kFilledRowText));
+  EXPECT_EQ(w.list.CellTooltip(3, kColumnCode), "本次页面获取失败，沿用2027-01-02采集的数据：000003");
+  w.table.SetCellText(2, kColumnBlank, "");
+  w.view.Update(w.table);
+  EXPECT_EQ(w.list.RowColour(2), ToArgb(kRowText));
+}
+
 // A kind-2 run against the sample service fills the window's list as the
 // user sees it: every cell, scrolled to the last row, which shows.
 TEST(ResultList, MainBusinessRunFillsTheList) {

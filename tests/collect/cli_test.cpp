@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "collect/change_report.h"
 #include "collect/controller.h"
+#include "collect/history_store.h"
 #include "collect/program_version.h"
 #include "base/text.h"
 #include "collect/result_table.h"
@@ -39,38 +44,70 @@ std::wstring Quoted(const std::string& arg) {
   return quoted;
 }
 
-// Runs vellbrook-cli with the arguments, its two streams redirected to files.
-CliResult RunCli(const std::vector<std::string>& args) {
-  test::TestFolder streams;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  auto open = [&](const char* name) {
-    return CreateFileW(ToWide(streams.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                       CREATE_ALWAYS, 0, nullptr);
-  };
-  HANDLE out = open("out.txt");
-  HANDLE err = open("err.txt");
-  std::wstring command = Quoted(ToAnsi(CliPath()));
-  for (const std::string& arg : args) command += L" " + Quoted(arg);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  CliResult result;
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, 120000);
-    GetExitCodeProcess(process.hProcess, &result.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+// vellbrook-cli started with the arguments, its two streams redirected to
+// files. Unless the arguments name one, its run history is a fresh file of
+// its own, so no run fills from another test's.
+class CliProcess {
+ public:
+  explicit CliProcess(const std::vector<std::string>& args) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto open = [&](const char* name) {
+      return CreateFileW(ToWide(streams_.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, CREATE_ALWAYS, 0, nullptr);
+    };
+    HANDLE out = open("out.txt");
+    HANDLE err = open("err.txt");
+    std::wstring command = Quoted(ToAnsi(CliPath()));
+    for (const std::string& arg : args) command += L" " + Quoted(arg);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    SetEnvironmentVariableW(L"VELLBROOK_HISTORY", ToWide(streams_.File("history.db")).c_str());
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_)) {
+      CloseHandle(process_.hThread);
+    }
+    SetEnvironmentVariableW(L"VELLBROOK_HISTORY", nullptr);
+    CloseHandle(out);
+    CloseHandle(err);
   }
-  CloseHandle(out);
-  CloseHandle(err);
-  result.out = test::ReadFileBytes(streams.File("out.txt"));
-  result.err = test::ReadFileBytes(streams.File("err.txt"));
-  return result;
-}
+  ~CliProcess() {
+    if (process_.hProcess) {
+      TerminateProcess(process_.hProcess, 9);
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+    }
+  }
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  // Waits for the end; its exit code and both streams.
+  CliResult Wait() {
+    CliResult result;
+    if (process_.hProcess) {
+      WaitForSingleObject(process_.hProcess, 120000);
+      GetExitCodeProcess(process_.hProcess, &result.exitCode);
+    }
+    result.out = test::ReadFileBytes(streams_.File("out.txt"));
+    result.err = Err();
+    return result;
+  }
+  // What it wrote to standard error so far.
+  std::string Err() const { return test::ReadFileBytes(streams_.File("err.txt")); }
+  // Ends it at once, as a killed task would end.
+  void Kill() {
+    TerminateProcess(process_.hProcess, 9);
+    WaitForSingleObject(process_.hProcess, 30000);
+  }
+
+ private:
+  test::TestFolder streams_;
+  PROCESS_INFORMATION process_{};
+};
+
+CliResult RunCli(const std::vector<std::string>& args) { return CliProcess(args).Wait(); }
 
 class Cli : public testing::Test {
  protected:
@@ -248,6 +285,13 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {"collect", "--kind", "2", "--out", out.path(), "--rest-ms"},
       {"collect", "--kind", "2", "--out", out.path(), "--retries", "4"},
       {"collect", "--kind", "2", "--out", out.path(), "--services", "new"},
+      {"collect", "--kind", "2", "--out", out.path(), "--fill", "2"},
+      {"changes", "--since", "2027-1-4"},
+      {"changes", "--kind", "9"},
+      {"changes", "--tdx", out.File("missing")},
+      {"changes", "--change-runs", "0"},
+      {"history"},
+      {"history", "600000", "000001"},
   };
   for (const auto& args : cases) {
     const CliResult result = RunCli(args);
@@ -266,12 +310,129 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "e1a94f3b8d27c06e5b9a1f48d3c72e0b", "3d8e6b0c5a7e91d2c4b8f06a1e3d5c97", "主营业务.txt",
                            "Exit status", "  3  ", "--retries N", "VELLBROOK_RETRIES",
                            "  4  ", "--services NAME", "VELLBROOK_SERVICES", "default current",
-                           "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d"}) {
+                           "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d",
+                           "--history FILE", "VELLBROOK_HISTORY", "--no-history", "--no-fill",
+                           "changes [--kind K]", "--csv FILE", "--tdx DIR", "history CODE", "  5  "}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0u);
   EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());
+}
+
+// A sample service of one sample day.
+std::unique_ptr<SampleService> SampleDay(int day, int stocks = 80) {
+  auto service = std::make_unique<SampleService>(SampleServiceOptions{.stockCount = stocks, .day = day});
+  EXPECT_TRUE(service->Start());
+  return service;
+}
+
+std::vector<std::string> CollectFrom(const SampleService& service, const std::string& kind, const std::string& out,
+                                     const std::string& history) {
+  return {"collect", "--kind", kind, "--out", out, "--rest-ms", "0", "--services", "classic",
+          "--quote-host", service.Host(), "--page-host", service.Host(), "--datacenter-host", service.Host(),
+          "--history", history};
+}
+
+TEST_F(Cli, ChangesAndHistoryReportWhatTheRunsKept) {
+  test::TestFolder out;
+  const std::string history = out.File("history.db");
+  for (int day : {1, 2}) {
+    const CliResult result = RunCli(CollectFrom(*SampleDay(day), "1", out.path(), history));
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+  }
+  std::vector<StockChange> expected;
+  {
+    auto store = std::move(HistoryStore::Open(history).store);
+    ASSERT_TRUE(store);
+    expected = store->Changes({});
+  }
+  ASSERT_FALSE(expected.empty());
+
+  const CliResult changes =
+      RunCli({"changes", "--history", history, "--csv", out.File("变化.csv"), "--tdx", out.path()});
+  EXPECT_EQ(changes.exitCode, 0u) << changes.err;
+  EXPECT_EQ(changes.out, ChangeTableText(expected));
+  EXPECT_EQ(test::ReadFileBytes(out.File("变化.csv")), ChangeCsv(expected));
+  const std::string tdx = test::ReadFileBytes(out.File(kRecentChangesFile));
+  EXPECT_EQ(tdx, ToGbk(RecentChangeLines(expected, 1)));
+  EXPECT_NE(FromGbk(tdx).find("|" + expected.front().code + "|"), std::string::npos);
+
+  // One kind of change; and one stock over time.
+  const CliResult listed = RunCli({"changes", "--history", history, "--kind", "新股"});
+  EXPECT_EQ(listed.exitCode, 0u) << listed.err;
+  size_t newStocks = 0;
+  for (const StockChange& change : expected) {
+    if (change.kind != ChangeKind::NewStock) continue;
+    ++newStocks;
+    EXPECT_NE(listed.out.find(change.code), std::string::npos) << change.code;
+  }
+  EXPECT_EQ(static_cast<size_t>(std::count(listed.out.begin(), listed.out.end(), '\n')), newStocks + 1);
+  const StockChange& first = expected.front();
+  const CliResult stock = RunCli({"history", first.code, "--history", history});
+  EXPECT_EQ(stock.exitCode, 0u) << stock.err;
+  EXPECT_TRUE(stock.out.starts_with(first.code + " " + first.name + "\n")) << stock.out;
+  EXPECT_NE(stock.out.find("概念题材  "), std::string::npos) << stock.out;
+
+  // Without a history there is nothing to report.
+  EXPECT_EQ(RunCli({"changes", "--no-history"}).exitCode, 5u);
+}
+
+// The run history before and after: its runs and values, each in full.
+std::string HistorySnapshot(const std::string& path) {
+  auto store = std::move(HistoryStore::Open(path).store);
+  if (!store) return "unreadable";
+  std::string snapshot;
+  for (const RunSummary& run : store->ReportingRuns(100)) snapshot += run.started + run.outcome + "\n";
+  for (const char* code : {"000001", "600000"}) {
+    for (const StockHistoryEntry& entry : store->StockHistory(code)) snapshot += entry.value + entry.lastDay + "\n";
+  }
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(store->Handle(), "SELECT count(*), sum(last_run) FROM texts", -1, &statement, nullptr);
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    snapshot += std::to_string(sqlite3_column_int64(statement, 0)) + "/" +
+                std::to_string(sqlite3_column_int64(statement, 1));
+  }
+  sqlite3_finalize(statement);
+  return snapshot;
+}
+
+TEST_F(Cli, KilledRunLeavesTheHistoryAsItWas) {
+  test::TestFolder out;
+  const std::string history = out.File("history.db");
+  ASSERT_EQ(RunCli(CollectFrom(*SampleDay(1), "3", out.path(), history)).exitCode, 0u);
+  const std::string before = HistorySnapshot(history);
+  ASSERT_NE(before.find("completed"), std::string::npos);
+
+  auto slow = std::make_unique<SampleService>(SampleServiceOptions{.stockCount = 80, .day = 2, .latencyMs = 150});
+  ASSERT_TRUE(slow->Start());
+  CliProcess run(CollectFrom(*slow, "3", out.path(), history));
+  // Killed once it is well into the run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (run.Err().find("已完成：") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    Sleep(50);  // polls for the state, the progress line
+  }
+  ASSERT_NE(run.Err().find("已完成："), std::string::npos);
+  run.Kill();
+  EXPECT_EQ(HistorySnapshot(history), before);
+}
+
+TEST_F(Cli, TwoProgramsCollectingAtOnceBothRecord) {
+  test::TestFolder out, second;
+  const std::string history = out.File("history.db");
+  const auto service = SampleDay(1);
+  CliProcess a(CollectFrom(*service, "2", out.path(), history));
+  CliProcess b(CollectFrom(*service, "3", second.path(), history));
+  const CliResult first = a.Wait(), other = b.Wait();
+  EXPECT_EQ(first.exitCode, 0u) << first.err;
+  EXPECT_EQ(other.exitCode, 0u) << other.err;
+  EXPECT_EQ(first.err.find("历史记录不可用"), std::string::npos) << first.err;
+  EXPECT_EQ(other.err.find("历史记录不可用"), std::string::npos) << other.err;
+  auto store = std::move(HistoryStore::Open(history).store);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->ReportingRuns(10).size(), 2u);
+  const std::string code = service->universe().stock(0).code;
+  EXPECT_EQ(store->StockHistory(code).size(), 2u);  // its main business and its concepts
 }
 
 }  // namespace

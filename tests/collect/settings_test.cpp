@@ -21,6 +21,8 @@ std::pair<std::string, std::string> TwoValidValues(std::string_view placeholder)
   if (placeholder == "T") return {"option_token", "variable_token"};
   if (placeholder == "N") return {"2", "3"};  // retries, 0 to 3
   if (placeholder == "C") return {"2", "4"};  // connections, 1 to 8
+  if (placeholder == "FILE") return {"D:\\option\\history.db", "D:\\variable\\history.db"};
+  if (placeholder == "0|1") return {"0", "0"};  // fill, on by default
   if (placeholder == "NAME") return {"classic", "classic"};  // services; the default is current
   return {"7", "42"};  // milliseconds and seconds
 }
@@ -104,7 +106,8 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--rest-ms", "600001"},       {"--no-such", "1"},             {"--timeout-seconds", "0"},
              {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"},   {"--retries", "4"},
              {"--retries", "-1"},           {"--retries", ""},              {"--connections", "0"},
-             {"--connections", "9"},        {"--connections", "two"}};
+             {"--connections", "9"},        {"--connections", "two"},       {"--fill", "2"},
+             {"--fill", "yes"},             {"--change-runs", "0"},         {"--change-runs", "251"}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
   EXPECT_EQ(settings.quoteToken, before.quoteToken);
@@ -112,6 +115,25 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
   EXPECT_EQ(settings.connections, before.connections);
   EXPECT_EQ(settings.retries, before.retries);
+  EXPECT_EQ(settings.fill, before.fill);
+  EXPECT_EQ(settings.changeRuns, before.changeRuns);
+}
+
+// The two flags stand for a setting and its value, wherever they stand.
+TEST(Settings, NoHistoryAndNoFillFlags) {
+  const Settings defaults;
+  EXPECT_EQ(defaults.history, "%APPDATA%\\Vellbrook\\history.db");
+  EXPECT_TRUE(defaults.fill);
+  Settings settings;
+  std::vector<std::string> rest;
+  ASSERT_EQ(LoadSettings(settings, std::vector<std::string>{"--kind", "2", "--no-fill", "--no-history"}, &rest), "");
+  EXPECT_EQ(settings.history, "");
+  EXPECT_FALSE(settings.fill);
+  EXPECT_EQ(rest, (std::vector<std::string>{"--kind", "2"}));
+  EXPECT_TRUE(SettingGiven(std::vector<std::string>{"--no-fill"}, "--fill"));
+  // A later option wins over a flag before it.
+  ASSERT_EQ(LoadSettings(settings, std::vector<std::string>{"--no-history", "--history", "D:\\h.db"}), "");
+  EXPECT_EQ(settings.history, "D:\\h.db");
 }
 
 // Each service's default host, scheme and token follow the choice of

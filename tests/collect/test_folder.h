@@ -1,5 +1,5 @@
-// TestFolder: a fresh folder under the temporary folder, removed with all
-// its files when the test ends; plus small file helpers.
+// TestFolder: a fresh, empty folder under the temporary folder, removed
+// with all its files when the test ends; plus small file helpers.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +17,9 @@ class TestFolder {
     GetTempPathW(MAX_PATH, base);
     static int serial = 0;
     path_ = ToAnsi(base) + "vb-collect-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    // Wine gives process ids out again: a folder a crashed test left under
+    // this name is emptied first, so no test starts with another's files.
+    Remove(ToWide(path_));
     CreateDirectoryW(ToWide(path_).c_str(), nullptr);
   }
   ~TestFolder() { Remove(ToWide(path_)); }

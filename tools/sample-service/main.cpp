@@ -33,6 +33,10 @@ constexpr const char* kUsage =
     "  --port N                   port to listen on; 0 (default) picks a free one\n"
     "  --stocks N                 stocks in the universe (default 5000)\n"
     "  --seed N                   seed of the universe (default 1)\n"
+    "  --day N                    the universe on sample day N (1, 2, ...): from day 2 on a few\n"
+    "                             codes join and leave the list each day, and a share of the\n"
+    "                             stocks change their main business or concepts (default 0:\n"
+    "                             no days, the universe as always)\n"
     "  --latency-ms N             wait before each answer (default 0)\n"
     "  --fail-pages SHARE         share of pages that fail, 0 to 1 (default 0)\n"
     "  --fail-codes C1,C2,...     both pages of these codes fail\n"
@@ -190,6 +194,7 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
   if (name == "--port") return number(0, 65535, options.port);
   if (name == "--stocks") return number(0, 300000, options.stockCount);
   if (name == "--seed") return number(0, 4294967295LL, options.seed);
+  if (name == "--day") return number(0, 100000, options.day);
   if (name == "--latency-ms") return number(0, 600000, options.latencyMs);
   if (name == "--trickle-ms") return number(1, 600000, options.trickleMs);
   if (name == "--fail-times") return number(0, 1000000, options.failingPageTimes);

@@ -529,7 +529,7 @@ Answer SampleService::Impl::HandleCostPage(const HttpRequest& request) {
 }
 
 SampleService::SampleService(SampleServiceOptions options)
-    : options_(std::move(options)), universe_(options_.stockCount, options_.seed), impl_(std::make_unique<Impl>(*this)) {}
+    : options_(std::move(options)), universe_(options_.stockCount, options_.seed, options_.day), impl_(std::make_unique<Impl>(*this)) {}
 
 SampleService::~SampleService() { Stop(); }
 

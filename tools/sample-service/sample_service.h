@@ -88,6 +88,7 @@ enum class ListShape {
 struct SampleServiceOptions {
   int stockCount = 5000;  // stocks in the universe (both markets, code order)
   uint32_t seed = 1;      // everything generated follows from it
+  int day = 0;            // the universe on this sample day (SampleUniverse); 0: no days
   uint16_t port = 0;      // 0: any free port (read it back with Port())
   int latencyMs = 0;      // wait before each answer, milliseconds
 

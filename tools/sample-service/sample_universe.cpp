@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "tools/sample-service/sample_words.h"
 
@@ -13,7 +14,17 @@ using sample::Random;
 using sample::StockSeed;
 
 // What each per-stock seed is for; a new purpose never shifts the others.
-enum Purpose : uint32_t { kIndustry = 1 /* IndustryOf */, kName, kBusiness, kConcepts, kCost, kRegion };
+enum Purpose : uint32_t {
+  kIndustry = 1 /* IndustryOf */, kName, kBusiness, kConcepts, kCost, kRegion,
+  kDailyChange,    // which days a stock's texts change
+  kConceptChange,  // how its concepts change on one day
+  kListing,        // which codes join and leave the list on a day
+};
+
+// A seed of one purpose of one stock on one day.
+uint64_t DaySeed(uint32_t seed, const std::string& code, uint32_t purpose, int day) {
+  return StockSeed(seed, code, purpose) ^ (static_cast<uint64_t>(day) * 0x9E3779B97F4A7C15ull);
+}
 
 // Code blocks of the two exchanges with their share of a realistic universe.
 struct CodeBlock {
@@ -166,23 +177,64 @@ std::vector<std::string> PickSome(const std::vector<std::string>& pool, size_t k
 
 }  // namespace
 
-SampleUniverse::SampleUniverse(int count, uint32_t seed) : seed_(seed) {
+namespace {
+
+SampleStock MakeStock(uint32_t seed, uint32_t number) {
+  SampleStock stock;
+  stock.code = CodeText(number);
+  stock.market.assign(1, stock.code[0] == '6' ? '1' : '2');
+  const sample::Industry& industry = sample::IndustryOf(seed, stock.code);
+  Random names(StockSeed(seed, stock.code, kName));
+  stock.name = names.Pick(sample::NameStems()) + names.Pick(industry.nameSuffixes);
+  const uint32_t special = names.Below(100);
+  if (special < 2) stock.name = (special == 0 ? "*ST" : "ST") + stock.name;
+  return stock;
+}
+
+// The list on `day` (2 or later): `perDay` stocks of the first day leave it
+// each day, and `perDay` new codes (from the 002 and 300 blocks, not taken)
+// join it.
+void ApplyListingDays(std::vector<uint32_t>& codes, uint32_t seed, int day) {
+  const size_t perDay = std::max<size_t>(1, codes.size() / 500);
+  std::vector<uint32_t> first = codes;
+  std::set<uint32_t> taken(codes.begin(), codes.end());
+  std::set<uint32_t> left;
+  for (int d = 2; d <= day && !first.empty(); ++d) {
+    Random random(DaySeed(seed, "", kListing, d));
+    for (size_t k = 0; k < perDay; ++k) left.insert(first[random.Below(static_cast<uint32_t>(first.size()))]);
+    for (size_t k = 0; k < perDay; ++k) {
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t number = (random.Below(2) ? 2000u : 300000u) + 1 + random.Below(998);
+        if (taken.insert(number).second) {
+          codes.push_back(number);
+          break;
+        }
+      }
+    }
+  }
+  std::erase_if(codes, [&](uint32_t number) { return left.contains(number); });
+}
+
+}  // namespace
+
+SampleUniverse::SampleUniverse(int count, uint32_t seed, int day) : seed_(seed), day_(std::max(day, 0)) {
   count = std::clamp(count, 0, 300000);
   Random random(0x5EEDull * seed + 17);
   std::vector<uint32_t> codes = PickCodes(count, random);
+  if (day_ >= 2) ApplyListingDays(codes, seed, day_);
   std::sort(codes.begin(), codes.end());
   stocks_.reserve(codes.size());
-  for (uint32_t number : codes) {
-    SampleStock stock;
-    stock.code = CodeText(number);
-    stock.market.assign(1, stock.code[0] == '6' ? '1' : '2');
-    const sample::Industry& industry = sample::IndustryOf(seed, stock.code);
-    Random names(StockSeed(seed, stock.code, kName));
-    stock.name = names.Pick(sample::NameStems()) + names.Pick(industry.nameSuffixes);
-    const uint32_t special = names.Below(100);
-    if (special < 2) stock.name = (special == 0 ? "*ST" : "ST") + stock.name;
-    stocks_.push_back(std::move(stock));
+  for (uint32_t number : codes) stocks_.push_back(MakeStock(seed, number));
+}
+
+std::vector<int> SampleUniverse::ChangeDays(size_t i, bool concepts) const {
+  std::vector<int> days;
+  for (int d = 2; d <= day_; ++d) {
+    Random random(DaySeed(seed_, stocks_[i].code, kDailyChange, d));
+    const uint32_t business = random.Below(100), themes = random.Below(100);
+    if ((concepts ? themes : business) < static_cast<uint32_t>(kDailyChangePercent)) days.push_back(d);
   }
+  return days;
 }
 
 long SampleUniverse::Find(const std::string& code) const {
@@ -202,7 +254,9 @@ std::string SampleUniverse::Region(size_t i) const {
 
 std::string SampleUniverse::MainBusiness(size_t i) const {
   const sample::Industry& industry = sample::IndustryOf(seed_, stocks_[i].code);
-  Random random(StockSeed(seed_, stocks_[i].code, kBusiness));
+  // Each day the main business changed gives it a new draw.
+  const uint64_t version = ChangeDays(i, false).size();
+  Random random(StockSeed(seed_, stocks_[i].code, kBusiness) + version * 0x2545F4914F6CDD1Dull);
   const std::vector<std::string> products = PickSome(industry.products, random.Between(2, 4), random);
   const bool finance = industry.name.find("金融") != std::string::npos || industry.name.find("银行") == 0;
   if (finance) return "提供" + JoinProducts(products, "及") + "等金融服务。";
@@ -241,6 +295,16 @@ std::vector<std::string> SampleUniverse::Concepts(size_t i) const {
   if (stock.name.find("ST") != std::string::npos) concepts.push_back("ST板块");
   for (size_t k = concepts.size(); k > 2; --k)  // mix the industry themes in, the first stays first
     std::swap(concepts[k - 1], concepts[1 + random.Below(static_cast<uint32_t>(k - 1))]);
+  // Each day the concepts changed, the stock gains a common theme it lacks
+  // and, every other time, loses one of the others.
+  for (const int d : ChangeDays(i, true)) {
+    Random day(DaySeed(seed_, stock.code, kConceptChange, d));
+    const std::string& gained = day.Pick(sample::CommonConcepts());
+    if (concepts.size() > 1 && day.Below(2) == 0) {
+      concepts.erase(concepts.begin() + 1 + day.Below(static_cast<uint32_t>(concepts.size() - 1)));
+    }
+    if (!Contains(concepts, gained)) concepts.push_back(gained);
+  }
   return concepts;
 }
 

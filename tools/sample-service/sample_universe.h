@@ -5,12 +5,20 @@
 // quote list, the main-business text of each company page, the concept names
 // of each concept page and the figures of each data-centre record.
 //
-// Everything is deterministic from (stock count, seed). Codes, markets and
+// Everything is deterministic from (stock count, seed, day). Codes, markets and
 // names are generated up front (they make up the quote list); the longer
 // per-stock texts and figures are derived on demand from the seed and the
 // code, so a universe of 100,000 stocks costs a few megabytes, not hundreds.
 // All texts are UTF-8 and use only characters that GBK can represent, so a
 // page encoded as GBK and decoded again gives the same text back.
+//
+// Day 0 is the universe as it always was. Days 1, 2, ... are the same
+// universe on successive days: from day 2 on, each day a few codes join the
+// list and a few leave it (count / 500 of each, at least one), and a share
+// of the stocks (kDailyChangePercent each, for the main business and the
+// concepts apart) get a new main business or gain and lose a concept, so
+// that the run history, its fill and the change report can be shown and
+// tested offline. Day 1 lists exactly the stocks of day 0, with their texts.
 #pragma once
 
 #include <cstddef>
@@ -42,16 +50,22 @@ struct SampleCostRecord {
   std::string zlcb60r;     // "ZLCB60R", a JSON number
 };
 
+// The share of stocks, in percent, whose main business (and, apart from
+// it, whose concepts) changes from one sample day to the next.
+inline constexpr int kDailyChangePercent = 3;
+
 class SampleUniverse {
  public:
-  // `count` stocks (at least 0; codes run out at 300,000), sorted by code.
-  SampleUniverse(int count, uint32_t seed);
+  // `count` stocks (at least 0; codes run out at 300,000), sorted by code,
+  // as they stand on `day` (0: no days).
+  SampleUniverse(int count, uint32_t seed, int day = 0);
 
   size_t size() const { return stocks_.size(); }
   // 0-based, in code order (the order of the quote list).
   const SampleStock& stock(size_t i) const { return stocks_[i]; }
   const std::vector<SampleStock>& stocks() const { return stocks_; }
   uint32_t seed() const { return seed_; }
+  int day() const { return day_; }
 
   // Index of the stock with this code, or -1.
   long Find(const std::string& code) const;
@@ -82,7 +96,12 @@ class SampleUniverse {
   static std::string CostMarketFlag(const std::string& code);
 
  private:
+  // The days from 2 to day() on which stock i's main business (or its
+  // concepts) changed.
+  std::vector<int> ChangeDays(size_t i, bool concepts) const;
+
   uint32_t seed_ = 0;
+  int day_ = 0;
   std::vector<SampleStock> stocks_;  // sorted by code
 };
 

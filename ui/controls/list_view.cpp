@@ -500,6 +500,10 @@ int DuiListView::RowValue(int row) const {
   return IsValidCell(row, true, 0, false) ? rows_[size_t(row - 1)].value : 0;
 }
 
+Argb DuiListView::RowColour(int row) const {
+  return row >= 1 && row <= RowCount() ? rows_[size_t(row - 1)].colour : 0;
+}
+
 void DuiListView::SetRowColour(int row, Argb colour, bool redraw) {
   if (!IsValidCell(row, true, 0, false)) return;
   rows_[size_t(row - 1)].colour = colour;
@@ -767,6 +771,10 @@ void DuiListView::SetTooltipText(const std::string& text) {
   Tooltip(text, true);
 }
 
+std::string DuiListView::CellTooltip(int row, int column) const {
+  return tooltipOf_ ? tooltipOf_(row, column) : CellText(row, column);
+}
+
 void DuiListView::OnMouseMove(LPARAM lParam) {
   int column = 0;
   const int hit = HitTest(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)), true, &column);
@@ -785,9 +793,9 @@ void DuiListView::OnMouseMove(LPARAM lParam) {
     return;
   }
   if (hit == hotRow_) {
-    if (column != hotColumn_) SetTooltipText(CellText(hit, column));
+    if (column != hotColumn_) SetTooltipText(CellTooltip(hit, column));
   } else {
-    SetTooltipText(CellText(hit, column));
+    SetTooltipText(CellTooltip(hit, column));
     LeaveHot();
     if (rows_[size_t(hit - 1)].state != kRowSelected) SetState(hit, kRowHot);
   }

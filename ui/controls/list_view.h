@@ -194,6 +194,7 @@ class DuiListView : public DuiControl {
   void SetRowValue(int row, int value);
   int RowValue(int row) const;
   void SetRowColour(int row, Argb colour, bool redraw = true);
+  Argb RowColour(int row) const;  // 0 for an invalid row
   void SetCellIcon(int row, int column, int icon, bool redraw = true);
   int CellIcon(int row, int column) const;
   int RowState(int row, std::optional<int> state = {});
@@ -224,6 +225,9 @@ class DuiListView : public DuiControl {
   void OnRowRightClick(ListRowRoutine routine) { onRowRightClick_ = std::move(routine); }
   void OnRowPressed(ListRowRoutine routine) { onRowPressed_ = std::move(routine); }
   void OnCheckChanged(ListRowRoutine routine) { onCheckChanged_ = std::move(routine); }
+  // What the tooltip of a cell (row, column) reads; by default its text.
+  void TooltipOf(std::function<std::string(int row, int column)> text) { tooltipOf_ = std::move(text); }
+  std::string CellTooltip(int row, int column) const;
 
   // --- redrawing ---
   // Marks the row and every visible row after it; false when the row is
@@ -286,6 +290,7 @@ class DuiListView : public DuiControl {
   int RowsPerPage() const;  // whole rows the body shows
   void Fire(const ListRowRoutine& routine, int row, int a = 0, int b = 0);
   void SetTooltipText(const std::string& text);
+  std::function<std::string(int, int)> tooltipOf_;  // empty: the cell's text
   void Reset();
   int IconWidth(HIMAGELIST list) const;
   int IconHeight(HIMAGELIST list) const;
