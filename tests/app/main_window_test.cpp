@@ -889,7 +889,7 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
     MainWindow& w = run.window;
     ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
     test::TestFolder folder;
-    int picks = 0, picksAtAsk = 0;
+    int picks = 0, picksAtAsk = 0, picksAtAnswer = 0;
     w.pickFolder = [&](const FolderPickerArgs&) {
       ++picks;
       return folder.path();
@@ -964,6 +964,7 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
           windowShown = IsWindowVisible(w.Window()) != FALSE;
           boxInFront = Above(box, w.Window());
           boxActive = GetForegroundWindow() == box;
+          picksAtAnswer = picks;
           then.answered = box;
           if (BoxButton(box, "是(&Y)")) {
             SendMessageW(box, WM_CHAR, 'y', 0);
@@ -1001,7 +1002,7 @@ TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
       EXPECT_TRUE(then.texts[i].starts_with(c.thenStart[i])) << then.texts[i];
     }
     EXPECT_EQ(most, 1u) << "two boxes at once";
-    EXPECT_EQ(picks, picksAtAsk) << "a picker opened over the box";
+    EXPECT_EQ(picksAtAnswer, picksAtAsk) << "a picker opened over the box";
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(boxInFront);
     EXPECT_TRUE(boxActive);
