@@ -153,10 +153,13 @@ bool JobThread::Start(std::function<void()> job) {
 
 bool JobThread::Running() const { return thread_ && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT; }
 
-void JobThread::Join() {
-  if (!thread_) return;
-  WaitForSingleObject(thread_.get(), INFINITE);
+void JobThread::Join() { Join(INFINITE); }
+
+bool JobThread::Join(DWORD milliseconds) {
+  if (!thread_) return true;
+  if (WaitForSingleObject(thread_.get(), milliseconds) != WAIT_OBJECT_0) return false;
   thread_.reset();
+  return true;
 }
 
 }  // namespace vb

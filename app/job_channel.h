@@ -119,6 +119,9 @@ class JobThread {
   // Waits for the job to return and lets its thread go. The job never
   // waits for the window, so this is a plain wait.
   void Join();
+  // The same, waiting at most `milliseconds`; true when the thread has
+  // returned (or none was kept), false when the job still runs.
+  bool Join(DWORD milliseconds);
 
  private:
   UniqueKernelHandle thread_;  // owned: null when no thread is kept

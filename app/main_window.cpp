@@ -115,6 +115,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
   choicesFile_ = args.choicesFile;
   connectionsGiven_ = args.connectionsGiven;
   if (!choicesFile_.empty()) remembered_ = LoadRememberedChoices(choicesFile_);
+  log_ = RunLog(args.logFile, "vellbrook");
+  controller_.SetLog(args.logFile.empty() ? nullptr : &log_);
   if (!CreateFrame()) return false;
   CreateSelectors();
   SetTitleButtonTips();
@@ -129,6 +131,7 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                               .openExportFolder = [this] { OpenExportFolder(); },
                               .showChanges = [this] { ShowChanges(); },
                               .exportRecentChanges = [this] { ExportRecentChanges(); },
+                              .openLog = args.logFile.empty() ? std::function<void()>() : [this] { OpenLog(); },
                               .confirmationGone = [this] { ShowWaitingEnd(); },
                               .showOpenBox = [this] { return ShowOpenBox(); }});
   CreateProgressControls();
@@ -543,6 +546,15 @@ void MainWindow::ShowNotice(const std::string& message) {
     return;
   }
   ShowWaitingEnd();
+}
+
+void MainWindow::OpenLog() {
+  if (log_.Path().empty()) return;
+  if (openLogFile) {
+    openLogFile(log_.Path());
+  } else {
+    OpenTextFileWindow(log_.Path());
+  }
 }
 
 void MainWindow::ApplySkin(Colour skin, int mode) {

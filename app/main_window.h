@@ -99,6 +99,9 @@ struct MainWindowArgs {
   // The connections setting was given (option or variable): it wins over a
   // remembered menu choice until a choice is made in the menu.
   bool connectionsGiven = false;
+  // UTF-8 path of the failure log (collect/run_log.h) the runs write to and
+  // "打开日志" opens; empty: nothing is logged and the menu has no such item.
+  std::string logFile;
 };
 
 class MainWindow final : public RunDisplay {
@@ -156,11 +159,16 @@ class MainWindow final : public RunDisplay {
   bool JobRunning() const { return job_.Running(); }
   // Waits until the job's thread has returned (tests).
   void WaitForJob() { job_.Join(); }
+  // Waits up to `milliseconds` for the job's thread; true when none runs
+  // any more.
+  bool WaitForJob(DWORD milliseconds) { return job_.Join(milliseconds); }
 
   // Replaces the folder picker (tests); returns the chosen folder or empty.
   std::function<std::string(const FolderPickerArgs&)> pickFolder;
   // Replaces the shell window that "打开导出文件夹" opens (tests).
   std::function<void(const std::string&)> openFolder;
+  // Replaces the shell window that "打开日志" opens the log file in (tests).
+  std::function<void(const std::string&)> openLogFile;
   // Replaces the export's 是/否 question box (tests); true for 是.
   std::function<bool(const std::string&)> answerQuestion;
 
@@ -175,6 +183,9 @@ class MainWindow final : public RunDisplay {
   void ExportRecentChanges();
   // The settings' history file (expanded); empty with --no-history.
   std::string HistoryFile() const;
+  // "打开日志": the failure log in the shell's viewer for text (made empty
+  // when no run has written it yet).
+  void OpenLog();
 
   // --- RunDisplay ---
   void SetStartCaption(std::string_view caption) override;
@@ -274,6 +285,7 @@ class MainWindow final : public RunDisplay {
   HWND window_ = nullptr;     // owned: destroyed by Destroy()
   ResultTable rows_;          // what the jobs collect
   JobChannel channel_;        // the job's display: one way to this window
+  RunLog log_{{}, "vellbrook"};  // the failure log; before the controller, which points at it
   CollectionController controller_;
   RunHistory history_;        // the runs' history, written by the job at a run's end
   std::string exportFolder_;  // UTF-8; the folder of the last export, at first the program's folder

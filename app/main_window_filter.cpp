@@ -82,6 +82,9 @@ void MainWindowFilter::Install(DuiHostWindow& host, MainWindowHooks hooks) {
                                             .routine = [this] { hooks_.openExportFolder(); },
                                             .highlightColour = highlight});
   }
+  if (hooks_.openLog) {
+    trayMenu_.AddItem(kTrayMenuOpenLog, {.routine = [this] { hooks_.openLog(); }, .highlightColour = highlight});
+  }
   trayMenu_.AddItem(kTrayMenuDefaultSkin, {.routine = [this] {
                                              if (hooks_.restoreDefaultSkin) hooks_.restoreDefaultSkin();
                                            },

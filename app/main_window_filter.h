@@ -6,10 +6,9 @@
 // 2258), the second, plain tray icon that stands in for the window while
 // it is minimised (both with the tip "Vellbrook 0.1.0", the program's name
 // and version; a left click on either shows the window), the tray menu
-// ("显示窗口", "打开导出文件夹", "恢复默认皮肤", the connection choices, "查看变化",
-// "导出近期变化", "退出(&X)"; also the settings button's menu) and the quit
-// confirmation
-// (app/confirm_window.h) over the window dimmed with the blur mask
+// ("显示窗口", "打开导出文件夹", "打开日志", "恢复默认皮肤", the connection choices,
+// "查看变化", "导出近期变化", "退出(&X)"; also the settings button's menu) and
+// the quit confirmation (app/confirm_window.h) over the window dimmed with the blur mask
 // (ui/dialogs/blur_mask.h). The main window installs
 // it as its host's message filter; what each message does is the table
 // kMainWindowRules below, so tests can check the table and the effects
@@ -51,6 +50,7 @@ inline constexpr UINT kMinimisedIconId = 2;  // the kit tray icon is kTrayIconId
 inline constexpr int kTrayMenuWidth = 140;  // pixels
 inline constexpr char kTrayMenuShow[] = "显示窗口";
 inline constexpr char kTrayMenuOpenFolder[] = "打开导出文件夹";
+inline constexpr char kTrayMenuOpenLog[] = "打开日志";
 inline constexpr char kTrayMenuDefaultSkin[] = "恢复默认皮肤";
 inline constexpr char kTrayMenuChanges[] = "查看变化";
 inline constexpr char kTrayMenuRecentChanges[] = "导出近期变化";
@@ -130,6 +130,8 @@ struct MainWindowHooks {
   // "导出近期变化" (its TDX column); empty: the menu has no such items.
   std::function<void()> showChanges;
   std::function<void()> exportRecentChanges;
+  // The routine of "打开日志" (the failure log); empty: no such item.
+  std::function<void()> openLog;
   // The confirmation's window is gone (after its close animation).
   std::function<void()> confirmationGone;
   // Brings the window's open box (not the confirmation) to the front;

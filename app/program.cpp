@@ -14,6 +14,9 @@
 namespace vb {
 namespace {
 
+// How long the end of the program waits for a cancelled job to end.
+constexpr DWORD kJobEndWaitMs = 2000;
+
 // What ProgramStart makes, in the order it makes it.
 struct ProgramState {
   Settings settings;
@@ -106,7 +109,8 @@ int ProgramStart(std::span<const std::string> args) {
   KitStartup();
   state.mainWindow = std::make_unique<MainWindow>(state.settings);
   if (!state.mainWindow->Create({.choicesFile = RememberedChoicesFile(),
-                                 .connectionsGiven = SettingGiven(args, "--connections")})) {
+                                 .connectionsGiven = SettingGiven(args, "--connections"),
+                                 .logFile = DefaultLogFile()})) {
     ProgramShutdown();
     return 1;
   }
@@ -119,25 +123,32 @@ int ProgramStart(std::span<const std::string> args) {
     DispatchMessageW(&msg);
   }
   if (msg.message == WM_QUIT) status = static_cast<int>(msg.wParam);
-  ProgramShutdown();
+  if (ProgramShutdown()) {
+    // A job closed during a run is still inside a request, on the objects
+    // of the program and of the run time (the HTTP sessions, the codec
+    // tables). Returning would run the static destructors under it; ending
+    // the process here ends its threads first and destroys nothing.
+    ExitProcess(static_cast<UINT>(status));
+  }
   return status;
 }
 
-void ProgramShutdown() {
+bool ProgramShutdown() {
   std::unique_ptr<ProgramState> state = std::move(State());
-  if (!state) return;
+  if (!state) return false;
   if (state->mainWindow) {
     if (HWND window = state->mainWindow->Window()) RemovePropW(window, kRunningWindowProperty);
-    state->mainWindow->Destroy();  // the window and its controls
-    // A job still inside its last request (the program was closed during
-    // a run) keeps what it uses until the process ends, which ends its
-    // thread: the program does not wait for the request.
-    if (state->mainWindow->JobRunning()) {
+    state->mainWindow->Destroy();  // the window and its controls; a run is cancelled
+    // The cancelled job ends at its next step, which is at once unless it
+    // is inside a request: it is given a moment to end (and log its end),
+    // and one still inside keeps what it uses until the process ends.
+    if (!state->mainWindow->WaitForJob(kJobEndWaitMs)) {
       state.release();  // deliberately never freed
-      return;
+      return true;
     }
   }
   // The controller with the jobs' objects goes with the window.
+  return false;
 }
 
 }  // namespace vb

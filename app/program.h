@@ -13,9 +13,11 @@
 // registered message (kShowRunningWindow).
 // `ProgramShutdown` destroys what ProgramStart made, in the order it was
 // made: the main window with its controls first, then its controller with
-// the jobs' regex and JSON objects (unless a job closed during a run is
-// still inside its last request: that one ends with the process). It runs
-// once; later calls do nothing.
+// the jobs' regex and JSON objects. A job closed during a run is given a
+// moment to end; one still inside a request after it keeps everything it
+// uses, and ProgramShutdown returns true: the caller then ends the process
+// at once (ExitProcess), so that no destructor, static ones included, runs
+// under that job. It runs once; later calls do nothing and return false.
 #pragma once
 
 #include <span>
@@ -33,7 +35,7 @@ inline constexpr wchar_t kRunningWindowProperty[] = L"Vellbrook.RunningWindow";
 // `args` are the command-line arguments after the program name (UTF-8).
 // Returns the process's exit status.
 int ProgramStart(std::span<const std::string> args);
-void ProgramShutdown();
+bool ProgramShutdown();
 
 // The text of the message a bad option or variable shows.
 std::string UsageMessage(const std::string& problem);

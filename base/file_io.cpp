@@ -1,6 +1,7 @@
 #include "base/file_io.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/text.h"
 
@@ -36,23 +37,42 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxByte
   return bytes;
 }
 
+WholeFileWriter::WholeFileWriter(const std::string& path) : target_(ToWide(path)) {
+  // The process id keeps two running programs apart, the serial two writers
+  // of one program.
+  static std::atomic<unsigned> serial{0};
+  partial_ = target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++serial) + L".partial";
+  file_.reset(CreateFileW(partial_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  failed_ = !file_;
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  if (partial_.empty()) return;  // committed
+  file_.reset();
+  DeleteFileW(partial_.c_str());
+}
+
+bool WholeFileWriter::Write(std::string_view bytes) {
+  if (!failed_) failed_ = !WriteAll(file_.get(), bytes);
+  return !failed_;
+}
+
+bool WholeFileWriter::Commit() {
+  if (partial_.empty()) return false;
+  bool done = !failed_ && FlushFileBuffers(file_.get()) && file_.close();
+  done = done && MoveFileExW(partial_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!done) {
+    file_.reset();
+    DeleteFileW(partial_.c_str());
+  }
+  partial_.clear();
+  failed_ = true;  // nothing more goes into this writer
+  return done;
+}
+
 bool ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-  const std::wstring target = ToWide(path);
-  // One temporary name per process, so two running copies of the program
-  // never write into the same temporary file.
-  const std::wstring partial = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".partial";
-  bool written = false;
-  {
-    FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) return false;
-    written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get()) && file.close();
-  }
-  if (written) {
-    written = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (!written) DeleteFileW(partial.c_str());
-  return written;
+  WholeFileWriter writer(path);
+  return writer.Write(bytes) && writer.Commit();
 }
 
 bool FolderExists(const std::string& path) {

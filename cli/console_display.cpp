@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "cli/console.h"
+#include "cli/console_cancel.h"
 
 namespace vb::cli {
 namespace {
@@ -26,7 +27,14 @@ void ConsoleDisplay::SetPercentText(std::string_view text) {
 }
 
 void ConsoleDisplay::Pause(int milliseconds) {
-  if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
+  if (milliseconds > 0 && WaitForConsoleCancel(static_cast<DWORD>(milliseconds))) ProcessPendingMessages();
+}
+
+void ConsoleDisplay::ProcessPendingMessages() {
+  if (!onCancel || !ConsoleCancelRequested()) return;
+  const std::function<void()> cancel = std::move(onCancel);
+  onCancel = nullptr;
+  cancel();
 }
 
 void ConsoleDisplay::PrintProgress() {

@@ -1,16 +1,21 @@
 // ConsoleDisplay: the run display of vellbrook-cli.
 //
 // The selectors are fixed by the command line (kind, data number) and the
-// export folder is the --out folder, so nothing is ever asked (a question
-// answers 否; the console twin exports completed runs only). Progress is
+// export folder is the --out folder; the console twin exports completed
+// runs only, so a question (the one after the layout warning) answers 是,
+// see Ask below. Progress is
 // written to standard error as the count and percentage texts of the window
 // ("[1200/5000] 已完成：24% 剩余约3分10秒", during a rest "[1000/5000]
-// 休息5秒…"), at most two lines a second plus the last one of each run. `ShowInfo` writes nothing: the caller prints the message of
-// the run's or the export's outcome on the stream it belongs to (standard
-// output for success, standard error otherwise). Pauses sleep.
+// 休息5秒…"), at most two lines a second plus the last one of each run.
+// `ShowInfo` writes nothing: the caller prints the message of the run's or
+// the export's outcome on the stream it belongs to (standard output for
+// success, standard error otherwise). Pauses sleep, and end early on a
+// console cancel (cli/console_cancel.h); the pending-message step, which
+// the job takes at every record, runs `onCancel` once such a cancel came.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "collect/run_display.h"
@@ -36,10 +41,14 @@ class ConsoleDisplay final : public RunDisplay {
   // after the layout warning, and the console twin's answer to that is
   // its exit status 4: the file is written.
   bool Ask(std::string_view question) override { return true; }
-  void ProcessPendingMessages() override {}
+  void ProcessPendingMessages() override;
   void Pause(int milliseconds) override;
   std::string ChooseExportFolder() override { return folder_; }
   void SetExportPath(std::string_view path) override {}
+
+  // Runs on the job's thread at its next step after a console cancel (the
+  // caller cancels its controller's run there); once.
+  std::function<void()> onCancel;
 
  private:
   void PrintProgress();

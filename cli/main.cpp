@@ -4,7 +4,9 @@
 // start button does (same requests, rows, checks and rests, the same run
 // history), then exports the rows as the window's export button does, into
 // the --out folder. `changes` and `history` read the run history
-// (cli/history_commands.h).
+// (cli/history_commands.h). Ctrl+C, Ctrl+Break or a closed console cancel
+// the run (console_cancel.h); its start, end and failed pages go to the
+// failure log (collect/run_log.h).
 #include <windows.h>
 
 #include <optional>
@@ -16,11 +18,13 @@
 #include "collect/controller.h"
 #include "base/text.h"
 #include "cli/console.h"
+#include "cli/console_cancel.h"
 #include "cli/console_display.h"
 #include "cli/history_commands.h"
 #include "collect/run_history.h"
 #include "collect/result_table.h"
 #include "collect/number_text.h"
+#include "collect/run_log.h"
 #include "collect/settings.h"
 
 namespace {
@@ -43,7 +47,7 @@ std::string UsageText() {
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
       "                [--retries N] [--connections C] [--history FILE | --no-history]\n"
-      "                [--no-fill]\n"
+      "                [--no-fill] [--log FILE]\n"
       "  vellbrook-cli changes [--kind K] [--since YYYY-MM-DD] [--csv FILE] [--tdx DIR]\n"
       "                [--data-number N] [--change-runs N] [--history FILE]\n"
       "  vellbrook-cli history CODE [--history FILE]\n"
@@ -61,6 +65,8 @@ std::string UsageText() {
       "  --data-number N       1 to 20, default 1 (1: the lines carry no data number);\n"
       "                        kind 1 writes its fixed 2 and 3 and takes no other value\n"
       "  --out DIR             an existing folder; the file is replaced when complete\n"
+      "  --log FILE            the failure log to append to (run starts and ends, failed\n"
+      "                        pages), in place of %LOCALAPPDATA%\\Vellbrook\\vellbrook.log\n"
       "\n"
       "Every run is kept in the run history (a database shared with the window\n"
       "program). A page of kinds 1 to 3 that still failed after the retries gets\n"
@@ -105,9 +111,9 @@ std::string UsageText() {
       "Exit status:\n"
       "  0  the run completed and the file was written; the completion message\n"
       "     is on standard output\n"
-      "  1  the collection failed, did not complete or gave no rows; the message\n"
-      "     is on standard error, no file is written and an existing one is\n"
-      "     untouched\n"
+      "  1  the collection failed, did not complete, gave no rows or was\n"
+      "     cancelled (Ctrl+C, Ctrl+Break, the console closed); the message is on\n"
+      "     standard error, no file is written and an existing one is untouched\n"
       "  2  usage error (an --out folder that does not exist included)\n"
       "  3  the export failed (message on standard error)\n"
       "  4  the file was written, but more than half of the pages of one kind\n"
@@ -145,6 +151,7 @@ struct CollectCommand {
   int kind = 0;
   int dataNumber = 1;
   std::string folder;
+  std::string logFile = vb::DefaultLogFile();
   vb::Settings settings;
 };
 
@@ -179,6 +186,9 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
     } else if (option == "--out") {
       if (value.empty()) return "--out needs a folder";
       out = value;
+    } else if (option == "--log") {
+      if (value.empty()) return "--log needs a file";
+      command.logFile = value;
     } else {
       return "unknown option " + option;
     }
@@ -200,9 +210,18 @@ int Collect(const CollectCommand& command) {
   vb::CollectionController controller(command.settings, table, display);
   vb::RunHistory history({.path = command.settings.history, .fill = command.settings.fill});
   controller.SetHistory(&history);
+  vb::RunLog log(command.logFile, "vellbrook-cli");
+  controller.SetLog(&log);
+  // A console cancel reaches the run at its next step, on this thread.
+  display.onCancel = [&controller] { controller.CancelRun(); };
 
   controller.RunSelectedJob();
   const vb::RunOutcome& run = controller.LastRun();
+  if (vb::cli::ConsoleCancelRequested()) {
+    // Cancelled before the export: nothing was written.
+    vb::cli::WriteLine(Stream::Err, vb::cli::kCancelledMessage);
+    return kExitCollectionFailed;
+  }
   if (run.result != vb::RunResult::Completed) {
     vb::cli::WriteLine(Stream::Err, run.message);
     return kExitCollectionFailed;
@@ -249,5 +268,8 @@ int wmain(int argc, wchar_t** argv) {
 
   CollectCommand command;
   if (std::string problem = ParseCollect(args, command); !problem.empty()) return UsageError(problem);
-  return Collect(command);
+  vb::cli::InstallConsoleCancel();
+  const int status = Collect(command);
+  vb::cli::ConsoleOutcomeWritten();
+  return status;
 }

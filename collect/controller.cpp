@@ -21,6 +21,18 @@ Job JobOfKind(int kind) {
   }
 }
 
+// How a run ended, for the log.
+std::string OutcomeName(const RunOutcome& outcome) {
+  switch (outcome.result) {
+    case RunResult::Completed: return outcome.layoutWarning ? "completed with the layout warning" : "completed";
+    case RunResult::SourceFailed: return "source failed";
+    case RunResult::Incomplete: return "incomplete";
+    case RunResult::Failed: return "failed";
+    case RunResult::Cancelled: return "cancelled";
+  }
+  return {};
+}
+
 }  // namespace
 
 CollectionController::CollectionController(const Settings& settings, ResultTable& table, RunDisplay& display,
@@ -46,10 +58,16 @@ std::optional<RunRequest> CollectionController::StartRun() {
 RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
   context_.display = &jobDisplay;
   context_.dataNumber = request.dataNumber;
-  // What the run got goes with its outcome to the display's thread.
-  auto counted = [this](RunOutcome outcome) {
+  if (context_.log) context_.log->RunStarted(request.kind, request.dataNumber, *context_.settings);
+  // What the run got goes with its outcome to the display's thread, and
+  // into the log.
+  auto counted = [&](RunOutcome outcome) {
     outcome.expected = context_.expected;
     outcome.missing = MissingRecords(context_);
+    if (context_.log) {
+      context_.log->RunEnded(request.kind, OutcomeName(outcome), outcome.expected, context_.ProcessedCount,
+                             outcome.missing, context_.failedPages, outcome.message);
+    }
     return outcome;
   };
   // Nothing thrown leaves the job's thread: the run fails with what was

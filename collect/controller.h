@@ -29,6 +29,8 @@
 // run's closing fills from and records into. `CancelRun` stops a started
 // run at its next step (the program is closing): no further request is
 // sent and nothing more is shown.
+// `RunJob` writes the run's start and end to the failure log given by
+// `SetLog` (collect/run_log.h), also for a run cancelled or thrown.
 #pragma once
 
 #include <atomic>
@@ -71,6 +73,9 @@ class CollectionController {
   // Ends the started run at its next step, without a message; nothing
   // when no run was started. Any thread may call it.
   void CancelRun();
+  // The failure log every later run writes its start, end and failed pages
+  // to (not owned; null: none). Not during a run.
+  void SetLog(RunLog* log) { context_.log = log; }
 
   // From StartRun to EndRun.
   bool IsRunning() const { return running_; }

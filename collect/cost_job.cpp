@@ -181,6 +181,7 @@ RunOutcome MainForceCostJob(JobContext& context) {
   // joined before the document is used again.
   std::string body;
   bool answered = false;
+  int status = 0;
   {
     std::jthread release;
     try {
@@ -189,11 +190,19 @@ RunOutcome MainForceCostJob(JobContext& context) {
       context.CostJson.Clear();  // no thread to be had: release it here
     }
     body = JobFetch(context, {.url = CostUrl(*context.settings),
+                              .status = &status,
                               .timeout = context.settings->timeoutSeconds,
                               .answered = &answered});
   }
   if (context.cancelled) return CancelledRun();
-  return CostRowsOfAnswer(context, std::move(body), answered);
+  RunOutcome outcome = CostRowsOfAnswer(context, std::move(body), answered);
+  if (outcome.result == RunResult::SourceFailed) {
+    LogPage(context, {.code = "cost data",
+                      .url = CostUrl(*context.settings),
+                      .status = status,
+                      .error = answered ? "no records in the answer" : UnusableAnswerError(status)});
+  }
+  return outcome;
 }
 
 RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answered) {

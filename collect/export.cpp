@@ -1,8 +1,7 @@
 #include "collect/export.h"
 
-#include <windows.h>
-
 #include <algorithm>
+#include <optional>
 
 #include "base/file_io.h"
 #include "base/gbk_codec.h"
@@ -17,45 +16,47 @@ constexpr size_t kWriteBytes = 1024 * 1024;
 constexpr int kRowsAtATime = 2048;
 constexpr std::string_view kNoDataNumber = "空值";  // the data-number cell of data number 1
 
-// Writes the first `count` rows of the table into `path` through a
-// temporary file beside it.
-bool WriteExportFile(const ResultTable& table, int count, RunDisplay& display, const std::string& path) {
-  const std::wstring target = ToWide(path);
-  const std::wstring partial = target + L".partial";
-  bool written = false;
-  {
-    FileHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    // The lines are encoded on the way into one buffer, which goes into the
-    // file whenever it holds a megabyte: one pass over the texts, a few
-    // large writes, and a buffer that stays in the cache.
-    std::string buffer;
-    buffer.reserve(kWriteBytes + 64 * 1024);
-    std::string line;  // one line of UTF-8, reused for every row
-    written = true;
-    for (int first = 1; first <= count && written; first += kRowsAtATime) {
-      const std::vector<ResultRow> rows = table.RowsFrom(first, std::min(kRowsAtATime, count - first + 1));
-      for (size_t row = 0; row < rows.size() && written; ++row) {
-        // The format follows the selectors as they stand at each line.
-        line.clear();
-        AppendExportLine(line, rows[row], display.SelectedKind(), display.SelectedDataNumber());
-        AppendGbk(buffer, line);
-        buffer += "\r\n";
-        if (buffer.size() >= kWriteBytes) {
-          written = WriteAll(file.get(), buffer);
-          buffer.clear();
-        }
-        display.ProcessPendingMessages();
+// What an export writes, read once when the folder is chosen: the lines
+// follow it, whatever the selectors do while the file is written.
+struct ExportSnapshot {
+  int kind = 0;
+  int dataNumber = 1;
+  int rows = 0;  // the first `rows` rows of the table
+};
+
+// Streams the snapshot's rows into a whole-file writer for `path`: the old
+// file stays until every line is in the new one. The lines written (fewer
+// than the snapshot's rows when the table was cleared meanwhile), or
+// nothing when the file could not be written.
+std::optional<int> WriteExportFile(const ResultTable& table, const ExportSnapshot& snapshot, RunDisplay& display,
+                     const std::string& path) {
+  WholeFileWriter file(path);
+  if (!file.IsOpen()) return std::nullopt;
+  // The lines are encoded on the way into one buffer, which goes into the
+  // file whenever it holds a megabyte: one pass over the texts, a few
+  // large writes, and a buffer that stays in the cache.
+  std::string buffer;
+  buffer.reserve(kWriteBytes + 64 * 1024);
+  std::string line;  // one line of UTF-8, reused for every row
+  int lines = 0;
+  for (int first = 1; first <= snapshot.rows; first += kRowsAtATime) {
+    const std::vector<ResultRow> rows = table.RowsFrom(first, std::min(kRowsAtATime, snapshot.rows - first + 1));
+    if (rows.empty()) break;  // the table was cleared
+    for (const ResultRow& row : rows) {
+      line.clear();
+      AppendExportLine(line, row, snapshot.kind, snapshot.dataNumber);
+      AppendGbk(buffer, line);
+      buffer += "\r\n";
+      if (buffer.size() >= kWriteBytes) {
+        if (!file.Write(buffer)) return std::nullopt;
+        buffer.clear();
       }
+      ++lines;
+      display.ProcessPendingMessages();
     }
-    written = written && WriteAll(file.get(), buffer) && file.close();
   }
-  if (written) {
-    written = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (!written) DeleteFileW(partial.c_str());
-  return written;
+  if (!file.Write(buffer) || !file.Commit()) return std::nullopt;
+  return lines;
 }
 
 }  // namespace
@@ -153,17 +154,20 @@ ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const
     }
   }
   const std::string folder = display.ChooseExportFolder();
-  const std::string_view name = ExportFileName(display.SelectedKind());
+  // Kind, data number and the rows' count as they stand once the folder is
+  // chosen (a run may have added rows while the picker was open); the file
+  // is written from them alone.
+  const ExportSnapshot snapshot{
+      .kind = display.SelectedKind(), .dataNumber = display.SelectedDataNumber(), .rows = table.RowCount()};
+  const std::string_view name = ExportFileName(snapshot.kind);
   if (folder.empty() || name.empty()) return outcome;  // cancelled: nothing written, nothing shown
 
   // The name is appended with a backslash, so a drive root gives "D:\\name",
   // which Windows accepts.
   outcome.path = folder + "\\" + std::string(name);
   display.SetExportPath(outcome.path);
-  // The rows there are once the folder is chosen (a run may have added
-  // some while the picker was open), each as it stands when it is written.
-  outcome.lines = table.RowCount();
-  if (WriteExportFile(table, outcome.lines, display, outcome.path)) {
+  if (const std::optional<int> lines = WriteExportFile(table, snapshot, display, outcome.path)) {
+    outcome.lines = *lines;
     outcome.result = ExportResult::Written;
     outcome.message = ExportDoneMessage(outcome.lines, outcome.path);
   } else {

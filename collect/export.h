@@ -1,18 +1,23 @@
 // Export: the rows of the result table written as one text file for the
 // terminal's user-defined data columns.
 //
-// The rows are taken from the table at once when the folder is chosen,
-// whole (a run may go on appending meanwhile): every line has all the
-// fields of its kind.
+// Once the folder is chosen, the export reads the selected kind, the data
+// number and the table's row count once, and writes from that snapshot
+// alone: a selector changed while the file is written changes nothing in
+// it. The rows are copied out of the table a few thousand at a time, each
+// one whole (a run may go on appending or filling cells meanwhile), so
+// every line has all the fields of its kind.
 //
 // The file is named after the kind selected at the moment of the export
 // (not the kind that collected the rows) and holds one line per row, its
 // fields joined by "|": market, code, [data number,] text, value. Kind 1
 // always writes the data number; kinds 2 to 4 only when it is not 1. Lines
-// are GBK and end in CR LF; the whole file is encoded into one buffer
-// (gbk_codec.h) and written at once. The file is written to "<name>.partial" beside
-// it and moved over the old file only when complete, so a failed export
-// leaves the previous file as it was.
+// are GBK and end in CR LF; they are encoded (gbk_codec.h) into a buffer
+// that goes into the file a megabyte at a time, through the whole-file
+// writer of base/file_io.h: a temporary file of this export's own, moved
+// over the old file only when complete and flushed. So a failed export
+// leaves the previous file as it was, and two exports into one folder at
+// once (the window and a scheduled console run) each end with a whole file.
 //
 // Before it writes, the export asks (RunDisplay::Ask, 是 or 否) when the
 // rows are not what the user would expect in the file: a run still going,

@@ -79,7 +79,7 @@ struct RunRecord {
   int expected = 0;     // stocks the run expected
   int answered = 0;     // stocks whose pages answered
   int failed = 0;       // stocks whose pages still failed after the retries
-  int refused = 0;      // of those, pages the site refused (HTTP 403 or 429)
+  int refused = 0;      // of those, pages the site refused (403, 401, a verification page)
   std::vector<StockText> texts;     // the answered stocks' values
   std::vector<ListedStock> listing;  // the run's stock list; empty: the list is not updated
 };

@@ -7,8 +7,9 @@
 // processed count, the three regex objects (quote-list total, quote-list
 // rows for the whole run, the current page), the data-centre document and
 // its record names, the pages that failed and the answered pages that gave
-// no text (for the layout warning), and the run history it keeps (none:
-// runs without history). Its requests go through
+// no text (for the layout warning), the run history it keeps (none:
+// runs without history) and the failure log the run writes to
+// (collect/run_log.h). Its requests go through
 // `requests` (request_wait.h); `cancelled` stops a run at its next step,
 // without any further request, row or message.
 #pragma once
@@ -21,6 +22,7 @@
 #include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
+#include "collect/run_log.h"
 #include "collect/run_display.h"
 #include "collect/settings.h"
 #include "web/json_object.h"
@@ -61,6 +63,7 @@ struct JobContext {
   RunDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
   RunHistory* history = nullptr;       // not owned; null: no run history
+  RunLog* log = nullptr;               // not owned; null: nothing is logged
   // Set (by any thread) to end the current run at its next step; cleared
   // by the controller when the next run is started, before its job runs.
   std::atomic<bool> cancelled{false};
@@ -89,6 +92,7 @@ struct JobContext {
   std::vector<int> failedRows;  // their rows, which the history may fill
   std::string startedAt;        // when the run started, "YYYY-MM-DD HH:MM:SS" (local)
   int refusedInRow = 0;    // pages refused one after the other (403, 401, a verification page)
+  int refusedPages = 0;    // of the failed pages, those the site refused at their last request
   PageTally companyPages;  // the answered pages of this run, by kind
   PageTally conceptPages;
 };

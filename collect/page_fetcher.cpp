@@ -136,16 +136,19 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
         continue;
       }
       const int i = s.next++;
-      const std::string url = s.urls[static_cast<size_t>(i)];
-      const std::string stock = s.stocks[static_cast<size_t>(i)];
-      lock.unlock();
+      // The URL and stock are copied inside the try: a copy that cannot be
+      // made (out of memory) fails this page like any request and never ends
+      // the program from a thread. The lock is held for the copies only.
       FetchedPage page;
       try {
+        const std::string url = s.urls[static_cast<size_t>(i)];
+        const std::string stock = s.stocks[static_cast<size_t>(i)];
+        lock.unlock();
         page = FetchPage(context, url, stock);
       } catch (...) {
         page = FetchedPage{};
       }
-      lock.lock();
+      if (!lock.owns_lock()) lock.lock();
       s.pages[static_cast<size_t>(i)] = std::move(page);
       s.ready[static_cast<size_t>(i)] = 1;
       s.changed.WakeAll();

@@ -49,6 +49,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
     context.failedRows.clear();
     context.startedAt = NowText();
     context.refusedInRow = 0;
+    context.refusedPages = 0;
     context.companyPages = {};
     context.conceptPages = {};
     context.clock.Start(SteadyMs());
@@ -144,6 +145,16 @@ RunOutcome IncompleteRun(JobContext& context, double expected) {
 }
 
 RunOutcome CancelledRun() { return {.result = RunResult::Cancelled}; }
+
+void LogPage(JobContext& context, const PageLogEntry& entry) {
+  if (context.log) context.log->Page(entry, *context.settings);
+}
+
+std::string UnusableAnswerError(int status) {
+  if (status == 0) return "no answer (no response, broken off or timed out)";
+  if (status < 200 || status > 299) return "error status";
+  return "unusable answer (encoded, incomplete, empty or another stock's page)";
+}
 
 RunOutcome ThrownRun(std::string_view what) {
   return {.result = RunResult::Failed, .message = "数据采集出错：" + std::string(what) + "，请重试！"};

@@ -43,6 +43,14 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
 // retries); `row` is the row waiting for it.
 void CountFailedPage(JobContext& context, const std::string& code, int row);
 
+// Writes one failed or refused page into the run's failure log (none:
+// nothing), with its code, URL (tokens hidden), status and what went
+// wrong (collect/run_log.h). Any thread.
+void LogPage(JobContext& context, const PageLogEntry& entry);
+// What went wrong with a request that got no usable answer, by its status
+// (0: no response), for the log.
+std::string UnusableAnswerError(int status);
+
 // A page of the stock with this code answered; `text` is what was read
 // from it. Counted for the layout warning.
 void CountAnsweredPage(PageTally& tally, const std::string& code, std::string_view text);

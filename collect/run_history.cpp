@@ -30,7 +30,8 @@ RunRecord MakeRecord(const JobContext& context, int kind, bool completed, const 
                    .outcome = completed ? "completed" : "incomplete",
                    .expected = context.expected,
                    .answered = static_cast<int>(rows.size() - failed.size()),
-                   .failed = static_cast<int>(failed.size())};
+                   .failed = static_cast<int>(failed.size()),
+                   .refused = context.refusedPages};
   if (record.day.empty()) record.day = TodayText();
   if (!completed) return record;
   record.texts.reserve(rows.size());

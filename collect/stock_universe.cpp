@@ -51,37 +51,58 @@ StockUniverse FetchClassicUniverse(JobContext& context) {
   const Settings& settings = *context.settings;
   StockUniverse universe;
   bool answered = false;
-  const std::string first = Utf8ToGbk(
-      JobFetch(context, {.url = QuoteTotalUrl(settings), .timeout = settings.timeoutSeconds, .answered = &answered}));
+  int status = 0;
+  // A list that cannot be had goes into the failure log (not after a cancel).
+  auto logFailure = [&](const std::string& url, std::string_view error) {
+    if (context.cancelled) return;
+    LogPage(context, {.code = "stock list", .url = url, .status = status, .error = error});
+  };
+  const std::string totalUrl = QuoteTotalUrl(settings);
+  const std::string first = Utf8ToGbk(JobFetch(
+      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a count of stocks there is nothing to ask the
   // second time.
   if (!answered || !WholeNumber(universe.totalText, 1, INT_MAX)) {
+    logFailure(totalUrl, answered ? "no count of stocks in the answer" : UnusableAnswerError(status));
     ForgetList(context);
     return universe;
   }
 
   answered = false;
+  status = 0;
+  const std::string listUrl = QuoteListUrl(settings, universe.totalText);
   const std::string list = JobFetch(
-      context,
-      {.url = QuoteListUrl(settings, universe.totalText), .timeout = settings.timeoutSeconds, .answered = &answered});
+      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
   universe.count = MatchStockRows(context, list);
   universe.available = answered && universe.count > 0;
+  if (!universe.available) logFailure(listUrl, answered ? "no stock rows in the answer" : UnusableAnswerError(status));
   return universe;
 }
 
-// One page of today's list, asked once more after a rest when it fails.
+// One page of today's list, asked once more after a rest when it fails;
+// a page that fails both times goes into the failure log.
 StockListPage FetchListPage(JobContext& context, int page) {
   const Settings& settings = *context.settings;
+  const std::string url = StockListPageUrl(settings, page);
+  bool answered = false;
+  int status = 0;
   for (int attempt = 0; attempt < 2 && !context.cancelled; ++attempt) {
     if (attempt > 0) RestWithCountdown(context, settings.restMs);
-    bool answered = false;
+    answered = false;
+    status = 0;
     const std::string body = JobFetch(
-        context, {.url = StockListPageUrl(settings, page), .timeout = settings.timeoutSeconds, .answered = &answered});
+        context, {.url = url, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
     if (!answered) continue;
     StockListPage read = ReadStockListPage(body);
     if (read.read) return read;
+  }
+  if (!context.cancelled) {
+    LogPage(context, {.code = "stock list",
+                      .url = url,
+                      .status = status,
+                      .error = answered ? "no stock list in the answer" : UnusableAnswerError(status)});
   }
   return {};
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "base/gbk_codec.h"
 #include "base/text.h"
+#include "collect/concept_links.h"
 #include "collect/number_text.h"
 #include "collect/page_fetcher.h"
 #include "collect/progress.h"
@@ -30,12 +33,6 @@ constexpr char kLabelPattern[] = "主营业务：</(.*?)>(.*?)<span>(.*?)</span>
 // one line; without the label, the sixth is the main business.
 constexpr char kSpanPattern[] = "\\<span>(.*?)\\</span>";
 constexpr int kMainBusinessSpan = 6;
-// One concept entry: group 1 is the concept name. White space, line breaks
-// included, may stand between the link's end and the entry's.
-constexpr char kConceptPattern[] = "tag=\"(.*?)\">(.*?)</a>\\s*</li>";
-// One concept name of today's concept table: a cell of class "gnName"
-// holding nothing but the name (white space round it, line breaks too).
-constexpr char kConceptCellPattern[] = "<td[^>]*\\sclass=\"gnName\"[^>]*>([^<]*)</td>";
 // Refused pages one after the other that stop a run.
 constexpr int kRefusalsThatStop = 20;
 // Words of a verification page's title (the site's check for robots).
@@ -65,11 +62,34 @@ int FirstPageAfterNextRest(int done, int processed, int lastRest) {
   return next <= lastRest ? done + (next - processed) : INT_MAX;
 }
 
-// A page of the pass that got no usable answer, and the row waiting for it.
+// A page of the pass that got no usable answer, the row waiting for it,
+// and how its last request ended (for the failure log).
 struct FailedPage {
   std::string code;
   int row = 0;
+  int status = 0;        // HTTP status; 0: no response
+  bool refused = false;  // the site refused the client (403, 401, a verification page)
+  std::string error;     // what went wrong
 };
+
+// Writes the pages that stayed failed (or refused) into the failure log.
+void LogFailedPages(JobContext& context, const PassPlan& plan, const std::vector<FailedPage>& failed) {
+  for (const FailedPage& page : failed) {
+    const std::string url = PageUrl(*context.settings, page.code, plan.page);
+    LogPage(context, {.code = page.code,
+                      .url = url,
+                      .reason = page.refused ? PageLogReason::Refused : PageLogReason::Failed,
+                      .status = page.status,
+                      .error = page.error});
+  }
+}
+
+// The pages that stayed failed when a pass ends (or stops): those the site
+// refused count in the run's refused pages, and all go into the failure log.
+void SettleFailedPages(JobContext& context, const PassPlan& plan, const std::vector<FailedPage>& failed) {
+  for (const FailedPage& page : failed) context.refusedPages += page.refused ? 1 : 0;
+  LogFailedPages(context, plan, failed);
+}
 
 // `text` (UTF-8) without the spaces, tabs, line breaks and full-width
 // spaces round it.
@@ -115,14 +135,36 @@ enum class PageVerdict {
 };
 
 // Reads the page of one stock as its request left it; `text` is what the
-// page gives when read, else empty.
-PageVerdict ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text) {
+// page gives when read, else empty, and `failed` then tells how the
+// request ended (for the failure log).
+PageVerdict ReadPage(JobContext& context, const PassPlan& plan, const FetchedPage& page, std::string& text,
+                     FailedPage& failed) {
   text.clear();
-  if (page.status == 403 || page.status == 401) return PageVerdict::Refused;
+  failed.status = page.status;
+  failed.refused = false;
+  if (page.status == 403 || page.status == 401) {
+    failed.refused = true;
+    failed.error = "refused by the site";
+    return PageVerdict::Refused;
+  }
   // A failed page is not read: whatever it holds is not the stock's page.
-  if (!page.answered || page.body.empty()) return PageVerdict::Failed;
-  if (IsVerificationPage(page.body)) return PageVerdict::Refused;
-  text = plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
+  if (!page.answered || page.body.empty()) {
+    failed.error = page.answered ? "empty body" : UnusableAnswerError(page.status);
+    return PageVerdict::Failed;
+  }
+  if (IsVerificationPage(page.body)) {
+    failed.refused = true;
+    failed.error = "a verification page in place of the stock's";
+    return PageVerdict::Refused;
+  }
+  // A page the reader could not finish is a failed page, never an empty one.
+  std::optional<std::string> read =
+      plan.concepts ? ConceptPageText(context.PageRegex, page.body) : CompanyPageText(context.PageRegex, page.body);
+  if (!read) {
+    failed.error = "the page could not be read to its end";
+    return PageVerdict::Failed;
+  }
+  text = std::move(*read);
   return PageVerdict::Read;
 }
 
@@ -160,15 +202,21 @@ PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& t
                                          },
                                          .stockOf = [&](int k) { return failed[static_cast<size_t>(k)].code; }});
       for (size_t k = 0; k < failed.size(); ++k) {
-        const FailedPage& page = failed[k];
+        FailedPage& page = failed[k];
         display.ProcessPendingMessages();
         if (context.cancelled) return PassEnd::Cancelled;
         std::string text;
-        const PageVerdict verdict = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text);
+        const PageVerdict verdict = ReadPage(context, plan, pages.Take(static_cast<int>(k)), text, page);
         if (context.cancelled) return PassEnd::Cancelled;
-        if (TooManyRefusals(context, verdict)) return PassEnd::Refused;
+        if (TooManyRefusals(context, verdict)) {
+          // The pages still failed, this one and those not asked again go
+          // into the log.
+          for (size_t rest = k; rest < failed.size(); ++rest) still.push_back(std::move(failed[rest]));
+          SettleFailedPages(context, plan, still);
+          return PassEnd::Refused;
+        }
         if (verdict != PageVerdict::Read) {
-          still.push_back(page);
+          still.push_back(std::move(page));
           continue;
         }
         CountAnsweredPage(tally, page.code, text);
@@ -223,9 +271,12 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     ++context.ProcessedCount;
     const std::string code = StockCode(context, i);
 
-    const PageVerdict verdict = ReadPage(context, plan, pages.Take(i - 1), text);
+    FailedPage failure{.code = code};
+    const PageVerdict verdict = ReadPage(context, plan, pages.Take(i - 1), text, failure);
     if (cancelled()) return result;
     if (TooManyRefusals(context, verdict)) {
+      failed.push_back(std::move(failure));  // the failed pages so far and this one go into the log
+      SettleFailedPages(context, plan, failed);
       result.end = PassEnd::Refused;
       return result;
     }
@@ -237,7 +288,8 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     if (verdict == PageVerdict::Read) {
       CountAnsweredPage(tally, code, text);
     } else {
-      failed.push_back({.code = code, .row = row});
+      failure.row = row;
+      failed.push_back(std::move(failure));
     }
 
     // The rests still to come count in the time left, so it does not rise
@@ -256,6 +308,7 @@ PassResult RunPass(JobContext& context, const PassPlan& plan) {
     return result;
   }
   for (const FailedPage& page : failed) CountFailedPage(context, page.code, page.row);
+  SettleFailedPages(context, plan, failed);
   return result;
 }
 
@@ -272,29 +325,25 @@ RunOutcome SinglePassJob(JobContext& context, int kind, const PassPlan& plan) {
 
 }  // namespace
 
-std::string CompanyPageText(RegexObject& regex, std::string_view body) {
-  regex.SearchGbk(kLabelPattern, body);
+std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view body) {
+  if (!regex.SearchGbk(kLabelPattern, body)) return std::nullopt;
   for (int m = 1, count = regex.MatchCount(); m <= count; ++m) {
     if (IsTagName(regex.GetSubMatch(m, 1)) && IsLineSpace(regex.GetSubMatch(m, 2))) return regex.GetSubMatch(m, 3);
   }
-  regex.SearchGbk(kSpanPattern, body);
+  if (!regex.SearchAgain(kSpanPattern)) return std::nullopt;  // the page decoded once
   return regex.GetSubMatch(kMainBusinessSpan, 1);
 }
 
-std::string ConceptPageText(RegexObject& regex, std::string_view body) {
+std::optional<std::string> ConceptPageText(RegexObject& /*regex*/, std::string_view body) {
+  // Both readers scan the page decoded once into UTF-16, in one pass each
+  // (collect/concept_links.h).
+  std::wstring page(body.size(), L'\0');  // never more units than bytes
+  page.resize(DecodeGbk(PlatformGbkDecodeTable(), body, page.data()));
+  const std::vector<std::string> cells = ConceptCellTexts(page);
+  if (cells.empty()) return ConceptLinkNames(page);  // the older link entries
   std::string text;
-  regex.SearchGbk(kConceptCellPattern, body);
-  if (const int cells = regex.MatchCount(); cells > 0) {
-    for (int j = 1; j <= cells; ++j) {
-      text += TrimWhiteSpace(regex.GetSubMatch(j, 1));
-      text += ',';
-    }
-    return text;
-  }
-  regex.SearchGbk(kConceptPattern, body);
-  const int count = regex.MatchCount();
-  for (int j = 1; j <= count; ++j) {
-    text += regex.GetSubMatch(j, 1);
+  for (const std::string& cell : cells) {
+    text += TrimWhiteSpace(cell);
     text += ',';
   }
   return text;

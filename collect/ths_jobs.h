@@ -33,6 +33,7 @@
 // of its first pass when the second list fails.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,10 +58,13 @@ RunOutcome MainConceptJob(JobContext& context);
 //    today's concept table, the cells <td ... class="gnName" ...>NAME</td>
 //    holding nothing but the name (trimmed of white space), in page order;
 //    on a page without such a cell, the tag value of every older entry
-//    tag="NAME">...</a></li> (white space allowed before </li>).
-// `regex` keeps the page's matches.
-std::string CompanyPageText(RegexObject& regex, std::string_view body);
-std::string ConceptPageText(RegexObject& regex, std::string_view body);
+//    tag="NAME">...</a></li> (white space allowed before </li>), read in
+//    one pass over the page (collect/concept_links.h).
+// Nothing when the page could not be read to its end (the regex engine
+// gave up on it): the page then counts as failed, never as one without
+// text. `regex` keeps the page's matches of its last search.
+std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view body);
+std::optional<std::string> ConceptPageText(RegexObject& regex, std::string_view body);
 
 // True when the page is the site's verification page in place of a
 // stock's: its <title> names no stock ("(CODE)") and holds one of the

@@ -113,14 +113,18 @@ RegexObject::RegexObject(RegexObject&& other) noexcept = default;
 RegexObject& RegexObject::operator=(RegexObject&& other) noexcept = default;
 
 bool RegexObject::Search(std::string_view pattern, std::string_view subject, const SearchOptions& options) {
-  return Run(pattern, subject, false, options);
+  return Run(pattern, subject, SubjectFrom::Utf8, options);
 }
 
 bool RegexObject::SearchGbk(std::string_view pattern, std::string_view gbkSubject, const SearchOptions& options) {
-  return Run(pattern, gbkSubject, true, options);
+  return Run(pattern, gbkSubject, SubjectFrom::Gbk, options);
 }
 
-bool RegexObject::Run(std::string_view pattern, std::string_view subject, bool gbkSubject,
+bool RegexObject::SearchAgain(std::string_view pattern, const SearchOptions& options) {
+  return Run(pattern, {}, SubjectFrom::Kept, options);
+}
+
+bool RegexObject::Run(std::string_view pattern, std::string_view subject, SubjectFrom from,
                       const SearchOptions& options) {
   // A job searches page after page with one pattern: the engine made for
   // the last search serves again when pattern and options are the same (it
@@ -128,7 +132,7 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject, bool g
   std::shared_ptr<const Engine> previous = std::move(engine_);
   engine_.reset();
   matches_.reset();
-  subject_.clear();
+  if (from != SubjectFrom::Kept) subject_.clear();
   cursorChar_ = cursorByte_ = 0;
   std::shared_ptr<const Engine> engine;
   try {
@@ -177,9 +181,9 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject, bool g
     }
     engine_ = engine;
 
-    if (gbkSubject) {
+    if (from == SubjectFrom::Gbk) {
       EngineSubjectOfGbk(subject, subject_);
-    } else {
+    } else if (from == SubjectFrom::Utf8) {
       subject_ = EngineSubject(subject);
     }
     if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;

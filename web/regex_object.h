@@ -63,6 +63,11 @@ class RegexObject {
   // decoded in one pass straight into the form the matcher works on.
   bool SearchGbk(std::string_view pattern, std::string_view gbkSubject, const SearchOptions& options = {});
 
+  // Another search over the subject of the last Search or SearchGbk, as it
+  // was kept (not decoded again): a page read with two patterns costs one
+  // decoding. The same result as searching that subject anew.
+  bool SearchAgain(std::string_view pattern, const SearchOptions& options = {});
+
   // The pattern of the last `Search` as the caller gave it (quote markers
   // replaced), also when the engine rejected it; empty before the first.
   std::string GetPattern() const;
@@ -100,8 +105,9 @@ class RegexObject {
   std::wstring subject_;                    // owned: the subject of the last Search, GBK repertoire, UTF-16;
                                             // its buffer is kept from one Search to the next
 
-  // Search with the subject as UTF-8 text or as GBK bytes.
-  bool Run(std::string_view pattern, std::string_view subject, bool gbkSubject, const SearchOptions& options);
+  // Search with the subject as UTF-8 text, as GBK bytes, or the one kept.
+  enum class SubjectFrom { Utf8, Gbk, Kept };
+  bool Run(std::string_view pattern, std::string_view subject, SubjectFrom from, const SearchOptions& options);
 
   // Text and position of group `group` (0: the whole match) of a match.
   std::string ReadSpan(int matchIndex, int group, int* position) const;

@@ -56,7 +56,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     replay.Clear();
     for (int i = 0; i < kPages; ++i) {
-      const std::string text = vb::CompanyPageText(regex, pages[i]);
+      const std::string text = vb::CompanyPageText(regex, pages[i]).value_or("");
       const int row = replay.AppendRow(vb::MakeResultRow(vb::QuoteMarketFlag(service.universe().stock(i).market),
                                                          service.universe().stock(i).code, vb::DataNumberCell(1), text));
       vb::UpdateProgress(quiet, row, kPages, "500");

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     table.Clear();
     const double start = vb::bench::Seconds();
     for (size_t i = 0; i < pages.size(); ++i) {
-      const std::string text = vb::CompanyPageText(regex, pages[i].bytes);
+      const std::string text = vb::CompanyPageText(regex, pages[i].bytes).value_or("");
       const int row = table.AppendRow(vb::MakeResultRow(vb::QuoteMarketFlag(pages[i].market), pages[i].code,
                                                         vb::DataNumberCell(display.SelectedDataNumber()), text));
       vb::UpdateProgress(display, row, total, totalText);

@@ -207,12 +207,13 @@ struct HookedRequests : RequestWait {
 
 // A sample service and a hidden main window against it.
 struct WindowRun {
-  explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}) : service(std::move(options)) {
+  explicit WindowRun(SampleServiceOptions options = {.stockCount = 40}, std::string logFile = {})
+      : service(std::move(options)) {
     EXPECT_TRUE(service.Start());
     settings.services = Services::Classic;
     settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
     settings.restMs = 0;
-    EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false}));
+    EXPECT_TRUE(window.Create({.show = false, .quitOnDestroy = false, .logFile = std::move(logFile)}));
   }
   // Clicks "开 始" for a kind, which returns at once, and lets the window
   // go on until the run's end is taken; the run's message is closed.
@@ -1335,6 +1336,39 @@ TEST(MainWindow, TheLastExportFolderIsOfferedAgain) {
   EXPECT_EQ(menu.ItemState(2), kItemNormal);
   menu.items[1].routine();
   EXPECT_EQ(opened, std::vector<std::string>{folder.path()});
+}
+
+// The window's runs write the failure log, which "打开日志" in the settings
+// menu opens (right after "打开导出文件夹").
+TEST(MainWindow, RunsWriteTheFailureLogTheMenuOpens) {
+  test::TestFolder folder;
+  const std::string logFile = folder.File("Vellbrook\\vellbrook.log");
+  WindowRun run({.stockCount = 3, .failingPageShare = 1, .pageFailure = PageFailure::ServerError,
+                 .failingPageStatus = 404},
+                logFile);
+  MainWindow& w = run.window;
+  std::vector<std::string> opened;
+  w.openLogFile = [&](const std::string& file) { opened.push_back(file); };
+  DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+  const int item = test::MenuItemIndex(menu, "打开日志");
+  ASSERT_GT(item, 0);
+  EXPECT_EQ(menu.ItemText(item - 1), "打开导出文件夹");
+
+  EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Incomplete);
+  const std::string log = test::ReadFileBytes(logFile);
+  EXPECT_NE(log.find(" run start: vellbrook kind 2 主营业务, data number 1, "), std::string::npos) << log;
+  size_t pages = 0;
+  for (size_t at = log.find("/company.html, status 404, error status\r\n"); at != std::string::npos;
+       at = log.find("/company.html, status 404, error status\r\n", at + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(pages, 3u) << log;
+  EXPECT_NE(log.find(" run end: kind 2, incomplete, expected 3, processed 3, missing 3, failed pages 3"),
+            std::string::npos)
+      << log;
+  ASSERT_TRUE(menu.items[size_t(item - 1)].routine);
+  menu.items[size_t(item - 1)].routine();
+  EXPECT_EQ(opened, std::vector<std::string>{logFile});
 }
 
 // A run started by a real click on "开 始" leaves the mouse to the window

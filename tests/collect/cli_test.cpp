@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -46,10 +48,12 @@ std::wstring Quoted(const std::string& arg) {
 
 // vellbrook-cli started with the arguments, its two streams redirected to
 // files. Unless the arguments name one, its run history is a fresh file of
-// its own, so no run fills from another test's.
+// its own, so no run fills from another test's. `flags` go to
+// CreateProcessW (CREATE_NEW_PROCESS_GROUP: a process group of its own,
+// sharing this console, for console control events).
 class CliProcess {
  public:
-  explicit CliProcess(const std::vector<std::string>& args) {
+  explicit CliProcess(const std::vector<std::string>& args, DWORD flags = 0) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     auto open = [&](const char* name) {
       return CreateFileW(ToWide(streams_.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -66,7 +70,7 @@ class CliProcess {
     startup.hStdOutput = out;
     startup.hStdError = err;
     SetEnvironmentVariableW(L"VELLBROOK_HISTORY", ToWide(streams_.File("history.db")).c_str());
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process_)) {
       CloseHandle(process_.hThread);
     }
     SetEnvironmentVariableW(L"VELLBROOK_HISTORY", nullptr);
@@ -94,6 +98,7 @@ class CliProcess {
     result.err = Err();
     return result;
   }
+  DWORD Id() const { return process_.dwProcessId; }
   // What it wrote to standard error so far.
   std::string Err() const { return test::ReadFileBytes(streams_.File("err.txt")); }
   // Ends it at once, as a killed task would end.
@@ -107,7 +112,14 @@ class CliProcess {
   PROCESS_INFORMATION process_{};
 };
 
-CliResult RunCli(const std::vector<std::string>& args) { return CliProcess(args).Wait(); }
+// Runs it to its end. With `whileRunning`, the program starts in a process
+// group of its own, and `whileRunning` gets its process id before the wait.
+CliResult RunCli(const std::vector<std::string>& args,
+                 const std::function<void(DWORD processId)>& whileRunning = {}) {
+  CliProcess process(args, whileRunning ? CREATE_NEW_PROCESS_GROUP : 0);
+  if (whileRunning && process.Id() != 0) whileRunning(process.Id());
+  return process.Wait();
+}
 
 class Cli : public testing::Test {
  protected:
@@ -234,7 +246,7 @@ TEST_F(Cli, FailedCollectionLeavesTheOldFileAlone) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(test::ReadFileBytes(out.File(c.file)), "old\r\n");
-    EXPECT_FALSE(test::FileExists(out.File(c.file) + ".partial"));
+    EXPECT_EQ(test::PartialFiles(out.path()), std::vector<std::string>{});
     EXPECT_EQ(failing.Stats().rejected, 0);
     // At most a one-second time-out per page, and a generous margin.
     EXPECT_LT(seconds, c.options.stockCount * 1 + 8.0);
@@ -301,6 +313,137 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
   }
 }
 
+// Ctrl+C and Ctrl+Break during a run, as a console control event sent to
+// the program's process group: the run stops at its next step, the old
+// file stays, and the program says so and ends with status 1. (Under Wine
+// a Ctrl+C reaches a process group and a Ctrl+Break cannot be generated;
+// an event the platform cannot send is noted and left out.)
+TEST_F(Cli, ControlEventCancelsTheRun) {
+  // The program shares this console (one is made when the tests run
+  // without a usable one); this process ignores the events.
+  DWORD processes[4];
+  if (GetConsoleProcessList(processes, 4) == 0) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+  }
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  const struct {
+    const char* what;
+    DWORD event;
+  } cases[] = {{"Ctrl+C", CTRL_C_EVENT}, {"Ctrl+Break", CTRL_BREAK_EVENT}};
+  int delivered = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleService slow({.stockCount = 200, .latencyMs = 40});
+    ASSERT_TRUE(slow.Start());
+    test::TestFolder out;
+    test::WriteFileBytes(out.File("主营业务.txt"), "old\r\n");
+    const std::string log = out.File("run.log");
+    bool sent = false;
+    const CliResult result = RunCli({"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--services",
+                                     "classic", "--quote-host", slow.Host(), "--page-host", slow.Host(), "--log", log},
+                                    [&](DWORD processId) {
+                                      // Once the run is a few pages in.
+                                      for (int wait = 0; wait < 3000 && slow.Stats().companyPages < 3; ++wait) {
+                                        Sleep(5);
+                                      }
+                                      sent = GenerateConsoleCtrlEvent(c.event, processId) != 0;
+                                      if (!sent) {  // no need to wait for the whole run
+                                        HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+                                        TerminateProcess(child, 99);
+                                        CloseHandle(child);
+                                      }
+                                    });
+    if (!sent) {
+      std::printf("%s cannot be sent on this platform\n", c.what);
+      continue;
+    }
+    ++delivered;
+    EXPECT_EQ(result.exitCode, 1u);
+    const std::string tail = result.err.substr(result.err.size() - std::min<size_t>(result.err.size(), 300));
+    EXPECT_TRUE(result.err.ends_with("\n数据采集已取消，原文件未改动\n")) << tail;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(test::ReadFileBytes(out.File("主营业务.txt")) == "old\r\n") << "the old file stays";
+    EXPECT_EQ(test::PartialFiles(out.path()), std::vector<std::string>{});
+    EXPECT_LT(slow.Stats().companyPages, 200);
+    EXPECT_NE(test::ReadFileBytes(log).find("run end: kind 2, cancelled, expected 200, processed "), std::string::npos)
+        << test::ReadFileBytes(log);
+  }
+  EXPECT_GT(delivered, 0);
+}
+
+// The lines of a failure log after their time ("YYYY-MM-DD hh:mm:ss ");
+// every line must end in CR LF.
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos || end - start < 20) {
+      ADD_FAILURE() << "not a whole line: " << text.substr(start);
+      break;
+    }
+    lines.push_back(text.substr(start + 20, end - start - 20));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The failure log of runs that fail: the start, one line per failed page
+// (or stock list) with code, URL and status, the end; never a token.
+TEST_F(Cli, FailedPagesGoToTheLogWithoutTokens) {
+  SampleService failing({.stockCount = 3, .failingPageShare = 1, .pageFailure = PageFailure::ServerError,
+                         .failingPageStatus = 503});
+  ASSERT_TRUE(failing.Start());
+  test::TestFolder out;
+  const std::string log = out.File("logs\\vellbrook.log");  // its folder is made
+  auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--services",
+                                  "classic", "--quote-host", failing.Host(), "--page-host", failing.Host(), "--log", log};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunCli(args).exitCode;
+  };
+
+  // Every page answers 503, over two connections.
+  EXPECT_EQ(run({"--connections", "2"}), 1u);
+  std::vector<std::string> lines = LogLines(test::ReadFileBytes(log));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(lines[0].starts_with("run start: vellbrook-cli kind 2 主营业务, data number 1, connections 2, retries 1"))
+      << lines[0];
+  for (size_t i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(lines[i].starts_with("page failed: ")) << lines[i];
+    const std::string code = lines[i].substr(13, 6);
+    EXPECT_TRUE(lines[i].ends_with(" http://" + failing.Host() + "/" + code + "/company.html, status 503, error status"))
+        << lines[i];
+  }
+  EXPECT_TRUE(lines[4].starts_with("run end: kind 2, incomplete, expected 3, processed 3, missing 3, failed pages 3, "
+                                   "message: 数据采集未完成"))
+      << lines[4];
+
+  // A token the service refuses: the stock list fails, its URL without the token.
+  const std::string token = "SecretQuoteToken4711";
+  EXPECT_EQ(run({"--quote-token", token}), 1u);
+  lines = LogLines(test::ReadFileBytes(log));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_TRUE(lines[6].starts_with("page failed: stock list http://" + failing.Host() + "/")) << lines[6];
+  EXPECT_NE(lines[6].find("&token=***&"), std::string::npos) << lines[6];
+  EXPECT_TRUE(lines[7].starts_with("run end: kind 2, source failed, ")) << lines[7];
+  EXPECT_EQ(test::ReadFileBytes(log).find(token), std::string::npos);
+
+  // Pages the site refuses (403) are logged as refused.
+  SampleService refusing({.stockCount = 2, .failingPageShare = 1, .pageFailure = PageFailure::ServerError,
+                          .failingPageStatus = 403});
+  ASSERT_TRUE(refusing.Start());
+  std::vector<std::string> args{"collect", "--kind", "3", "--out", out.path(), "--rest-ms", "0", "--services",
+                                "classic", "--quote-host", refusing.Host(), "--page-host", refusing.Host(), "--log", log};
+  EXPECT_EQ(RunCli(args).exitCode, 1u);
+  lines = LogLines(test::ReadFileBytes(log));
+  ASSERT_EQ(lines.size(), 12u);
+  for (size_t i = 9; i <= 10; ++i) {
+    EXPECT_TRUE(lines[i].starts_with("page refused: ")) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with("/concept.html, status 403, refused by the site")) << lines[i];
+  }
+}
+
 TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
   const CliResult result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0u);
@@ -312,7 +455,8 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "  4  ", "--services NAME", "VELLBROOK_SERVICES", "default current",
                            "bd1d9ddb04089700cf9c27f6f7426281", "894050c76af8597a853f5b408b759f5d",
                            "--history FILE", "VELLBROOK_HISTORY", "--no-history", "--no-fill",
-                           "changes [--kind K]", "--csv FILE", "--tdx DIR", "history CODE", "  5  "}) {
+                           "changes [--kind K]", "--csv FILE", "--tdx DIR", "history CODE", "  5  ",
+                           "--log FILE", "Vellbrook\\vellbrook.log", "cancelled (Ctrl+C"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
   const CliResult version = RunCli({"--version"});

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "base/text.h"
 #include "collect/result_table.h"
@@ -75,7 +77,7 @@ TYPED_TEST_P(ExportCases, WritesTheFileOfTheKindSelectedNow) {
   const std::string path = folder.File("主控成本.txt");
   bool completeWhenShown = false;
   display.onInfo = [&](const std::string&) {
-    completeWhenShown = test::ReadFileBytes(path).ends_with("\r\n") && !test::FileExists(path + ".partial");
+    completeWhenShown = test::ReadFileBytes(path).ends_with("\r\n") && test::PartialFiles(folder.path()).empty();
   };
 
   ExportOutcome outcome = ExportResults(table, display);
@@ -149,7 +151,83 @@ TYPED_TEST_P(ExportCases, FailureSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(outcome.result, ExportResult::Failed);
   EXPECT_EQ(display.infos.back(), "数据导出失败：无法写入" + path);
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
-  EXPECT_FALSE(test::FileExists(path + ".partial"));
+  EXPECT_EQ(test::PartialFiles(folder.path()), std::vector<std::string>{});
+}
+
+// The kind, data number and row count are read once, when the folder is
+// chosen: selectors changed while the lines are written (the window takes
+// input between lines) change nothing in the file, and rows added
+// meanwhile wait for the next export.
+TYPED_TEST_P(ExportCases, SelectorsChangedMidExportChangeNothing) {
+  test::TestFolder folder;
+  TypeParam holder;
+  ResultTable& table = holder.Table();
+  constexpr int kRows = 3000;  // more than one batch of rows
+  std::string expected;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string code = std::to_string(100000 + i);
+    AddRow(table, "0", code.c_str(), "空值", "t");
+    expected += "0|" + code + "|7|t|0.000\r\n";
+  }
+  test::RecordingDisplay display;
+  display.folder = folder.path();
+  display.kind = 3;
+  display.dataNumber = 7;
+  int lines = 0;
+  display.onPendingMessages = [&] {
+    ++lines;
+    display.dataNumber = lines % 2 ? 1 : 12;  // flips under every line
+    display.kind = lines % 3 + 1;
+    if (lines == 10) AddRow(table, "1", "600000", "空值", "late");
+  };
+  const ExportOutcome outcome = ExportResults(table, display);
+  EXPECT_EQ(outcome.result, ExportResult::Written);
+  EXPECT_EQ(outcome.lines, kRows);
+  EXPECT_EQ(outcome.path, folder.File("概念题材.txt"));
+  EXPECT_TRUE(test::ReadFileBytes(outcome.path) == expected) << "the lines follow the selectors of the moment";
+}
+
+// Two exports into one folder at once (the window and a scheduled console
+// run): each writes a temporary file of its own, so the file that stays is
+// one of the two whole, and each message names the count it wrote.
+TYPED_TEST_P(ExportCases, TwoExportsIntoOneFolderAtOnceEachWriteAWholeFile) {
+  test::TestFolder folder;
+  const std::string path = folder.File("主营业务.txt");
+  constexpr int kRows[] = {20000, 900};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TypeParam holders[2];
+    std::string contents[2];
+    for (int side = 0; side < 2; ++side) {
+      for (int i = 1; i <= kRows[side]; ++i) {
+        const std::string code = std::to_string(300000 + i);
+        const std::string text = side ? "second" : "first";
+        AddRow(holders[side].Table(), "0", code.c_str(), "空值", text.c_str());
+        contents[side] += "0|" + code + "|" + text + "|0.000\r\n";
+      }
+    }
+    std::atomic<int> ready{0};
+    ExportOutcome outcomes[2];
+    auto exportSide = [&](int side) {
+      test::RecordingDisplay display;
+      display.folder = folder.path();
+      display.kind = 2;
+      ready.fetch_add(1);
+      while (ready.load() < 2) std::this_thread::yield();  // both start together
+      outcomes[side] = ExportResults(holders[side].Table(), display);
+    };
+    std::thread other(exportSide, 1);
+    exportSide(0);
+    other.join();
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_EQ(outcomes[side].result, ExportResult::Written) << side;
+      EXPECT_EQ(outcomes[side].message, "数据导出完成！共" + std::to_string(kRows[side]) + "行，已保存到：" + path);
+    }
+    const std::string file = test::ReadFileBytes(path);
+    EXPECT_TRUE(file == contents[0] || file == contents[1])
+        << "a file of " << std::count(file.begin(), file.end(), '\n') << " lines mixes both exports";
+    EXPECT_EQ(test::PartialFiles(folder.path()), std::vector<std::string>{});
+  }
 }
 
 // Rows the user may not expect are exported only after every question was
@@ -190,6 +268,8 @@ TYPED_TEST_P(ExportCases, QuestionsComeBeforeTheFolderAndNoKeepsTheOldFile) {
 
 REGISTER_TYPED_TEST_SUITE_P(ExportCases, LineFormats, WritesTheFileOfTheKindSelectedNow,
                             EmptyTableAndCancelledChoiceWriteNothing, FailureSaysSoAndKeepsTheOldFile,
-                            QuestionsComeBeforeTheFolderAndNoKeepsTheOldFile);
+                            QuestionsComeBeforeTheFolderAndNoKeepsTheOldFile,
+                            SelectorsChangedMidExportChangeNothing,
+                            TwoExportsIntoOneFolderAtOnceEachWriteAWholeFile);
 
 }  // namespace vb::test

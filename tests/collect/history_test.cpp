@@ -281,6 +281,29 @@ TEST(RunHistory, FailedPageGetsTheLastTextMarkedWithItsDay) {
   }
 }
 
+// A run's record counts its failed pages and, of those, the refused ones:
+// two stocks answer 403 (refused), one 503 (failed), the rest answer.
+TEST(RunHistory, RunRecordCountsFailedAndRefusedPages) {
+  test::TestFolder folder;
+  const std::string path = folder.File("history.db");
+  const SampleUniverse universe(30, 1);
+  const std::string refused1 = universe.stock(3).code, refused2 = universe.stock(11).code,
+                    failed = universe.stock(7).code;
+  {
+    HistoryRun run(path, {.stockCount = 30, .failingPageCodes = {refused1, refused2},
+                          .pageFailure = PageFailure::ServerError, .failingPageStatus = 403});
+    ASSERT_EQ(run.Run(2).result, RunResult::Completed);
+  }
+  {
+    HistoryRun run(path, {.stockCount = 30, .failingPageCodes = {failed},
+                          .pageFailure = PageFailure::ServerError, .failingPageStatus = 503});
+    ASSERT_EQ(run.Run(2).result, RunResult::Completed);
+  }
+  auto store = OpenStore(path);
+  EXPECT_EQ(Count(*store, "SELECT count(*) FROM runs WHERE failed = 2 AND refused = 2 AND answered = 28"), 1);
+  EXPECT_EQ(Count(*store, "SELECT count(*) FROM runs WHERE failed = 1 AND refused = 0 AND answered = 29"), 1);
+}
+
 TEST(RunHistory, MainForceCostIsNeverFilled) {
   test::TestFolder folder;
   const std::string path = folder.File("history.db");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "collect/concept_links.h"
 #include "collect/run_frame.h"
 #include "collect/ths_jobs.h"
 
@@ -99,6 +100,95 @@ TEST(PageText, ConceptNamesWithTrailingCommas) {
   };
   RegexObject regex;
   for (const auto& c : cases) EXPECT_EQ(ConceptPageText(regex, ToGbk(c.page)), c.text) << c.what;
+}
+
+// The concept reader scans where the pattern tag="(.*?)">(.*?)</a>\s*</li>
+// was searched: on pages of the tricky shapes it finds the same names as
+// that pattern through the regex object.
+TEST(PageText, ConceptLinksAreThoseOfTheLinkPattern) {
+  const struct {
+    const char* what;
+    const char* page;
+    const char* text;
+  } cases[] = {
+      {"the first \"> ends the name", "<a tag=\"a\">x\">y</a></li>", "a,"},
+      {"a name runs on to the first link end", "<a tag=\"a\" x>tag=\"b\">y</a></li>", "a\" x>tag=\"b,"},
+      {"an </a> without </li> is link text", "<a tag=\"a\">x</a><b>tag=\"b\">y</a></li>", "a,"},
+      {"letter case aside", "<A TAG=\"A\">x</A> \t</LI>", "A,"},
+      // (Of the other Unicode spaces GBK holds none: a page cannot carry them.)
+      {"white space of every kind before </li>", "<a tag=\"a\">x</a>\u3000\r\n\v\f\t </li>", "a,"},
+      {"a line break inside the link ends it", "<a tag=\"a\">x\n</a></li><a tag=\"b\">y</a></li>", "b,"},
+      {"a line break inside the name", "<a tag=\"a\nb\">y</a></li>", ""},
+      {"an unended name, then an entry", "tag=\"a\ntag=\"b\">y</a>\n</li>", "b,"},
+      {"empty name and text", "<a tag=\"\"></a></li>", ","},
+      {"carriage returns are no line end", "<a tag=\"a\rb\">x\ry</a></li>", "a\rb,"},
+      {"no overlap: the next entry starts after </li>", "tag=\"a\">tag=\"b\">x</a></li>tag=\"c\">y</a></li>", "a,c,"},
+      {"other attributes end in =\"", "<a href=\"/gn\" data-tag=\"t\" tag=\"芯片\">芯片</a></li>", "t\" tag=\"芯片,"},
+      {"a tag=\" at the very end", "<a tag=\"", ""},
+      {"fragments only", "tag=\"x\">y</a>tag=\"x\">y</a>", ""},
+  };
+  RegexObject regex;
+  for (const auto& c : cases) {
+    std::string byPattern;
+    ASSERT_TRUE(regex.Search("tag=\"(.*?)\">(.*?)</a>\\s*</li>", c.page)) << c.what;
+    for (int m = 1; m <= regex.MatchCount(); ++m) byPattern += regex.GetSubMatch(m, 1) + ",";
+    EXPECT_EQ(byPattern, c.text) << c.what;
+    EXPECT_EQ(ConceptPageText(regex, ToGbk(c.page)), std::string(c.text)) << c.what;
+  }
+  // The page ends at its first NUL.
+  std::string cut = ToGbk("<a tag=\"a\">x</a></li>");
+  cut += '\0';
+  cut += ToGbk("<a tag=\"b\">y</a></li>");
+  EXPECT_EQ(ConceptPageText(regex, cut), "a,");
+}
+
+// Today's concept table cells, read by a scan where the pattern
+// <td[^>]*\sclass="gnName"[^>]*>([^<]*)</td> was searched: the same cells
+// as that pattern through the regex object, on pages of tricky shapes.
+TEST(PageText, ConceptCellsAreThoseOfTheCellPattern) {
+  const char* const pages[] = {
+      "<td class=\"gnName\">A</td><td class=\"gnName\" clid=\"1\">\n B \n</td>",
+      "<TD CLASS=\"GNNAME\">a</TD>",                    // letter case aside
+      "<td\tclass=\"gnName\">tab</td><td\nclass=\"gnName\">lf</td>",
+      "<td class=\"gnName\">x<b>y</b></td><td class=\"gnName\">ok</td>",  // a tag inside: no cell
+      "<td class=\"gnNameX\">no</td><td xclass=\"gnName\">no</td>",
+      "<td data-a=\"1\" class=\"gnName\" b>after</td>",
+      "<td class=\"gnName\"",                            // unended tag
+      "<td <td <td class=\"gnName\">three starts</td>",
+      "<td>1</td><td class=\"other\"> class=\"gnName\">outside the tag</td>",
+      "<tdx class=\"gnName\">td prefix</td>",
+      "<td class=\"gnName\">empty next</td><td class=\"gnName\"></td>",
+      "<td class=\"gnName\">a</td >",  // not </td>
+  };
+  RegexObject regex;
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(regex.Search("<td[^>]*\\sclass=\"gnName\"[^>]*>([^<]*)</td>", page));
+    std::vector<std::string> byPattern;
+    for (int m = 1; m <= regex.MatchCount(); ++m) byPattern.push_back(regex.GetSubMatch(m, 1));
+    EXPECT_EQ(ConceptCellTexts(ToWide(page)), byPattern);
+  }
+  // Thousands of unended cell tags on one line cost no more than a pass.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "<td class=\"gnName\"";
+  many += ">last</td>";
+  EXPECT_EQ(ConceptCellTexts(ToWide(many)), std::vector<std::string>{"last"});
+}
+
+// Thirty good entries followed by two hundred unended fragments on one
+// line: the general engine gave up there and the page read as empty; the
+// scan keeps the thirty.
+TEST(PageText, ConceptEntriesBeforeUnendedFragmentsAreKept) {
+  std::string page = "<ul>";
+  std::string names;
+  for (int i = 1; i <= 30; ++i) {
+    page += "<li><a href=\"/gn/" + std::to_string(i) + "\" tag=\"概念" + std::to_string(i) + "\">概念</a></li>";
+    names += "概念" + std::to_string(i) + ",";
+  }
+  for (int i = 0; i < 200; ++i) page += "<a tag=\"x\">y</a>";
+  page += "</ul>\n";
+  RegexObject regex;
+  EXPECT_EQ(ConceptPageText(regex, ToGbk(page)), names);
 }
 
 // The layout warning counts the stocks of each page kind of which more

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 
@@ -65,6 +66,19 @@ inline std::string ReadFileBytes(const std::string& path, bool* exists = nullptr
   while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
   CloseHandle(file);
   return bytes;
+}
+
+// The names of the temporary files ("*.partial") left in a folder.
+inline std::vector<std::string> PartialFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((ToWide(folder) + L"\\*.partial").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(ToAnsi(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
 }
 
 inline bool FileExists(const std::string& path) {

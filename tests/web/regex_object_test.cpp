@@ -377,6 +377,46 @@ TEST(RegexObject, SearchGbkReadsAsTheDecodedText) {
   EXPECT_EQ(AllMatches(page, 1), AllMatches(reference, 1));
 }
 
+// A second search over the kept subject finds what a search of that
+// subject anew finds: matches, groups, positions, replacements; also
+// after a pattern the engine rejected, and with other options.
+TEST(RegexObject, SearchAgainReadsTheKeptSubject) {
+  const struct {
+    const char* pattern;
+    SearchOptions options;
+  } cases[] = {
+      {"\\<span>(.*?)\\</span>", {}},
+      {"主营业务：</(.*?)>(.*?)<span>(.*?)</span>", {}},
+      {"<(SPAN)>([^<]*)", {.caseSensitive = true}},
+      {"^(.)", {.multiline = true}},
+      {"(.)$", {.multiline = false, .global = false}},
+  };
+  const std::string page = ToGbk("<b>主营业务：</b> <span>铁路机车</span>\r\n<SPAN>城市轨道</SPAN>\n<span>第三</span>");
+  RegexObject again;
+  ASSERT_TRUE(again.SearchGbk("(.)", page));
+  EXPECT_FALSE(again.SearchAgain("(unbalanced"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    RegexObject fresh;
+    ASSERT_TRUE(fresh.SearchGbk(c.pattern, page, c.options));
+    ASSERT_TRUE(again.SearchAgain(c.pattern, c.options));
+    ASSERT_EQ(again.MatchCount(), fresh.MatchCount());
+    for (int m = 1; m <= fresh.MatchCount(); ++m) {
+      for (int g = 0; g <= fresh.SubMatchCount(); ++g) {
+        int a = 0, b = 0;
+        const std::string expected = g == 0 ? fresh.GetMatch(m, &b) : fresh.GetSubMatch(m, g, &b);
+        EXPECT_EQ(g == 0 ? again.GetMatch(m, &a) : again.GetSubMatch(m, g, &a), expected) << m << " " << g;
+        EXPECT_EQ(a, b) << m << " " << g;
+      }
+    }
+    EXPECT_EQ(again.Replace("[$1]"), fresh.Replace("[$1]"));
+  }
+  EXPECT_GT(again.MatchCount(), 0);
+  RegexObject unused;
+  EXPECT_TRUE(unused.SearchAgain("(.)"));  // no subject yet: nothing to find
+  EXPECT_EQ(unused.MatchCount(), 0);
+}
+
 TEST(RegexObject, NearMatchesCostNoBacktrackingExplosion) {
   // Twenty-six groups over a long line of commas that never closes: every
   // way of placing the groups fails. Trying them all would never end, even

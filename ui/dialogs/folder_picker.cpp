@@ -127,4 +127,28 @@ bool OpenFolderWindow(const std::string& folder) {
   return ShellExecuteExW(&info) != FALSE;
 }
 
+bool OpenTextFileWindow(const std::string& file) {
+  if (file.empty()) return false;
+  const std::wstring path = ToWide(file);
+  if (const size_t slash = path.find_last_of(L"\\/"); slash != std::wstring::npos && slash > 0) {
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  }
+  // Made empty when missing; an existing file is left as it is.
+  FileHandle made(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!made) return false;
+  made.reset();
+  ComScope com;
+  // The file is the item the shell opens, as a ".txt" file: a ".log" may
+  // have no handler of its own.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI | SEE_MASK_CLASSNAME;
+  info.lpVerb = L"open";
+  info.lpFile = path.c_str();
+  info.lpClass = L".txt";
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
 }  // namespace vb

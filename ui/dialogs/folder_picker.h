@@ -14,7 +14,9 @@
 //
 // OpenFolderWindow shows a folder in the shell's own window (Explorer),
 // handing the path to the shell as the item to open, never as part of a
-// command line.
+// command line; OpenTextFileWindow does the same for a text file, with the
+// shell's handler for text whatever the file's extension (the file, and
+// its folder, are made empty when missing).
 #pragma once
 
 #include <windows.h>
@@ -35,5 +37,8 @@ std::string PickFolder(const FolderPickerArgs& args);
 // Opens an existing folder (UTF-8 path) in a shell window; false when the
 // folder does not exist or the shell could not open it.
 bool OpenFolderWindow(const std::string& folder);
+// Opens a text file (UTF-8 path) with the shell's handler for text; false
+// when it cannot be made or the shell could not open it.
+bool OpenTextFileWindow(const std::string& file);
 
 }  // namespace vb
