@@ -47,7 +47,7 @@ std::string UsageText() {
       "                [--quote-host H] [--quote-token T] [--page-host H]\n"
       "                [--datacenter-host H] [--datacenter-token T] [--timeout-seconds S]\n"
       "                [--retries N] [--connections C] [--history FILE | --no-history]\n"
-      "                [--no-fill] [--log FILE]\n"
+      "                [--no-fill] [--log FILE] [--max-answer-mb MB]\n"
       "  vellbrook-cli changes [--kind K] [--since YYYY-MM-DD] [--csv FILE] [--tdx DIR]\n"
       "                [--data-number N] [--change-runs N] [--history FILE]\n"
       "  vellbrook-cli history CODE [--history FILE]\n"

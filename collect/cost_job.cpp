@@ -90,7 +90,10 @@ bool FetchCostPage(JobContext& context, int page) {
     if (attempt > 0) RestWithCountdown(context, settings.restMs);
     bool answered = false;
     std::string body = JobFetch(
-        context, {.url = CostPageUrl(settings, page), .timeout = settings.timeoutSeconds, .answered = &answered});
+        context, {.url = CostPageUrl(settings, page),
+                  .timeout = settings.timeoutSeconds,
+                  .answered = &answered,
+                  .maxBodyBytes = ListAnswerLimit(settings)});
     if (!answered || context.cancelled) continue;
     if (context.CostJson.ParseTaken(Utf8ToGbkTaken(std::move(body))) &&
         context.CostJson.GetText("success") == "true" &&
@@ -192,7 +195,8 @@ RunOutcome MainForceCostJob(JobContext& context) {
     body = JobFetch(context, {.url = CostUrl(*context.settings),
                               .status = &status,
                               .timeout = context.settings->timeoutSeconds,
-                              .answered = &answered});
+                              .answered = &answered,
+                              .maxBodyBytes = ListAnswerLimit(*context.settings)});
   }
   if (context.cancelled) return CancelledRun();
   RunOutcome outcome = CostRowsOfAnswer(context, std::move(body), answered);

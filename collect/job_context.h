@@ -85,7 +85,8 @@ struct JobContext {
   std::string quoteListText;             // text of the last quote-list answer (UTF-8)
 
   // The pages of this run that gave no usable answer (no response, an
-  // error status, an empty or encoded body) even when asked for again, and
+  // error status, an empty or encoded body, no end of the document, more
+  // than the bound of a page) even when asked for again, and
   // the codes of their stocks.
   int failedPages = 0;
   std::set<std::string> failedPageStocks;

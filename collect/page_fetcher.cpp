@@ -62,14 +62,23 @@ std::string StockCodeValue(std::string_view body) {
   return {};
 }
 
-FetchedPage FetchPage(JobContext& context, const std::string& url, const std::string& stock) {
+// A page is whole only with the end of its document: one cut short (a
+// chunked answer broken off, say) is a failed page.
+constexpr char kPageEnd[] = "</html>";
+
+FetchedPage FetchPage(JobContext& context, const std::string& url, const std::string& stock,
+                      WebRequest& connection) {
   FetchedPage page;
   std::string headers = PageRequestHeaders(*context.settings);
   FetchArgs args{.url = url,
                  .headers = &headers,
                  .status = &page.status,
                  .timeout = context.settings->timeoutSeconds,
-                 .answered = &page.answered};
+                 .reusedRequest = &connection,
+                 .answered = &page.answered,
+                 .maxBodyBytes = PageAnswerLimit(*context.settings),
+                 .bodyEnd = kPageEnd,
+                 .failure = &page.failure};
   if (!stock.empty()) {
     args.acceptBody = [stock](std::string_view body) {
       const std::string named = PageStockCode(body);
@@ -118,7 +127,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
     : context_(context), args_(std::move(args)) {
   args_.connections = std::clamp(args_.connections, 1, kMaxConnections);
   const int threads = std::min(args_.connections, args_.count);
-  if (threads <= 1) return;
+  if (threads <= 1) {
+    connection_ = std::make_unique<WebRequest>();
+    return;
+  }
   shared_ = std::make_shared<Shared>();
   Shared& s = *shared_;
   s.pages.resize(static_cast<size_t>(args_.count));
@@ -126,6 +138,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   s.holdFrom = args_.count;
   const int window = args_.connections;
   auto serve = [&s, &context, window] {
+    WebRequest connection;  // this connection's own sessions and socket
     std::unique_lock lock(s.lock);
     for (;;) {
       const bool askable = s.next < static_cast<int>(s.urls.size()) && s.next < s.holdFrom &&
@@ -144,7 +157,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
         const std::string url = s.urls[static_cast<size_t>(i)];
         const std::string stock = s.stocks[static_cast<size_t>(i)];
         lock.unlock();
-        page = FetchPage(context, url, stock);
+        page = FetchPage(context, url, stock, connection);
       } catch (...) {
         page = FetchedPage{};
       }
@@ -159,7 +172,10 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
   } catch (...) {
     // Too few threads to be had: the ones that started serve the pass.
   }
-  if (s.threads.empty()) shared_.reset();
+  if (s.threads.empty()) {
+    shared_.reset();
+    connection_ = std::make_unique<WebRequest>();
+  }
 }
 
 OrderedPageFetcher::~OrderedPageFetcher() {
@@ -181,7 +197,9 @@ void OrderedPageFetcher::HoldFrom(int first) {
 
 FetchedPage OrderedPageFetcher::Take(int i) {
   if (i < 0 || i >= args_.count) return {};
-  if (!shared_) return FetchPage(context_, args_.urlOf(i), args_.stockOf ? args_.stockOf(i) : std::string());
+  if (!shared_) {
+    return FetchPage(context_, args_.urlOf(i), args_.stockOf ? args_.stockOf(i) : std::string(), *connection_);
+  }
 
   Shared& s = *shared_;
   // Hand out the URLs of the pages the connections may ask for now: up to

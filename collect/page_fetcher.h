@@ -8,7 +8,11 @@
 // With more, helper threads fetch the following pages while the job works
 // on the current one, at most `connections` pages ahead of it, so rows,
 // progress and the export keep the order (and the bytes) of a one-connection
-// run. Each request goes through `JobFetch` (run_frame.h) with the job's
+// run. Each connection is a request object of its own (web/http_client.h's
+// `WebRequest`: its own sessions, at most one socket to the server, dropped
+// after any anomaly). A page is answered only when its document ends
+// ("</html>") within the bound of a page (Settings::maxAnswerMb). Each
+// request goes through `JobFetch` (run_frame.h) with the job's
 // time-out, so failures, time-outs and a cancel are those of one request:
 // a cancelled run sends nothing more, and `Take` returns at once with no
 // answer. A page is asked for only once the job has handed out its URL:
@@ -43,6 +47,7 @@ struct FetchedPage {
   std::string body;       // the body bytes; empty when the request failed
   bool answered = false;  // FetchArgs::answered
   int status = 0;         // HTTP status; 0 when there was no response
+  std::string failure;    // FetchArgs::failure: why the answer is not usable
 };
 
 struct PageFetcherArgs {
@@ -88,6 +93,7 @@ class OrderedPageFetcher {
   JobContext& context_;
   PageFetcherArgs args_;
   std::shared_ptr<Shared> shared_;  // null with one connection
+  std::unique_ptr<WebRequest> connection_;  // the one connection, when there is no Shared
 };
 
 }  // namespace vb

@@ -150,9 +150,12 @@ void LogPage(JobContext& context, const PageLogEntry& entry) {
   if (context.log) context.log->Page(entry, *context.settings);
 }
 
-std::string UnusableAnswerError(int status) {
+std::string UnusableAnswerError(int status, std::string_view failure) {
+  // The status line says it all for an error status; else the client's
+  // reason (a time-out, an answer too large or cut short), when it gave one.
+  if (status != 0 && (status < 200 || status > 299)) return "error status";
+  if (!failure.empty()) return std::string(failure);
   if (status == 0) return "no answer (no response, broken off or timed out)";
-  if (status < 200 || status > 299) return "error status";
   return "unusable answer (encoded, incomplete, empty or another stock's page)";
 }
 

@@ -47,9 +47,9 @@ void CountFailedPage(JobContext& context, const std::string& code, int row);
 // nothing), with its code, URL (tokens hidden), status and what went
 // wrong (collect/run_log.h). Any thread.
 void LogPage(JobContext& context, const PageLogEntry& entry);
-// What went wrong with a request that got no usable answer, by its status
-// (0: no response), for the log.
-std::string UnusableAnswerError(int status);
+// What went wrong with a request that got no usable answer, for the log:
+// by its status (0: no response), or the client's `failure` reason.
+std::string UnusableAnswerError(int status, std::string_view failure = {});
 
 // A page of the stock with this code answered; `text` is what was read
 // from it. Counted for the layout warning.

@@ -28,6 +28,7 @@ enum class Field {
   History,
   Fill,
   ChangeRuns,
+  MaxAnswerMb,
 };
 
 struct SettingEntry {
@@ -35,7 +36,7 @@ struct SettingEntry {
   Field field;
 };
 
-constexpr std::array<SettingEntry, 13> kEntries{{
+constexpr std::array<SettingEntry, 14> kEntries{{
     {{"--services", "VELLBROOK_SERVICES",
       "current (today's services, HTTPS) or classic (the older quote-list and data-centre services)", "NAME"},
      Field::Services},
@@ -61,6 +62,9 @@ constexpr std::array<SettingEntry, 13> kEntries{{
      Field::Fill},
     {{"--change-runs", "VELLBROOK_CHANGE_RUNS", "runs the column of recent changes looks back over, 1 to 250", "N"},
      Field::ChangeRuns},
+    {{"--max-answer-mb", "VELLBROOK_MAX_ANSWER_MB",
+      "most megabytes one answer may bring, 1 to 1024 (0: 8 for a page, 64 for a list)", "MB"},
+     Field::MaxAnswerMb},
 }};
 
 // Flags that stand for a setting and its value.
@@ -115,6 +119,7 @@ constexpr int kMaxRestMs = 600000;      // ten minutes
 constexpr int kMaxTimeoutSeconds = 600;  // ten minutes
 constexpr int kMaxRetries = 3;
 constexpr int kMaxChangeRuns = 250;
+constexpr int kMaxAnswerMb = 1024;
 
 const SettingEntry* FindEntry(std::string_view option) {
   for (const SettingEntry& entry : kEntries) {
@@ -280,6 +285,12 @@ std::string ApplySetting(Settings& settings, std::string_view option, std::strin
       settings.changeRuns = *runs;
       return {};
     }
+    case Field::MaxAnswerMb: {
+      const std::optional<int> megabytes = WholeNumber(value, 0, kMaxAnswerMb);
+      if (!megabytes) return std::string(option) + ": 0 to " + std::to_string(kMaxAnswerMb) + ": " + quoted;
+      settings.maxAnswerMb = *megabytes;
+      return {};
+    }
   }
   return {};
 }
@@ -376,6 +387,7 @@ std::string SettingValue(const Settings& settings, std::string_view option) {
     case Field::History: return settings.history;
     case Field::Fill: return settings.fill ? "1" : "0";
     case Field::ChangeRuns: return std::to_string(settings.changeRuns);
+    case Field::MaxAnswerMb: return std::to_string(settings.maxAnswerMb);
   }
   return {};
 }
@@ -385,5 +397,15 @@ bool AsksForHelp(std::span<const std::string> args) {
 }
 
 bool AsksForVersion(std::span<const std::string> args) { return args.size() == 1 && args[0] == "--version"; }
+
+size_t PageAnswerLimit(const Settings& settings) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  return settings.maxAnswerMb > 0 ? size_t(settings.maxAnswerMb) * kMegabyte : kPageAnswerMb * kMegabyte;
+}
+
+size_t ListAnswerLimit(const Settings& settings) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  return settings.maxAnswerMb > 0 ? size_t(settings.maxAnswerMb) * kMegabyte : kListAnswerMb * kMegabyte;
+}
 
 }  // namespace vb

@@ -1,7 +1,7 @@
 // Settings of a collection run: where the three services live, the two
 // access tokens, how long the jobs rest at their 1000-record steps, how
 // long a request may take, how often a failed page is asked for again, and
-// how many pages are fetched at once.
+// how many pages are fetched at once, and how large one answer may be.
 //
 // The window and vellbrook-cli share them. Every setting has a built-in
 // default, which an environment variable (VELLBROOK_*) replaces, which in
@@ -21,6 +21,7 @@
 // is limited to the unreserved URL characters.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ struct Settings {
   bool fill = true;
   // Runs the column of recent changes ("近期变化.txt") looks back over.
   int changeRuns = 5;
+  // Megabytes one answer may bring (1 to 1024), past which the request
+  // fails as "answer too large"; 0: kPageAnswerMb for a company or concept
+  // page, kListAnswerMb for the quote list and the data-centre document.
+  int maxAnswerMb = 0;
 };
 
 // The scheme and host of a service as its requests start:
@@ -71,6 +76,13 @@ struct Settings {
 std::string ServiceBase(const Settings& settings, Service service);
 // The access token of the stock-list or data-centre service.
 std::string ServiceToken(const Settings& settings, Service service);
+
+inline constexpr size_t kPageAnswerMb = 8;
+inline constexpr size_t kListAnswerMb = 64;
+
+// The bounds of one answer in bytes, as `maxAnswerMb` sets them.
+size_t PageAnswerLimit(const Settings& settings);  // company and concept pages
+size_t ListAnswerLimit(const Settings& settings);  // the quote list, the data-centre document
 
 // One setting as the outside world names it.
 struct SettingName {
@@ -81,8 +93,9 @@ struct SettingName {
 };
 
 // The settings in a fixed order (services, hosts, tokens, rest, time-out,
-// retries, connections, history, fill, change runs). Two flags stand for
-// settings: "--no-history" for `--history ""` and "--no-fill" for "--fill 0".
+// retries, connections, history, fill, change runs, answer bound). Two flags
+// stand for settings: "--no-history" for `--history ""` and "--no-fill" for
+// "--fill 0".
 std::span<const SettingName> SettingNames();
 
 // Sets the setting named by `option` ("--quote-host", ...) from `value`.

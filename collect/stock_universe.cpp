@@ -57,15 +57,17 @@ StockUniverse FetchClassicUniverse(JobContext& context) {
     if (context.cancelled) return;
     LogPage(context, {.code = "stock list", .url = url, .status = status, .error = error});
   };
+  std::string failure;  // why the last answer was not usable
   const std::string totalUrl = QuoteTotalUrl(settings);
   const std::string first = Utf8ToGbk(JobFetch(
-      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered}));
+      context, {.url = totalUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings), .failure = &failure}));
   context.TotalRegex.Search(kTotalPattern, first);
   universe.totalText = context.TotalRegex.GetSubMatch(1, 1);
   // Without an answer or a count of stocks there is nothing to ask the
   // second time.
   if (!answered || !WholeNumber(universe.totalText, 1, INT_MAX)) {
-    logFailure(totalUrl, answered ? "no count of stocks in the answer" : UnusableAnswerError(status));
+    logFailure(totalUrl, answered ? "no count of stocks in the answer" : UnusableAnswerError(status, failure));
     ForgetList(context);
     return universe;
   }
@@ -74,10 +76,11 @@ StockUniverse FetchClassicUniverse(JobContext& context) {
   status = 0;
   const std::string listUrl = QuoteListUrl(settings, universe.totalText);
   const std::string list = JobFetch(
-      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
+      context, {.url = listUrl, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings), .failure = &failure});
   universe.count = MatchStockRows(context, list);
   universe.available = answered && universe.count > 0;
-  if (!universe.available) logFailure(listUrl, answered ? "no stock rows in the answer" : UnusableAnswerError(status));
+  if (!universe.available) logFailure(listUrl, answered ? "no stock rows in the answer" : UnusableAnswerError(status, failure));
   return universe;
 }
 
@@ -88,12 +91,14 @@ StockListPage FetchListPage(JobContext& context, int page) {
   const std::string url = StockListPageUrl(settings, page);
   bool answered = false;
   int status = 0;
+  std::string failure;  // why the last answer was not usable
   for (int attempt = 0; attempt < 2 && !context.cancelled; ++attempt) {
     if (attempt > 0) RestWithCountdown(context, settings.restMs);
     answered = false;
     status = 0;
     const std::string body = JobFetch(
-        context, {.url = url, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered});
+        context, {.url = url, .status = &status, .timeout = settings.timeoutSeconds, .answered = &answered,
+                 .maxBodyBytes = ListAnswerLimit(settings), .failure = &failure});
     if (!answered) continue;
     StockListPage read = ReadStockListPage(body);
     if (read.read) return read;
@@ -102,7 +107,7 @@ StockListPage FetchListPage(JobContext& context, int page) {
     LogPage(context, {.code = "stock list",
                       .url = url,
                       .status = status,
-                      .error = answered ? "no stock list in the answer" : UnusableAnswerError(status)});
+                      .error = answered ? "no stock list in the answer" : UnusableAnswerError(status, failure)});
   }
   return {};
 }

@@ -149,7 +149,7 @@ PageVerdict ReadPage(JobContext& context, const PassPlan& plan, const FetchedPag
   }
   // A failed page is not read: whatever it holds is not the stock's page.
   if (!page.answered || page.body.empty()) {
-    failed.error = page.answered ? "empty body" : UnusableAnswerError(page.status);
+    failed.error = page.answered ? "empty body" : UnusableAnswerError(page.status, page.failure);
     return PageVerdict::Failed;
   }
   if (IsVerificationPage(page.body)) {

@@ -1,8 +1,8 @@
 #include "web/http_client.h"
 
-// Winsock first: WinHTTP declares its connection addresses only after it.
+// Winsock first: its error codes (a time-out) are read, and windows.h must
+// not bring the older Winsock.
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 #include <winhttp.h>
 
@@ -20,6 +20,21 @@
 #include "base/text.h"
 
 namespace vb {
+
+// What one exchange produced. `ok` is false when no complete response came.
+struct Exchange {
+  bool ok = false;
+  bool answered = false;  // see FetchArgs::answered
+  int status = 0;
+  std::string headers;  // header lines, each ending in CR LF; no status line
+  std::string body;
+  std::string failure;  // see FetchArgs::failure
+  // The connection stays in WinHTTP's pool for the next request: a usable
+  // answer, read to its end, with nothing after it.
+  bool kept = false;
+  bool resend = false;  // a kept connection broke before any answer: send it again
+};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,22 +45,8 @@ constexpr int kDefaultTimeoutMs = 15000;
 constexpr int kWinHttpReceiveTimeoutMs = 30000;
 // A body must bring at least this many bytes within every time-out.
 constexpr unsigned long long kMinBodyBytesPerTimeout = 1024;
-// Connections whose latest exchange is remembered, newest last.
-constexpr size_t kRememberedConnections = 16;
 // A helper thread without work ends after this long.
 constexpr auto kIdleThreadLife = std::chrono::seconds(30);
-// Hand-overs between the caller and a helper thread. Waking a sleeping
-// thread costs 0.1 to 0.4 ms under Wine, as much as the rest of our work on
-// a kept-alive page from a near server; so a thread that expects the other
-// side soon watches for it a short while before it sleeps. A helper that
-// has finished an exchange watches this long for the next one (a job asks
-// for its next page well within it):
-constexpr auto kHelperWatch = std::chrono::milliseconds(2);
-// and a caller watches for the end of its exchange up to twice as long as
-// the one before took, when that took at most this long (from a far server
-// the wake-up is lost in the answer's time, and watching would only burn
-// the processor):
-constexpr auto kCallerWatchUpTo = std::chrono::milliseconds(10);
 // Authentication may take a few legs (a challenge, then NTLM's handshake).
 constexpr int kMaxAuthRounds = 3;
 // WinHTTP reports at most what its receive buffer holds as available; a
@@ -54,17 +55,6 @@ constexpr DWORD kMaxAvailable = 256u * 1024 * 1024;
 // A response's Content-Length only sizes a first reservation; a lying header
 // must not make us allocate gigabytes up front.
 constexpr unsigned long long kMaxReserve = 64ull * 1024 * 1024;
-
-// What one exchange produced. `ok` is false when no complete response came.
-struct Exchange {
-  bool ok = false;
-  bool answered = false;  // see FetchArgs::answered
-  int status = 0;
-  std::string headers;  // header lines, each ending in CR LF; no status line
-  std::string body;
-  std::string connection;  // ConnectionKey of the connection it ran on; empty when unknown or not asked
-  bool resend = false;     // it was spoilt by an earlier exchange on its connection: send it again
-};
 
 const wchar_t* VerbOf(std::optional<int> method) {
   switch (method.value_or(kMethodGet)) {
@@ -181,129 +171,6 @@ bool IsEncoded(HINTERNET request) {
   return !text.empty() && !EqualsIgnoringCase(text, "identity");
 }
 
-// Both ends of the TCP connection a request runs on, as bytes; empty when
-// WinHTTP does not tell.
-std::string ConnectionKey(HINTERNET request) {
-  WINHTTP_CONNECTION_INFO info{};
-  info.cbSize = sizeof(info);
-  DWORD size = sizeof(info);
-  if (!WinHttpQueryOption(request, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) return {};
-  std::string key;
-  for (const SOCKADDR_STORAGE* end : {&info.LocalAddress, &info.RemoteAddress}) {
-    if (end->ss_family == AF_INET) {
-      const auto* in = reinterpret_cast<const sockaddr_in*>(end);
-      key.append(reinterpret_cast<const char*>(&in->sin_port), sizeof(in->sin_port));
-      key.append(reinterpret_cast<const char*>(&in->sin_addr), sizeof(in->sin_addr));
-    } else if (end->ss_family == AF_INET6) {
-      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(end);
-      key.append(reinterpret_cast<const char*>(&in6->sin6_port), sizeof(in6->sin6_port));
-      key.append(reinterpret_cast<const char*>(&in6->sin6_addr), sizeof(in6->sin6_addr));
-    } else {
-      return {};
-    }
-  }
-  return key;
-}
-
-// Connections that an exchange left out of step while WinHTTP kept them
-// (by ConnectionKey), each forgotten after kRememberedConnections more
-// exchanges. Process-wide, as WinHTTP may share its pool of kept-alive
-// connections between sessions. While it holds none, no exchange needs to
-// know its connection's key.
-class SpoiltConnections {
- public:
-  static SpoiltConnections& Shared() {
-    static SpoiltConnections* const spoilt = new SpoiltConnections;
-    return *spoilt;
-  }
-
-  // An exchange starts: true when some connection is remembered (it must
-  // then tell its key to Take). Ages the remembered ones.
-  bool Starting() {
-    if (count_.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard lock(mutex_);
-    ++exchanges_;
-    while (!entries_.empty() && exchanges_ - entries_.front().second > kRememberedConnections) entries_.pop_front();
-    count_.store(entries_.size(), std::memory_order_release);
-    return !entries_.empty();
-  }
-
-  // True when `key` was left out of step; the entry is forgotten.
-  bool Take(const std::string& key) {
-    if (key.empty()) return false;
-    std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first == key) {
-        entries_.erase(it);
-        count_.store(entries_.size(), std::memory_order_release);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // An exchange on `key` ended with no usable answer, its connection kept.
-  void Record(std::string key) {
-    if (key.empty()) return;
-    std::lock_guard lock(mutex_);
-    entries_.emplace_back(std::move(key), exchanges_);
-    if (entries_.size() > kRememberedConnections) entries_.pop_front();
-    count_.store(entries_.size(), std::memory_order_release);
-  }
-
- private:
-  std::atomic<size_t> count_{0};  // entries_.size(), read without the lock
-  SlimLock mutex_;                // guards everything below
-  size_t exchanges_ = 0;          // exchanges started while some entry was held
-  std::deque<std::pair<std::string, size_t>> entries_;  // key, exchanges_ when recorded
-};
-
-// Kept-alive connections waiting in WinHTTP's pool after a usable answer,
-// counted by proxy, host and port: a request that starts while one waits
-// goes out on a reused connection. A failed exchange clears the count (the
-// server may have dropped the others too). Process-wide, like the pool.
-class CleanConnections {
- public:
-  static CleanConnections& Shared() {
-    static CleanConnections* const clean = new CleanConnections;
-    return *clean;
-  }
-
-  // A request to `target` starts: true when it takes a waiting connection.
-  bool Take(const std::string& target) {
-    std::lock_guard lock(mutex_);
-    for (auto& [name, waiting] : counts_) {
-      if (name != target) continue;
-      if (waiting == 0) return false;
-      --waiting;
-      return true;
-    }
-    return false;
-  }
-  // An exchange to `target` ended with a usable answer, its connection kept.
-  void Put(const std::string& target) {
-    std::lock_guard lock(mutex_);
-    for (auto& [name, waiting] : counts_) {
-      if (name == target) {
-        ++waiting;
-        return;
-      }
-    }
-    if (counts_.size() >= kRememberedConnections) counts_.erase(counts_.begin());
-    counts_.emplace_back(target, 1);
-  }
-  void Clear(const std::string& target) {
-    std::lock_guard lock(mutex_);
-    for (auto& [name, waiting] : counts_) {
-      if (name == target) waiting = 0;
-    }
-  }
-
- private:
-  SlimLock mutex_;  // guards counts_
-  std::vector<std::pair<std::string, size_t>> counts_;  // target, connections waiting
-};
-
 // True when the response headers ask to close the connection after it.
 bool ClosesAfter(std::string_view headers) {
   size_t start = 0;
@@ -325,17 +192,16 @@ bool ClosesAfter(std::string_view headers) {
 struct ExchangeJob {
   FetchArgs args;  // the caller's, with every pointer cleared
   RequestUrl url;
-  std::string target;  // proxy, host and port: what WinHTTP pools connections by
   std::string completedHeaders;
   std::string cookies;
   std::optional<int> timeoutMs;
-  HINTERNET connection = nullptr;  // not owned (a WebRequest's), unless it is sharedConnection
-  std::shared_ptr<WinHttpHandle> sharedConnection;  // a kept connection of the sessions, while the job runs
+  // Held while the job runs, also after its caller gave up: the sessions
+  // and the connection handle the request is made on.
+  std::shared_ptr<WebSessions> sessions;
+  std::shared_ptr<WinHttpHandle> connection;
 
   std::atomic<bool> abandoned{false};           // the caller gave up
   std::atomic<unsigned long long> bodyBytes{0}; // body bytes read so far
-
-  std::atomic<bool> finished{false};  // `done`, for a caller that watches without the lock
 
   SlimLock mutex;  // guards everything below
   SlimCondition changed;
@@ -358,32 +224,94 @@ struct ExchangeJob {
     std::lock_guard lock(mutex);
     result = std::move(exchange);
     done = true;
-    finished.store(true, std::memory_order_release);
     changed.WakeAll();
   }
 };
 
-// `announced`: the body length the response announced (0 when it has no
-// body), nothing when it announced none.
-bool ReadBody(HINTERNET request, std::optional<unsigned long long> announced, ExchangeJob& job, std::string& body) {
-  if (announced) body.reserve(static_cast<size_t>(std::min(*announced, kMaxReserve)));
+// How a body read ended.
+enum class BodyEnd { Whole, Broken, TooLarge };
+
+void CloseAfterThisAnswer(HINTERNET request) {
+  DWORD close = WINHTTP_DISABLE_KEEP_ALIVE;
+  WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+// What a body read learns on the way, for the connection's fate.
+struct BodyRead {
+  std::optional<unsigned long long> announced;  // the announced length; 0 when it has none
+  size_t maxBytes = kDefaultMaxBodyBytes;
+  std::optional<std::string> mustHold;  // FetchArgs::bodyEnd
+  const std::function<bool(std::string_view)>* accept = nullptr;  // FetchArgs::acceptBody, when set
+  bool surplus = false;  // bytes came after the announced end
+  bool closed = false;   // the connection is closed after this answer
+};
+
+// Before the last byte of an announced body is read (which hands the
+// connection back to the pool): a connection with bytes after the end,
+// whose body cannot hold its end text even with that byte, or whose body
+// the caller refuses (another request's answer), is closed instead.
+void BeforeLastByte(HINTERNET request, BodyRead& read, const std::string& body) {
+  bool whole = true;
+  if (read.mustHold && !read.mustHold->empty()) {
+    const std::string& end = *read.mustHold;
+    const std::string_view head(end.data(), end.size() - 1);
+    const std::string_view tail = body.size() >= head.size() ? std::string_view(body).substr(body.size() - head.size())
+                                                             : std::string_view();
+    whole = ContainsIgnoringCase(body, end) || (tail.size() == head.size() && ContainsIgnoringCase(tail, head));
+  }
+  if (whole && read.accept && !(*read.accept)(body)) whole = false;
+  if ((read.surplus || !whole) && !read.closed) {
+    CloseAfterThisAnswer(request);
+    read.closed = true;
+  }
+}
+
+// How many bytes to read next of `available`, for an announced body: never
+// past its end, and the last byte on its own.
+DWORD NextReadSize(HINTERNET request, BodyRead& read, const std::string& body, DWORD available) {
+  if (!read.announced) return available;
+  const unsigned long long left = *read.announced - body.size();
+  if (available > left && !read.surplus) {
+    read.surplus = true;  // a second answer, say: the connection is spoilt
+    CloseAfterThisAnswer(request);
+    read.closed = true;
+  }
+  if (available < left) return available;
+  if (left > 1) return static_cast<DWORD>(left - 1);
+  BeforeLastByte(request, read, body);
+  return static_cast<DWORD>(left);
+}
+
+BodyEnd ReadBody(HINTERNET request, BodyRead& read, ExchangeJob& job, std::string& body) {
+  if (read.announced && *read.announced > read.maxBytes) return BodyEnd::TooLarge;
+  if (read.announced) body.reserve(static_cast<size_t>(std::min(*read.announced, kMaxReserve)));
   for (;;) {
-    if (job.abandoned.load(std::memory_order_relaxed)) return false;
+    if (job.abandoned.load(std::memory_order_relaxed)) return BodyEnd::Broken;
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) return false;
+    if (!WinHttpQueryDataAvailable(request, &available)) return BodyEnd::Broken;
     if (available == 0) break;
-    if (available > kMaxAvailable) return false;
+    if (available > kMaxAvailable) return BodyEnd::Broken;
+    const DWORD wanted = NextReadSize(request, read, body, available);
+    if (wanted == 0) break;
+    if (body.size() + wanted > read.maxBytes) return BodyEnd::TooLarge;
     const size_t used = body.size();
-    body.resize(used + available);
-    DWORD read = 0;
-    if (!WinHttpReadData(request, body.data() + used, available, &read)) return false;
-    body.resize(used + read);
+    body.resize(used + wanted);
+    DWORD got = 0;
+    if (!WinHttpReadData(request, body.data() + used, wanted, &got)) return BodyEnd::Broken;
+    body.resize(used + got);
     job.bodyBytes.store(body.size(), std::memory_order_relaxed);
-    if (read == 0) break;
+    if (got == 0) break;
   }
   // A connection that closed early ends the read quietly; a short body is
   // still a broken response.
-  return !announced || body.size() == *announced;
+  return !read.announced || body.size() == *read.announced ? BodyEnd::Whole : BodyEnd::Broken;
 }
 
 // Picks the strongest scheme the server or proxy offers and sets the
@@ -459,19 +387,37 @@ void SetRequestHeaders(HINTERNET request, std::string_view cookies, std::string_
   }
 }
 
-// One try at the exchange on the job's connection. Every WinHTTP failure
-// ends it with `ok` false; nothing is reported or retried here.
-Exchange RunAttempt(ExchangeJob& job) {
+// What WinHTTP tells a request's callback, within the synchronous calls on
+// the calling thread: a connection opened for it (a request without one
+// went out on a kept connection), and whether any bytes of a response came.
+struct RequestNotices {
+  int newConnections = 0;
+  bool bytesCame = false;
+};
+
+void CALLBACK NoteRequestStatus(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD length) {
+  if (!context) return;
+  RequestNotices& notices = *reinterpret_cast<RequestNotices*>(context);
+  if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER) ++notices.newConnections;
+  if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && length >= sizeof(DWORD)) {
+    // The bytes read for the response head; (DWORD)-1 for a failed read.
+    const DWORD bytes = *static_cast<const DWORD*>(info);
+    if (bytes != 0 && bytes != static_cast<DWORD>(-1)) notices.bytesCame = true;
+  }
+}
+
+// A request handle for the job with its options and headers set; null when
+// WinHTTP refuses one. `notices` learns what WinHTTP tells of it.
+WinHttpHandle OpenJobRequest(ExchangeJob& job, RequestNotices& notices) {
   const FetchArgs& args = job.args;
-  Exchange result;
   const std::wstring target = ToWide(job.url.target);
   // The target is already in its wire form: WinHTTP must neither escape nor
   // re-encode any of it.
   DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
   if (job.url.secure) flags |= WINHTTP_FLAG_SECURE;
-  WinHttpHandle request(WinHttpOpenRequest(job.connection, VerbOf(args.method), target.c_str(), nullptr,
+  WinHttpHandle request(WinHttpOpenRequest(job.connection->get(), VerbOf(args.method), target.c_str(), nullptr,
                                            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-  if (!request) return result;
+  if (!request) return request;
   HINTERNET r = request.get();
 
   // The caller's cookie text is the one cookie mechanism; WinHTTP's own jar
@@ -487,101 +433,127 @@ Exchange RunAttempt(ExchangeJob& job) {
     WinHttpSetTimeouts(r, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs, *job.timeoutMs);
     WinHttpSetOption(r, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof(ms));
   }
-
-  const std::optional<Credentials> credentials = CredentialsOf(args);
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&notices);
+  WinHttpSetOption(r, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context));
+  WinHttpSetStatusCallback(r, NoteRequestStatus,
+                           WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
 
   SetRequestHeaders(r, job.cookies, job.completedHeaders);
+  return request;
+}
 
+// Sends the request and waits for its final response headers, answering
+// up to kMaxAuthRounds credential challenges. False when no response came;
+// `error` is then WinHTTP's reason.
+bool SendAndReceive(ExchangeJob& job, HINTERNET r, int& status, DWORD& error) {
+  const FetchArgs& args = job.args;
+  const std::optional<Credentials> credentials = CredentialsOf(args);
   // Bytes go as they are; a text ends at its first NUL.
   std::string_view body = args.postBytes ? std::string_view(*args.postBytes) : std::string_view();
   if (body.empty() && args.postText) body = UpToNul(*args.postText);
   void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
   const DWORD size = static_cast<DWORD>(body.size());
-
-  // Whether the request goes out on a connection kept from an earlier
-  // exchange, by the count of kept ones.
-  const bool reused = CleanConnections::Shared().Take(job.target);
-  bool received = false;
   for (int round = 0;; ++round) {
     job.Sent();
-    received = WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0) &&
-               WinHttpReceiveResponse(r, nullptr);
-    if (!received) break;
-    result.status = StatusOf(r);
-    if (!credentials || result.status != credentials->challengeStatus || round == kMaxAuthRounds) break;
-    if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) break;
+    if (!WinHttpSendRequest(r, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, size, size, 0) ||
+        !WinHttpReceiveResponse(r, nullptr)) {
+      error = GetLastError();
+      return false;
+    }
+    status = StatusOf(r);
+    if (!credentials || status != credentials->challengeStatus || round == kMaxAuthRounds) return true;
+    if (!SetCredentialsForChallenge(r, credentials->target, credentials->user, credentials->password)) return true;
   }
-  // A connection that WinHTTP kept after an exchange that left it out of
-  // step may still hold that exchange's bytes, which would be read as this
-  // answer: drop the request unread (which closes the connection) and send
-  // it again. So too when a reused connection breaks before any answer.
-  // Only a GET or HEAD goes out twice; a POST may have had its effect.
-  // The key of the connection is asked for (a round trip to the system
-  // under Wine) only while such a connection is remembered, or when this
-  // answer could leave its own connection out of step.
-  const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
-  if (SpoiltConnections::Shared().Starting()) {
-    result.connection = ConnectionKey(r);
-    if (SpoiltConnections::Shared().Take(result.connection)) return Exchange{.resend = repeatable};
-  }
-  if (!received || job.abandoned) {
-    CleanConnections::Shared().Clear(job.target);
-    return Exchange{.resend = repeatable && !received && reused};
+}
+
+// A kept connection that broke before any answer came: the server dropped
+// it as the request left, or the bytes waiting on it were no HTTP response
+// at all (what a broken-off chunked answer left). Not a time-out (WinHTTP's
+// own, which under Wine reads as an invalid response, or ours), so the
+// failure must come well within the time-out.
+bool BrokeBeforeAnyAnswer(const ExchangeJob& job, const RequestNotices& notices, DWORD error) {
+  if (notices.newConnections > 0) return false;
+  if (notices.bytesCame && error != ERROR_WINHTTP_INVALID_SERVER_RESPONSE) return false;
+  if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT || job.abandoned) return false;
+  const auto limit = std::chrono::milliseconds(job.timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
+  // `sentAt` is written by this thread only (the watcher reads it).
+  return Clock::now() - job.sentAt < limit / 2;
+}
+
+// Why a complete response is no usable answer; empty when it is one.
+std::string FailureOf(int status, bool encoded, bool expectBody, const std::string& body,
+                      const std::optional<std::string>& bodyEnd) {
+  if (status < 200 || status > 299) return "status " + std::to_string(status);
+  if (encoded) return "answer in a content encoding";
+  if (expectBody && body.empty()) return "empty answer";
+  if (bodyEnd && !ContainsIgnoringCase(body, *bodyEnd)) return "answer without its end";
+  return {};
+}
+
+// One try at the exchange on the job's connection. Every WinHTTP failure
+// ends it with `ok` false; nothing is reported or retried here.
+Exchange RunAttempt(ExchangeJob& job) {
+  const FetchArgs& args = job.args;
+  Exchange result;
+  RequestNotices notices;
+  WinHttpHandle request = OpenJobRequest(job, notices);
+  if (!request) return Exchange{.failure = "no request"};
+  HINTERNET r = request.get();
+
+  DWORD error = 0;
+  if (!SendAndReceive(job, r, result.status, error) || job.abandoned) {
+    // Only a GET or HEAD goes out twice; a POST may have had its effect.
+    const bool repeatable = args.method.value_or(kMethodGet) != kMethodPost;
+    return Exchange{.failure = error == ERROR_WINHTTP_TIMEOUT ? "no answer in time" : "no answer",
+                    .resend = repeatable && BrokeBeforeAnyAnswer(job, notices, error)};
   }
   job.HeadersIn();
 
   const bool expectBody = HasBody(args.method, result.status);
   const bool encoded = IsEncoded(r);
   const bool success = result.status >= 200 && result.status <= 299;
-  const std::optional<unsigned long long> announced =
-      expectBody ? ContentLengthOf(r) : std::optional<unsigned long long>(0);
-  const bool kept = success && !encoded && !(expectBody && announced == 0ull);
-  if (!kept) {
+  BodyRead read{.announced = expectBody ? ContentLengthOf(r) : std::optional<unsigned long long>(0),
+                .maxBytes = args.maxBodyBytes.value_or(kDefaultMaxBodyBytes),
+                .mustHold = args.bodyEnd,
+                .accept = args.acceptBody ? &args.acceptBody : nullptr};
+  if (!success || encoded || (expectBody && read.announced == 0ull)) {
     // No usable answer: the connection is closed after it rather than kept.
-    DWORD close = WINHTTP_DISABLE_KEEP_ALIVE;
-    WinHttpSetOption(r, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
-  } else if (!announced && result.connection.empty()) {
-    // A body of no announced length (chunked) may end early and stay kept.
-    result.connection = ConnectionKey(r);
+    CloseAfterThisAnswer(r);
+    read.closed = true;
   }
 
   const std::optional<std::wstring> raw = QueryHeader(r, WINHTTP_QUERY_RAW_HEADERS_CRLF);
   if (raw) result.headers = HeaderLinesOf(*raw);
-  if (!ReadBody(r, announced, job, result.body)) {
-    CleanConnections::Shared().Clear(job.target);
-    return Exchange{};
+  switch (ReadBody(r, read, job, result.body)) {
+    case BodyEnd::Whole: break;
+    case BodyEnd::TooLarge: return Exchange{.failure = "answer too large"};
+    case BodyEnd::Broken: return Exchange{.failure = job.abandoned ? "no answer in time" : "answer cut short"};
   }
   result.ok = true;
-  result.answered = success && !encoded && (!expectBody || !result.body.empty());
-  if (result.answered && args.acceptBody && !args.acceptBody(result.body)) {
-    // An answer to some other request: the connection is out of step.
-    result.answered = false;
-    if (kept && result.connection.empty()) result.connection = ConnectionKey(r);
+  result.failure = FailureOf(result.status, encoded, expectBody, result.body, args.bodyEnd);
+  if (result.failure.empty() && args.acceptBody && !args.acceptBody(result.body)) {
+    // An answer to some other request: the connection is out of step (and
+    // was closed before its last byte, when its length was announced).
+    result.failure = "answer to another request";
   }
-  if (!result.answered) {
-    if (kept) SpoiltConnections::Shared().Record(result.connection);
-  } else if (!ClosesAfter(result.headers)) {
-    CleanConnections::Shared().Put(job.target);
-  }
+  result.answered = result.failure.empty();
+  // A chunked body ends where WinHTTP read its end, and the connection goes
+  // back to the pool with it: it counts as kept only when the answer is.
+  result.kept = result.answered && !read.closed && !ClosesAfter(result.headers);
   return result;
 }
 
-// The exchange, sent once more on a fresh connection when an earlier
-// exchange spoilt the one it got.
+// The exchange, sent again while the kept connection it took broke before
+// any answer. Each such try closes a dead connection of the pool, so the
+// tries end at the first connection opened for it (whose failure stands),
+// within the few the pool can hold.
 void RunJob(ExchangeJob& job) {
+  constexpr int kMaxTries = 2 + 8;  // a new connection after every kept one of the pool
   Exchange exchange = RunAttempt(job);
-  if (exchange.resend && !job.abandoned) exchange = RunAttempt(job);
-  if (exchange.resend) exchange = Exchange{};
+  for (int tries = 1; exchange.resend && !job.abandoned && tries < kMaxTries; ++tries) exchange = RunAttempt(job);
+  exchange.resend = false;
   job.Finish(std::move(exchange));
 }
-
-// Watching is for machines where the watcher does not take the processor
-// from the thread it waits for.
-const bool kWatching = std::thread::hardware_concurrency() > 1;
-
-// How long the latest exchange took, microseconds: how long the next
-// caller may watch for the end of its own.
-std::atomic<long long> latestExchangeMicroseconds{LLONG_MAX};
 
 // The helper threads that run exchanges: a job goes to a waiting thread, or
 // to a new one when none waits; a thread without work for a while ends.
@@ -597,17 +569,14 @@ class ExchangeThreads {
   bool Start(std::shared_ptr<ExchangeJob> job) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
-    queued_.store(queue_.size(), std::memory_order_release);
-    // A watching thread sees the job by itself; a sleeping one is woken.
-    if (static_cast<size_t>(idle_ + watching_) >= queue_.size()) {
-      if (idle_ > 0) wake_.WakeOne();
+    if (static_cast<size_t>(idle_) >= queue_.size()) {
+      wake_.WakeOne();
       return true;
     }
     try {
       std::thread([this] { Serve(); }).detach();
     } catch (...) {
       queue_.pop_back();
-      queued_.store(queue_.size(), std::memory_order_release);
       return false;
     }
     return true;
@@ -616,16 +585,7 @@ class ExchangeThreads {
  private:
   void Serve() {
     std::unique_lock lock(mutex_);
-    bool served = false;  // this thread has just finished an exchange
     for (;;) {
-      if (queue_.empty() && served && kWatching) {
-        ++watching_;
-        lock.unlock();
-        const Clock::time_point end = Clock::now() + kHelperWatch;
-        while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < end) YieldProcessor();
-        lock.lock();
-        --watching_;
-      }
       if (queue_.empty()) {
         ++idle_;
         const Clock::time_point end = Clock::now() + kIdleThreadLife;
@@ -635,7 +595,6 @@ class ExchangeThreads {
       }
       std::shared_ptr<ExchangeJob> job = std::move(queue_.front());
       queue_.pop_front();
-      queued_.store(queue_.size(), std::memory_order_release);
       lock.unlock();
       try {
         RunJob(*job);
@@ -643,17 +602,14 @@ class ExchangeThreads {
         job->Finish(Exchange{});
       }
       job.reset();
-      served = true;
       lock.lock();
     }
   }
 
-  std::atomic<size_t> queued_{0};  // queue_.size(), for watching threads
   SlimLock mutex_;  // guards everything below
   SlimCondition wake_;
   std::deque<std::shared_ptr<ExchangeJob>> queue_;
-  int idle_ = 0;      // threads asleep until a job comes
-  int watching_ = 0;  // threads watching for a job before they sleep
+  int idle_ = 0;  // threads asleep until a job comes
 };
 
 
@@ -667,26 +623,12 @@ Exchange RunWatched(const std::shared_ptr<ExchangeJob>& job) {
     return std::move(job->result);
   }
   const auto limit = std::chrono::milliseconds(job->timeoutMs.value_or(kWinHttpReceiveTimeoutMs));
-  const Clock::time_point started = job->sentAt;
-  auto took = [&] {
-    latestExchangeMicroseconds.store(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count(),
-        std::memory_order_relaxed);
-  };
-  const auto latest = std::chrono::microseconds(latestExchangeMicroseconds.load(std::memory_order_relaxed));
-  if (kWatching && latest <= kCallerWatchUpTo) {
-    const Clock::time_point end = started + 2 * latest;
-    while (!job->finished.load(std::memory_order_acquire) && Clock::now() < end) YieldProcessor();
-  }
   std::unique_lock lock(job->mutex);
   bool inBody = false;
   Clock::time_point windowStart;
   unsigned long long windowBytes = 0;
   for (;;) {
-    if (job->done) {
-      took();
-      return std::move(job->result);
-    }
+    if (job->done) return std::move(job->result);
     if (job->headersIn && !inBody) {
       inBody = true;
       windowStart = job->headersAt;  // the first window counts every body byte
@@ -702,7 +644,7 @@ Exchange RunWatched(const std::shared_ptr<ExchangeJob>& job) {
         continue;
       }
       job->abandoned = true;
-      return Exchange{};
+      return Exchange{.failure = "no answer in time"};
     }
     job->changed.Wait(job->mutex, MillisecondsUntil(deadline));
   }
@@ -794,14 +736,25 @@ void* OpenSession(const std::string& proxy) {
 
 }  // namespace
 
-WebSessions::WebSessions() : direct_(OpenSession({})) {}
+// On its own, a session may keep several sockets to one server; with
+// `oneSocket` it keeps one, so its owner knows the socket it talks on.
+void* OpenSession(const std::string& proxy, bool oneSocket) {
+  void* session = OpenSession(proxy);
+  if (session && oneSocket) {
+    DWORD one = 1;
+    WinHttpSetOption(session, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &one, sizeof(one));
+  }
+  return session;
+}
+
+WebSessions::WebSessions(bool oneSocket) : oneSocket_(oneSocket), direct_(OpenSession({}, oneSocket)) {}
 
 void* WebSessions::Proxied(const std::string& proxy) {
   std::lock_guard lock(mutex_);
   for (const auto& [name, session] : proxied_) {
     if (name == proxy) return session.get();
   }
-  WinHttpHandle session(OpenSession(proxy));
+  WinHttpHandle session(OpenSession(proxy, oneSocket_));
   if (!session) return nullptr;
   void* handle = session.get();
   proxied_.emplace_back(proxy, std::move(session));
@@ -834,10 +787,17 @@ std::shared_ptr<WinHttpHandle> WebSessions::Connection(void* session, const std:
   return handle;
 }
 
-WebRequest::WebRequest() = default;
+WebRequest::WebRequest() {
+  // Without memory for its sessions it has none, and every call fails at
+  // once (IsOpen false): a connection thread never ends on a throw here.
+  try {
+    sessions_ = std::make_shared<WebSessions>(true);
+  } catch (...) {
+  }
+}
 WebRequest::~WebRequest() = default;
 
-WebClient::WebClient() = default;
+WebClient::WebClient() : sessions_(std::make_shared<WebSessions>()) {}
 WebClient::~WebClient() = default;
 
 WebClient& WebClient::Shared() {
@@ -847,11 +807,49 @@ WebClient& WebClient::Shared() {
   return *client;
 }
 
+namespace {
+
+// The job of one call, with its own copies of what goes out; every
+// pointer of the caller's arguments is cleared.
+std::shared_ptr<ExchangeJob> JobOf(const FetchArgs& args, const RequestUrl& url, std::string completedHeaders,
+                                   std::string cookies, std::optional<int> timeoutMs) {
+  auto job = std::make_shared<ExchangeJob>();
+  job->args = args;
+  job->args.cookies = job->args.responseCookies = job->args.headers = job->args.responseHeaders = nullptr;
+  job->args.status = nullptr;
+  job->args.answered = nullptr;
+  job->args.failure = nullptr;
+  job->args.reusedRequest = nullptr;
+  job->url = url;
+  job->completedHeaders = std::move(completedHeaders);
+  job->cookies = std::move(cookies);
+  job->timeoutMs = timeoutMs;
+  return job;
+}
+
+}  // namespace
+
+std::shared_ptr<WinHttpHandle> WebClient::ConnectionFor(WebRequest* kept, void* session, const std::string& proxy,
+                                                        const RequestUrl& url) {
+  if (!kept) return sessions_->Connection(session, url.host, url.port);
+  // A connection handle only names host and port; the sockets live in
+  // WinHTTP's pool.
+  const std::string key = proxy + "\n" + url.host + ":" + std::to_string(url.port);
+  if (!kept->connection_ || kept->connectionKey_ != key) {
+    auto fresh = std::make_shared<WinHttpHandle>(
+        WinHttpConnect(session, ToWide(url.host).c_str(), static_cast<INTERNET_PORT>(url.port), 0));
+    if (!*fresh) return nullptr;
+    kept->connection_ = std::move(fresh);
+    kept->connectionKey_ = key;
+  }
+  return kept->connection_;
+}
+
 std::string WebClient::Fetch(const FetchArgs& args) {
   try {
     WebRequest* kept = args.reusedRequest;
-    WebSessions& sessions = kept ? kept->sessions_ : sessions_;
-    if (!sessions.IsOpen()) return {};  // no request object: no out argument is touched
+    const std::shared_ptr<WebSessions> sessions = kept ? kept->sessions_ : sessions_;
+    if (!sessions || !sessions->IsOpen()) return {};  // no request object: no out argument is touched
 
     std::optional<int> timeoutMs = TimeoutMilliseconds(args.timeout);
     if (kept) {
@@ -865,55 +863,43 @@ std::string WebClient::Fetch(const FetchArgs& args) {
     const std::string completedHeaders = CompleteHeaders(args.headers ? *args.headers : std::string(), args.url);
     const std::string sentCookies = args.cookies ? *args.cookies : std::string();
 
-    Exchange exchange;
+    Exchange exchange{.failure = "no connection"};
     const std::optional<RequestUrl> url = ParseRequestUrl(args.url);
+    if (!url) exchange.failure = "bad URL";
     const std::string proxy = args.proxy.value_or("");
-    HINTERNET session = proxy.empty() ? sessions.Direct() : sessions.Proxied(proxy);
+    HINTERNET session = proxy.empty() ? sessions->Direct() : sessions->Proxied(proxy);
     if (url && session) {
-      auto job = std::make_shared<ExchangeJob>();
-      job->args = args;
-      job->args.cookies = job->args.responseCookies = job->args.headers = job->args.responseHeaders = nullptr;
-      job->args.status = nullptr;
-      job->args.answered = nullptr;
-      job->args.reusedRequest = nullptr;
-      job->url = *url;
-      job->completedHeaders = completedHeaders;
-      job->cookies = sentCookies;
-      job->timeoutMs = timeoutMs;
-      // A connection handle only names host and port; the sockets live in
-      // WinHTTP's pool and are reused across handles.
-      const std::string key = proxy + "\n" + url->host + ":" + std::to_string(url->port);
-      job->target = key;
-      if (kept && kept->connection_ && kept->connectionKey_ == key) {
-        job->connection = kept->connection_.get();
-      } else if (kept) {
-        WinHttpHandle fresh(
-            WinHttpConnect(session, ToWide(url->host).c_str(), static_cast<INTERNET_PORT>(url->port), 0));
-        if (fresh) {
-          kept->connection_ = std::move(fresh);
-          kept->connectionKey_ = key;
-          job->connection = kept->connection_.get();
-        }
-      } else {
-        job->sharedConnection = sessions.Connection(session, url->host, url->port);
-        if (job->sharedConnection) job->connection = job->sharedConnection->get();
-      }
+      std::shared_ptr<ExchangeJob> job = JobOf(args, *url, completedHeaders, sentCookies, timeoutMs);
+      job->sessions = sessions;
+      job->connection = ConnectionFor(kept, session, proxy, *url);
       if (job->connection) exchange = RunWatched(job);
     }
-    if (!exchange.ok) exchange = Exchange{};
-
-    const std::string responseHeaders = NormaliseSetCookie(exchange.headers);
-    const std::string responseCookies = RemoveSpaces(ExtractResponseCookies(responseHeaders));
-    if (args.headers) *args.headers = completedHeaders;
-    if (args.responseHeaders) *args.responseHeaders = responseHeaders;
-    if (args.status) *args.status = exchange.status;
-    if (args.cookies) *args.cookies = MergeCookies(sentCookies, responseCookies);
-    if (args.responseCookies) *args.responseCookies = responseCookies;
-    if (args.answered) *args.answered = exchange.answered;
+    if (!exchange.ok) exchange = Exchange{.failure = std::move(exchange.failure)};
+    if (kept && !exchange.kept) {
+      // After any anomaly the request object starts afresh: new sessions,
+      // no socket of the old ones.
+      kept->connection_.reset();
+      kept->connectionKey_.clear();
+      kept->sessions_ = std::make_shared<WebSessions>(true);
+    }
+    Report(args, exchange, completedHeaders, sentCookies);
     return std::move(exchange.body);
   } catch (...) {
     return {};
   }
+}
+
+void WebClient::Report(const FetchArgs& args, const Exchange& exchange, const std::string& completedHeaders,
+                       const std::string& sentCookies) {
+  const std::string responseHeaders = NormaliseSetCookie(exchange.headers);
+  const std::string responseCookies = RemoveSpaces(ExtractResponseCookies(responseHeaders));
+  if (args.headers) *args.headers = completedHeaders;
+  if (args.responseHeaders) *args.responseHeaders = responseHeaders;
+  if (args.status) *args.status = exchange.status;
+  if (args.cookies) *args.cookies = MergeCookies(sentCookies, responseCookies);
+  if (args.responseCookies) *args.responseCookies = responseCookies;
+  if (args.answered) *args.answered = exchange.answered;
+  if (args.failure) *args.failure = exchange.answered ? std::string() : exchange.failure;
 }
 
 std::string Fetch(const FetchArgs& args) { return WebClient::Shared().Fetch(args); }

@@ -11,8 +11,9 @@
 // (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
 // ties a proxy to its session. Consecutive requests to one host thus reuse a
 // kept-alive connection. A caller that wants an exchange object of its own
-// hands in a `WebRequest`: it owns separate sessions and a connection and
-// keeps its time-outs from call to call. WinHTTP's own cookie store is off:
+// hands in a `WebRequest`: it owns separate sessions of at most one socket
+// to a server, a connection, and keeps its time-outs from call to call; a
+// connection of the page fetcher is one. WinHTTP's own cookie store is off:
 // the caller's cookie text is the only cookie state.
 //
 // Failures are silent: a bad URL, a name that does not resolve, a refused
@@ -22,40 +23,41 @@
 // leaves `Fetch`, and it may be called from any thread.
 //
 // Every exchange ends on time. It runs on a helper thread while the calling
-// thread watches the clock: the response headers must be complete within
-// the time-out of the request being sent, however slowly they trickle in,
-// and the body must bring at least 1 KB within every further time-out; an
-// exchange that misses either is abandoned and counts as no response. (The
-// time-outs WinHTTP itself applies restart with every byte that arrives.)
-// The abandoned exchange is left to end on its thread. Handing an exchange
-// over and back costs a wake-up of a sleeping thread each way, as much as
-// the rest of our work on a page from a near server; so a helper that has
-// just finished watches a moment for the next exchange, and a caller
-// whose last exchange was quick watches for the end of this one, before
-// either goes to sleep.
+// thread waits for it on a condition: the response headers must be
+// complete within the time-out of the request being sent, however slowly
+// they trickle in, and the body must bring at least 1 KB within every
+// further time-out; an exchange that misses either is abandoned and counts
+// as no response. (The time-outs WinHTTP itself applies restart with every
+// byte that arrives.) The abandoned exchange is left to end on its thread,
+// holding its own references to the handles it uses. Neither thread spins:
+// each sleeps until the other wakes it.
+//
+// Each answer is bounded (`FetchArgs::maxBodyBytes`, 64 MB unless given):
+// an answer that announces or brings more fails as "answer too large". An
+// answer that must end in a given text (`FetchArgs::bodyEnd`, "</html>" for
+// a page) is no usable answer without it, so a page cut short is a failed
+// page.
 //
 // One broken exchange never poisons the next. A response that is no usable
-// answer (see `FetchArgs::answered`) closes its connection instead of
-// returning it to the pool. WinHTTP may still keep a connection that an
-// exchange left out of step (under Wine a malformed chunk size reads as the
-// end of the body, and the rest waits on the connection): a request that
-// lands on a connection whose previous exchange gave no usable answer, or
-// that breaks before any answer on a reused connection, is dropped unread
-// and sent once more on a fresh connection. Reuse is told by a count of the
-// connections kept after usable answers (a failed exchange clears it), so a
-// GET that breaks on a connection WinHTTP had to open anew, in place of a
-// kept one the server dropped, may go out a second time too. The
-// connection's own key, which costs a round trip to the system under Wine,
-// is asked for only while a connection left out of step is remembered, and
-// for a kept answer of no announced length (the kind that can leave one).
+// answer closes its connection instead of returning it to WinHTTP's pool,
+// and so does one that leaves bytes after its announced end (a second,
+// unasked answer): that answer is still good, but no later request may
+// read those bytes as its own. To close a connection in time, the last
+// byte of an announced body is read by itself, once the rest has been
+// looked at. WinHTTP under Wine pools kept connections for the whole
+// process, whatever the session; a request learns exactly whether it went
+// out on a kept one from WinHTTP's notice of a new connection. A GET or
+// HEAD whose kept connection broke before any answer came, well within its
+// time-out, is sent again (the server dropped the connection as the
+// request left, or what waited on it was no HTTP response: the rest of a
+// chunked answer broken off, which WinHTTP pooled with its connection),
+// until it goes out on a connection opened for it; never after a time-out,
+// so a silent server is asked once per call.
 //
-// What this cannot catch: a server that sends bytes nobody asked for after
-// a complete answer (a second answer, say). The exchange looks whole, and
-// WinHTTP under Wine takes a kept connection with bytes waiting on it for a
-// live one, so those bytes are read as the next request's answer, and every
-// later answer on that connection is one behind. No WinHTTP option drops
-// such a connection; only closing every connection after its answer would,
-// at about three times the cost of a kept-alive request.
+// What this cannot catch: bytes nobody asked for that arrive after an
+// answer, while its connection waits in the pool. WinHTTP offers no look at
+// a pooled connection, so the next request on it reads them as its own
+// answer; the callers check that a page is the one they asked for.
 //
 // The request target goes out as written, byte for byte (a doubled slash
 // after the host stays, nothing is re-escaped); only bytes outside printable
@@ -77,6 +79,7 @@
 namespace vb {
 
 class WebRequest;
+struct Exchange;  // what one exchange produced (http_client.cpp)
 
 // Verbs of `FetchArgs::method`; any other value sends a GET.
 inline constexpr int kMethodGet = 0;
@@ -107,16 +110,30 @@ struct FetchArgs {
   WebRequest* reusedRequest = nullptr;   // not owned; null: a fresh request on the shared session
   // out: true for a complete answer with a 2xx status, in no content encoding
   // (none is asked for), and with a body unless the method or status has
-  // none. False for no response, an error status, an encoded body, or a
-  // GET answered with nothing.
+  // none, that holds `bodyEnd` when one is given. False for no response, an
+  // error status, an encoded body, a GET answered with nothing, or a body
+  // without its end.
   bool* answered = nullptr;
+  // The most body bytes taken (nullopt: kDefaultMaxBodyBytes); a longer
+  // answer fails as "answer too large": empty body, status 0.
+  std::optional<size_t> maxBodyBytes;
+  // When given, an answer is usable only when its body holds this text,
+  // ASCII letter case aside ("</html>" for a page).
+  std::optional<std::string> bodyEnd;
+  // out: why the answer is not usable ("answer too large", "no answer in
+  // time", "status 500", ...); empty when it is.
+  std::string* failure = nullptr;
   // When set, a complete 2xx answer whose body this returns false for is no
   // usable answer either (`answered` false, the body still handed back), and
   // the connection it came on is never used again: the caller saw that the
   // answer belongs to another request (a page of another stock). Called on
-  // the exchange's thread.
+  // the exchange's thread, also once with the body but its last byte (an
+  // announced body), to close that connection before WinHTTP pools it.
   std::function<bool(std::string_view body)> acceptBody;
 };
+
+// The bound of an answer when FetchArgs::maxBodyBytes is not given.
+inline constexpr size_t kDefaultMaxBodyBytes = 64u * 1024 * 1024;
 
 // The four WinHTTP time-outs (name resolution, connect, send, receive) in
 // milliseconds for a `FetchArgs::timeout`: nullopt for -1 (leave them),
@@ -148,7 +165,8 @@ using WinHttpHandle = Unique<void*, CloseWinHttpHandle>;
 // connections per session. Safe to use from several threads.
 class WebSessions {
  public:
-  WebSessions();
+  // `oneSocket`: each session keeps at most one socket to a server.
+  explicit WebSessions(bool oneSocket = false);
   WebSessions(const WebSessions&) = delete;
   WebSessions& operator=(const WebSessions&) = delete;
 
@@ -170,15 +188,20 @@ class WebSessions {
     std::shared_ptr<WinHttpHandle> handle;  // shared with the requests that run on it
   };
 
+  bool oneSocket_ = false;
   WinHttpHandle direct_;  // owned
   std::mutex mutex_;      // guards proxied_ and connections_
   std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
   std::vector<KeptConnection> connections_;  // newest last; closed before the sessions
 };
 
-// A caller-kept exchange object: sessions of its own, the connection to the
-// host it talked to last, and the time-outs last set on it (which a time-out
-// of -1 keeps). Not for use by two threads at once.
+// A caller-kept exchange object: sessions of its own (at most one socket to
+// a server), the connection to the host it talked to last, and the
+// time-outs last set on it (which a time-out of -1 keeps). After an
+// exchange that gave no clean answer on a connection kept for more, it
+// drops its sessions and connection and opens new ones for the next call.
+// Its exchanges share the handles, so one abandoned on a helper thread
+// never meets a closed handle. Not for use by two threads at once.
 class WebRequest {
  public:
   WebRequest();
@@ -187,13 +210,13 @@ class WebRequest {
   WebRequest& operator=(const WebRequest&) = delete;
 
   // False when WinHTTP could not open a session; `Fetch` then fails at once.
-  bool IsOpen() const { return sessions_.IsOpen(); }
+  bool IsOpen() const { return sessions_ && sessions_->IsOpen(); }
 
  private:
   friend class WebClient;
 
-  WebSessions sessions_;
-  WinHttpHandle connection_;      // owned; closed before the sessions
+  std::shared_ptr<WebSessions> sessions_;        // shared with running exchanges
+  std::shared_ptr<WinHttpHandle> connection_;    // likewise; closed before the sessions
   std::string connectionKey_;     // proxy, host and port of `connection_`
   std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
 };
@@ -213,7 +236,15 @@ class WebClient {
   std::string Fetch(const FetchArgs& args);
 
  private:
-  WebSessions sessions_;
+  // The connection handle of a call: the request object's, or one kept by
+  // these sessions.
+  std::shared_ptr<WinHttpHandle> ConnectionFor(WebRequest* kept, void* session, const std::string& proxy,
+                                               const RequestUrl& url);
+  // Fills the caller's out arguments from the exchange.
+  static void Report(const FetchArgs& args, const Exchange& exchange, const std::string& completedHeaders,
+                     const std::string& sentCookies);
+
+  std::shared_ptr<WebSessions> sessions_;  // never closed while the process runs
 };
 
 // WebClient::Shared().Fetch(args).

@@ -444,6 +444,33 @@ TEST_F(Cli, FailedPagesGoToTheLogWithoutTokens) {
   }
 }
 
+// A page answered 200 but of no use is logged with the client's reason.
+TEST_F(Cli, UnusablePagesAreLoggedWithTheirReason) {
+  struct Case {
+    PageFailure failure;
+    const char* reason;
+  };
+  for (const Case c : {Case{PageFailure::ContentEncoding, "answer in a content encoding"},
+                       Case{PageFailure::EmptyBody, "empty answer"}}) {
+    SCOPED_TRACE(c.reason);
+    SampleService failing({.stockCount = 2, .failingPageShare = 1, .pageFailure = c.failure});
+    ASSERT_TRUE(failing.Start());
+    test::TestFolder out;
+    const std::string log = out.File("vellbrook.log");
+    EXPECT_EQ(RunCli({"collect", "--kind", "2", "--out", out.path(), "--rest-ms", "0", "--retries", "0",
+                      "--services", "classic", "--quote-host", failing.Host(), "--page-host", failing.Host(),
+                      "--log", log})
+                  .exitCode,
+              1u);
+    const std::vector<std::string> lines = LogLines(test::ReadFileBytes(log));
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 1; i <= 2; ++i) {
+      EXPECT_TRUE(lines[i].starts_with("page failed: ")) << lines[i];
+      EXPECT_TRUE(lines[i].ends_with(std::string("/company.html, status 200, ") + c.reason)) << lines[i];
+    }
+  }
+}
+
 TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
   const CliResult result = RunCli({"--help"});
   EXPECT_EQ(result.exitCode, 0u);

@@ -317,8 +317,12 @@ TYPED_TEST_P(JobCases, IncompleteRunSaysWhatWasMissing) {
 
 // Every way a page can fail makes it a failed page: its row keeps an empty
 // cell, the message counts its stock, and the next stock's page is
-// unharmed. Each request ends within its time-out, however slowly the
-// answer trickles.
+// unharmed, with one connection and with four. Each request ends within
+// its time-out, however slowly the answer trickles, and the failing page is
+// asked for once per round (1 + retries), a time-out included; only a
+// reset before any answer on a kept connection is sent again at once, on
+// each kept connection it meets until one is opened for it (one connection:
+// twice per round; four: up to five).
 TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
   const SampleUniverse universe(20, 1);
   const std::string failing = universe.stock(4).code;
@@ -326,8 +330,9 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
     const char* name;
     PageFailure failure;
     int status = 500;  // of ServerError
+    bool resent = false;  // asked again on every kept connection it meets
   } cases[] = {
-      {"no answer", PageFailure::ConnectionReset},
+      {"no answer", PageFailure::ConnectionReset, 500, true},
       {"404", PageFailure::ServerError, 404},
       {"500", PageFailure::ServerError, 500},
       {"503", PageFailure::ServerError, 503},
@@ -335,28 +340,57 @@ TYPED_TEST_P(JobCases, EveryBadPageCountsAsFailed) {
       {"unasked content encoding", PageFailure::ContentEncoding},
       {"status line, then closed", PageFailure::StatusLineThenClose},
       {"malformed chunk size", PageFailure::MalformedChunk},
+      {"chunked page cut short", PageFailure::CutChunk},
+      {"announced length shorter than the page", PageFailure::ShortLength},
       {"trickled headers", PageFailure::TrickledHeaders},
       {"trickled body", PageFailure::TrickledBody},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    JobRun<TypeParam> run({.stockCount = 20,
-                           .failingPageCodes = {failing},
-                           .pageFailure = c.failure,
-                           .failingPageStatus = c.status,
-                           .trickleMs = 300});
-    run.settings.timeoutSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ExpectFrame(run.display, "主营业务数据更新完毕！（其中1只股票的页面获取失败）");
-    ASSERT_EQ(run.table.RowCount(), 20);
-    for (int i = 1; i <= 20; ++i) {
-      EXPECT_EQ(run.Row(i)[2], universe.stock(i - 1).code);
-      EXPECT_EQ(run.Row(i)[4], i == 5 ? "" : universe.MainBusiness(i - 1)) << i;
+    for (int connections : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << connections << " connections");
+      JobRun<TypeParam> run({.stockCount = 20,
+                             .failingPageCodes = {failing},
+                             .pageFailure = c.failure,
+                             .failingPageStatus = c.status,
+                             .trickleMs = 300});
+      run.settings.timeoutSeconds = 1;
+      run.settings.connections = connections;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ExpectFrame(run.display, "主营业务数据更新完毕！（其中1只股票的页面获取失败）");
+      ASSERT_EQ(run.table.RowCount(), 20);
+      for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(run.Row(i)[2], universe.stock(i - 1).code);
+        EXPECT_EQ(run.Row(i)[4], i == 5 ? "" : universe.MainBusiness(i - 1)) << i;
+      }
+      int asked = 0;
+      for (const SampleRequestRecord& r : run.service.RequestLog()) asked += r.target == "/" + failing + "/company.html";
+      EXPECT_GE(asked, 1 + run.settings.retries);
+      EXPECT_LE(asked, (c.resent ? 1 + connections : 1) * (1 + run.settings.retries));
+      // One time-out of one second per round at most, and a generous margin.
+      EXPECT_LT(seconds, 2 + 5.0);
+      run.ExpectNoRejections();
     }
-    // One time-out of one second at most, and a generous margin.
-    EXPECT_LT(seconds, 1 + 5.0);
+  }
+}
+
+// A server that sends the next stock's page unasked after a page, a
+// moment later, on the same connection: the request that reads it as its
+// answer finds another stock named and fails; that connection is closed
+// before anything more is read from it, and the retry fills the row. Every
+// row ends right, with one connection and with four.
+TYPED_TEST_P(JobCases, AnUnaskedAnswerIsNeverReadAsAnotherStocksPage) {
+  const SampleUniverse universe(20, 1);
+  for (int connections : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << connections << " connections");
+    JobRun<TypeParam> run(
+        {.stockCount = 20, .failingPageCodes = {universe.stock(4).code}, .pageFailure = PageFailure::SurplusAnswer});
+    run.settings.connections = connections;
+    EXPECT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    ExpectFrame(run.display, "主营业务数据更新完毕！");
+    ASSERT_EQ(run.table.RowCount(), 20);
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(run.Row(i)[4], universe.MainBusiness(i - 1)) << i;
     run.ExpectNoRejections();
   }
 }
@@ -779,6 +813,7 @@ REGISTER_TYPED_TEST_SUITE_P(JobCases, MainBusinessTakesTheSixthSpanOfEveryCompan
                             MainConceptRunsBothPassesOnOneScale, MainForceCostMakesOneRowPerRecord,
                             RestsAtEveryThousandthRecord, MissingSourceStopsTheRunWithAMessage,
                             IncompleteRunSaysWhatWasMissing, EveryBadPageCountsAsFailed,
+                            AnUnaskedAnswerIsNeverReadAsAnotherStocksPage,
                             MoreThanATenthOfThePagesFailedLeavesTheRunIncomplete,
                             EveryRequestGoesThroughTheRequestWait, EachPageLayoutGivesTheRightCells,
                             FailedPagesAreAskedForAgainAtTheEndOfTheirPass,

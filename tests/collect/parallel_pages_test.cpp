@@ -296,6 +296,42 @@ TEST(ParallelPages, FailuresAndTimeOutsCountAsWithOneConnection) {
   }
 }
 
+// Over seeded page failures and a server that drops its connections
+// without a word every few answers, runs with 1, 4 and 8 connections give
+// the same rows, messages and export bytes: a dropped kept connection
+// costs no page, whichever connection meets it.
+TEST(ParallelPages, SeededFailuresAndDroppedConnectionsGiveOneExportAtAnyCount) {
+  const struct {
+    const char* name;
+    PageFailure failure;
+    int failingTimes;  // 0: always
+  } cases[] = {
+      {"pages that always fail", PageFailure::ServerError, 0},
+      // Always: a page reset once may be sent again at once (on a kept
+      // connection) or wait for the retry pass (on a new one), which the
+      // display's log would tell apart.
+      {"pages always reset", PageFailure::ConnectionReset, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SampleServiceOptions options{.stockCount = 150,
+                                       .failingPageShare = 0.05,
+                                       .pageFailure = c.failure,
+                                       .failingPageTimes = c.failingTimes,
+                                       .dropConnectionEvery = 7};
+    // The service counts each page's failures: a service of its own per run.
+    ParallelRun first(options);
+    const ParallelRun::Result one = first.Run(kKindMainBusiness, 1);
+    ASSERT_FALSE(one.exported.empty());
+    EXPECT_EQ(one.outcome.result, RunResult::Completed);
+    for (int connections : {4, 8}) {
+      SCOPED_TRACE(connections);
+      ParallelRun other(options);
+      ExpectSameRun(one, other.Run(kKindMainBusiness, connections));
+    }
+  }
+}
+
 // The retry pass over several connections: pages that fail once answer
 // when asked again at the end of the pass, fill their own rows, and the run
 // is what a one-connection run against a like service gives. (The service

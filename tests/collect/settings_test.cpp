@@ -107,7 +107,8 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
              {"--timeout-seconds", "601"},  {"--timeout-seconds", "1.5"},   {"--retries", "4"},
              {"--retries", "-1"},           {"--retries", ""},              {"--connections", "0"},
              {"--connections", "9"},        {"--connections", "two"},       {"--fill", "2"},
-             {"--fill", "yes"},             {"--change-runs", "0"},         {"--change-runs", "251"}};
+             {"--fill", "yes"},             {"--change-runs", "0"},         {"--change-runs", "251"},
+             {"--max-answer-mb", "-1"},     {"--max-answer-mb", "1025"},    {"--max-answer-mb", "8MB"}};
   for (const auto& c : bad) EXPECT_NE(ApplySetting(settings, c.option, c.value), "") << c.option << " " << c.value;
   EXPECT_EQ(settings.quoteHost, before.quoteHost);
   EXPECT_EQ(settings.quoteToken, before.quoteToken);
@@ -115,6 +116,7 @@ TEST(Settings, AppliesValidValuesAndRejectsTheRest) {
   EXPECT_EQ(settings.timeoutSeconds, before.timeoutSeconds);
   EXPECT_EQ(settings.connections, before.connections);
   EXPECT_EQ(settings.retries, before.retries);
+  EXPECT_EQ(settings.maxAnswerMb, before.maxAnswerMb);
   EXPECT_EQ(settings.fill, before.fill);
   EXPECT_EQ(settings.changeRuns, before.changeRuns);
 }
@@ -220,6 +222,19 @@ TEST(Settings, OptionsWinOverTheEnvironment) {
   EXPECT_NE(LoadSettings(settings, std::vector<std::string>{"--kind", "2"}), "");  // nothing may be left over
   SetEnvironmentVariableW(L"VELLBROOK_QUOTE_HOST", nullptr);
   SetEnvironmentVariableW(L"VELLBROOK_DATACENTER_TOKEN", nullptr);
+}
+
+// A page may bring 8 MB and a list 64 MB, unless --max-answer-mb sets one
+// bound for both.
+TEST(Settings, AnswerBoundsFollowMaxAnswerMb) {
+  Settings settings;
+  EXPECT_EQ(PageAnswerLimit(settings), 8u * 1024 * 1024);
+  EXPECT_EQ(ListAnswerLimit(settings), 64u * 1024 * 1024);
+  ASSERT_EQ(ApplySetting(settings, "--max-answer-mb", "1"), "");
+  EXPECT_EQ(PageAnswerLimit(settings), 1024u * 1024);
+  EXPECT_EQ(ListAnswerLimit(settings), 1024u * 1024);
+  ASSERT_EQ(ApplySetting(settings, "--max-answer-mb", "0"), "");
+  EXPECT_EQ(PageAnswerLimit(settings), 8u * 1024 * 1024);
 }
 
 }  // namespace

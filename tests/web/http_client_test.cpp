@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "tests/web/loopback_server.h"
@@ -309,60 +311,199 @@ TEST(Fetch, ASlowButMovingBodyIsNotCutOff) {
 }
 
 // Whatever went wrong with one exchange, the next request gets its own
-// answer on a fresh connection, and keep-alive resumes after it.
+// answer on a fresh connection, and keep-alive resumes after it: on the
+// shared client and on a request object of its own. The broken request
+// asks for a page's end ("</html>"), so a body broken off is no answer.
 TEST(Fetch, AfterABrokenExchangeTheNextRequestGoesOutOnAFreshConnection) {
   const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   const struct {
     const char* name;
     ScriptedResponse broken;
     int status;  // what Fetch reports for the broken exchange; -1: not checked
-    bool answered = false;  // ... and its `answered`
   } cases[] = {
-      {"server error", {.raw = HttpResponse(500, "error page")}, 500},
-      {"not found", {.raw = HttpResponse(404, "no such page")}, 404},
+      {"server error", {.raw = HttpResponse(500, "error page</html>")}, 500},
+      {"not found", {.raw = HttpResponse(404, "no such page</html>")}, 404},
       {"unasked encoding", {.raw = HttpResponse(200, "\x1F\x8B\x08", "Content-Encoding: gzip\r\n")}, 200},
       {"empty body", {.raw = HttpResponse(200, "")}, 200},
       {"status line, then closed", {.raw = "HTTP/1.1 200 OK\r\n", .closeAfter = true}, -1},
       {"reset in the body", CutBody(5000, true), 0},
-      {"no answer in time", {.raw = HttpResponse(200, "late"), .delayMs = 2500}, 0},
+      {"no answer in time", {.raw = HttpResponse(200, "late</html>"), .delayMs = 2500}, 0},
       // The rest of the body comes after the malformed chunk size.
       {"malformed first chunk size",
        {.raw = chunkedHead + "zz\r\nhello\r\n0\r\n\r\n", .pieceBytes = chunkedHead.size() + 4, .pieceMs = 100},
        -1},
-      // WinHTTP under Wine reads the first chunk as the whole body; the rest
-      // would be read as the next answer.
+      // WinHTTP under Wine reads the first chunk as the whole body and keeps
+      // the connection with the rest to come: a page without its end.
       {"malformed later chunk size",
-       {.raw = chunkedHead + "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n",
+       {.raw = chunkedHead + "5\r\nhello\r\nzz\r\nworld</html>\r\n0\r\n\r\n",
         .pieceBytes = chunkedHead.size() + 14,
         .pieceMs = 100},
-       -1, true},
+       200},
+  };
+  for (bool own : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (own ? ", own request object" : ", shared client"));
+      LoopbackServer server([&](const RecordedRequest& r) {
+        if (r.target == "/broken") return c.broken;
+        return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
+      });
+      WebRequest request;
+      WebRequest* const reused = own ? &request : nullptr;
+      bool answered = false;
+      ASSERT_EQ(Fetch({.url = server.Url("/first"), .reusedRequest = reused, .answered = &answered}),
+                "answer to /first");
+      EXPECT_TRUE(answered);
+      int status = -1;
+      std::string failure;
+      Fetch({.url = server.Url("/broken"),
+             .status = &status,
+             .timeout = 1,
+             .reusedRequest = reused,
+             .answered = &answered,
+             .bodyEnd = "</html>",
+             .failure = &failure});
+      EXPECT_FALSE(answered);
+      EXPECT_FALSE(failure.empty());
+      if (c.status >= 0) {
+        EXPECT_EQ(status, c.status);
+      }
+      const int brokenConnection = server.LastRequest().connection;
+
+      EXPECT_EQ(Fetch({.url = server.Url("/next"), .status = &status, .reusedRequest = reused, .answered = &answered}),
+                "answer to /next");
+      EXPECT_EQ(status, 200);
+      EXPECT_TRUE(answered);
+      const int nextConnection = server.LastRequest().connection;
+      EXPECT_NE(nextConnection, brokenConnection);
+      EXPECT_EQ(Fetch({.url = server.Url("/after"), .reusedRequest = reused}), "answer to /after");
+      EXPECT_EQ(server.LastRequest().connection, nextConnection);
+    }
+  }
+}
+
+// Bytes after an answer's announced end spoil its connection: the answer
+// is still good (unless it lacks its end), the connection is closed, and
+// the next request reads its own answer on a new one.
+TEST(Fetch, BytesAfterAnAnswersEndCloseItsConnection) {
+  std::string page = "<html>" + std::string(40000, 'p') + "</html>";
+  const struct {
+    const char* name;
+    std::string raw;  // the answer to /page and what follows it at once
+    std::string body;
+    bool answered;
+  } cases[] = {
+      {"a second answer right behind a small one", HttpResponse(200, "<html>x</html>") + HttpResponse(200, "SMUGGLED"),
+       "<html>x</html>", true},
+      {"a length shorter than the page", "HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + page,
+       page.substr(0, 30000), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackServer server([&](const RecordedRequest& r) {
-      if (r.target == "/broken") return c.broken;
+      if (r.target == "/page") return ScriptedResponse{.raw = c.raw};
       return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
     });
-    bool answered = false;
-    ASSERT_EQ(Fetch({.url = server.Url("/first"), .answered = &answered}), "answer to /first");
+    ASSERT_EQ(Fetch({.url = server.Url("/first")}), "answer to /first");
+    bool answered = !c.answered;
+    EXPECT_EQ(Fetch({.url = server.Url("/page"), .timeout = 2, .answered = &answered, .bodyEnd = "</html>"}), c.body);
+    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(server.LastRequest().connection, 1);
+    EXPECT_EQ(Fetch({.url = server.Url("/next"), .timeout = 2, .answered = &answered}), "answer to /next");
     EXPECT_TRUE(answered);
-    int status = -1;
-    Fetch({.url = server.Url("/broken"), .status = &status, .timeout = 1, .answered = &answered});
-    if (!c.answered) {
-      EXPECT_FALSE(answered);
-    }
-    if (c.status >= 0) {
-      EXPECT_EQ(status, c.status);
-    }
-    const int brokenConnection = server.LastRequest().connection;
+    EXPECT_EQ(server.LastRequest().connection, 2);
+    EXPECT_EQ(server.Requests().size(), 3u);
+  }
+}
 
-    EXPECT_EQ(Fetch({.url = server.Url("/next"), .status = &status, .answered = &answered}), "answer to /next");
-    EXPECT_EQ(status, 200);
-    EXPECT_TRUE(answered);
-    const int nextConnection = server.LastRequest().connection;
-    EXPECT_NE(nextConnection, brokenConnection);
-    EXPECT_EQ(Fetch({.url = server.Url("/after")}), "answer to /after");
-    EXPECT_EQ(server.LastRequest().connection, nextConnection);
+// An answer may bring at most its bound: one that announces more, or
+// brings more without announcing, fails as "answer too large" (empty body,
+// status 0) as soon as it is known, and the next request is unharmed.
+TEST(Fetch, EachAnswerIsBounded) {
+  constexpr size_t kBound = 1024 * 1024;
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  auto chunked = [&](size_t bytes) {
+    std::string raw = chunkedHead;
+    for (size_t sent = 0; sent < bytes; sent += 65536) raw += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+    return raw + "0\r\n\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string raw;
+    bool whole;  // within the bound
+  } cases[] = {
+      {"announced, at the bound", HttpResponse(200, std::string(kBound, 'a')), true},
+      {"announced, one byte more", HttpResponse(200, std::string(kBound + 1, 'a')), false},
+      {"announced as more than is sent", "HTTP/1.1 200 OK\r\nContent-Length: 4000000000\r\n\r\nabc", false},
+      {"chunked, at the bound", chunked(kBound), true},
+      {"chunked, past the bound", chunked(3 * kBound), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server([&](const RecordedRequest& r) {
+      if (r.target == "/big") return ScriptedResponse{.raw = c.raw};
+      return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
+    });
+    int status = -1;
+    bool answered = !c.whole;
+    std::string failure = "stale";
+    const std::string body = Fetch({.url = server.Url("/big"),
+                                    .status = &status,
+                                    .timeout = 2,
+                                    .answered = &answered,
+                                    .maxBodyBytes = kBound,
+                                    .failure = &failure});
+    EXPECT_EQ(answered, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(body.size(), kBound);
+      EXPECT_EQ(status, 200);
+      EXPECT_EQ(failure, "");
+    } else {
+      EXPECT_EQ(body, "");
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(failure, "answer too large");
+    }
+    EXPECT_EQ(Fetch({.url = server.Url("/next"), .timeout = 2}), "answer to /next");
+  }
+}
+
+// A request goes out a second time only when the kept connection it took
+// broke before any answer came: never after a time-out, never a POST,
+// never on a connection opened for it.
+TEST(Fetch, OnlyAKeptConnectionBrokenBeforeAnyAnswerIsTriedAgain) {
+  const struct {
+    const char* name;
+    ScriptedResponse first;  // what the second request on the first connection gets
+    std::optional<int> method;
+    bool newConnection;       // the request goes out on a connection of its own
+    size_t requests;          // of /second
+    std::string body;         // of /second
+  } cases[] = {
+      {"kept connection closed as the request comes", {.raw = "", .closeAfter = true}, {}, false, 2,
+       "answer to /second"},
+      {"kept connection reset as the request comes", {.raw = "", .resetAfter = 0}, {}, false, 2, "answer to /second"},
+      {"kept connection silent", {.neverAnswer = true}, {}, false, 1, ""},
+      {"kept connection answers too late", {.raw = HttpResponse(200, "late"), .delayMs = 2500}, {}, false, 1, ""},
+      {"a POST on a dropped kept connection", {.raw = "", .closeAfter = true}, kMethodPost, false, 1, ""},
+      {"a connection of its own reset", {.raw = "", .resetAfter = 0}, {}, true, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mutex;
+    int seconds = 0;  // requests for /second so far
+    LoopbackServer server([&](const RecordedRequest& r) {
+      if (r.target != "/second") return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
+      std::lock_guard lock(mutex);
+      if (++seconds == 1) return c.first;
+      return ScriptedResponse{.raw = HttpResponse(200, "answer to /second")};
+    });
+    WebRequest request;
+    if (!c.newConnection) {
+      ASSERT_EQ(Fetch({.url = server.Url("/first"), .timeout = 1, .reusedRequest = &request}), "answer to /first");
+    }
+    EXPECT_EQ(Fetch({.url = server.Url("/second"), .method = c.method, .timeout = 1, .reusedRequest = &request}),
+              c.body);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(static_cast<size_t>(seconds), c.requests);
   }
 }
 

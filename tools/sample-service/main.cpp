@@ -50,8 +50,11 @@ constexpr const char* kUsage =
     "                               trickle-body       the page, its body one byte per --trickle-ms\n"
     "                               bad-chunk          chunked, the first chunk size no hex number\n"
     "                               surplus            the page, then the next stock's page unasked\n"
+    "                               short-length       the page under a Content-Length of 3/4 of it\n"
+    "                               cut-chunk          chunked, half the page, then a bad chunk size\n"
     "  --trickle-ms N             pause between two trickled bytes (default 1000)\n"
     "  --fail-times N             a failing page fails N times, then answers (default 0: always)\n"
+    "  --drop-every N             after N answers, close the connection on its next request (default 0: never)\n"
     "  --page-layout LAYOUT       how the company and concept pages are laid out:\n"
     "                               classic (default) the older pages: the main business in the\n"
     "                                                 sixth plain span, concept entries tag=\"...\"\n"
@@ -142,7 +145,9 @@ bool ApplyPageFailure(const std::string& value, vb::SampleServiceOptions& option
       {"trickle-headers", vb::PageFailure::TrickledHeaders},
       {"trickle-body", vb::PageFailure::TrickledBody},
       {"bad-chunk", vb::PageFailure::MalformedChunk},
-      {"surplus", vb::PageFailure::SurplusAnswer}};
+      {"surplus", vb::PageFailure::SurplusAnswer},
+      {"short-length", vb::PageFailure::ShortLength},
+      {"cut-chunk", vb::PageFailure::CutChunk}};
   if (Lookup(value, kFailures, options.pageFailure)) return true;
   long long status = 0;
   if (!ParseInt(value, 400, 599, status)) return false;
@@ -198,6 +203,7 @@ std::string ApplyOption(const std::string& name, const std::string& value, Comma
   if (name == "--latency-ms") return number(0, 600000, options.latencyMs);
   if (name == "--trickle-ms") return number(1, 600000, options.trickleMs);
   if (name == "--fail-times") return number(0, 1000000, options.failingPageTimes);
+  if (name == "--drop-every") return number(0, 1000000, options.dropConnectionEvery);
   if (name == "--list-change") return number(-300000, 300000, options.listChange);
   if (name == "--list-change-between-passes") return number(-300000, 300000, options.listChangeBetweenPasses);
   if (name == "--quote-failure-from-pass") return number(0, 1000, options.quoteFailureFromPass);

@@ -228,6 +228,7 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     return got > 0;
   };
   bool open = true;
+  int answered = 0;  // on this connection
   while (open && !server.Stopping()) {
     // Answer every complete request in the buffer.
     const size_t headEnd = buffer.find("\r\n\r\n");
@@ -248,6 +249,11 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     }
     buffer.erase(0, total);
     lastActivity = static_cast<int64_t>(GetTickCount64());
+    // A dropped connection: the request that comes after the last answer
+    // meets a close, as when a server ends an idle connection just as the
+    // request leaves.
+    const int drop = owner.options_.dropConnectionEvery;
+    if (drop > 0 && answered == drop) return Ending::Graceful;
 
     Answer answer = request.contentLength > 0 ? Reject(400, "a GET of the program carries no body") : Handle(request);
     Record(&request, answer);
@@ -255,6 +261,7 @@ LoopbackCore::Ending SampleService::Impl::Serve(SOCKET s) {
     if (answer.reset) return Ending::Reset;
     open = request.KeepAlive();
     if (!Send(s, answer, open)) break;
+    ++answered;
   }
   return Ending::Graceful;
 }
@@ -305,6 +312,22 @@ bool SampleService::Impl::Send(SOCKET s, const Answer& answer, bool keepAlive) {
     }
     case PageFailure::SurplusAnswer:
       return sendWhole() && Wait(kLaterMs) && SendAll(s, answer.surplus) && keepAlive;
+    case PageFailure::ShortLength: {
+      // The rest of the page stays on the connection after the announced end.
+      const std::string bytes =
+          sample::ResponseHead(answer.status, answer.contentType, body.size() * 3 / 4, keepAlive) + body;
+      return SendAll(s, bytes) && keepAlive;
+    }
+    case PageFailure::CutChunk: {
+      const size_t half = body.size() / 2;
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", half);
+      const std::string first = sample::ResponseHead(answer.status, answer.contentType, std::nullopt, keepAlive) +
+                                size + body.substr(0, half) + "\r\nzz\r\n";
+      std::snprintf(size, sizeof size, "%zx\r\n", body.size() - half);
+      const std::string rest = size + body.substr(half) + "\r\n0\r\n\r\n";
+      return SendAll(s, first) && Wait(kLaterMs) && SendAll(s, rest) && keepAlive;
+    }
     default: return sendWhole() && keepAlive;
   }
 }

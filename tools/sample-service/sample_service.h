@@ -54,6 +54,8 @@ enum class PageFailure {
   TrickledBody,         // the page, its head at once and its body one byte every trickleMs
   MalformedChunk,       // chunked, with a chunk size that is no hex number; the page follows later
   SurplusAnswer,        // the page, then a second answer nobody asked for on the same connection
+  ShortLength,          // the whole page at once under a Content-Length of three quarters of it
+  CutChunk,             // chunked: the first half of the page, a chunk size that is no hex number, the rest later
 };
 
 // How the quote list fails (see SampleServiceOptions::quoteFailure).
@@ -102,6 +104,11 @@ struct SampleServiceOptions {
   int trickleMs = 1000;         // pause between two trickled bytes
   // A failing page fails this many times and then answers; 0: always.
   int failingPageTimes = 0;
+  // Each connection is closed without a word after this many answers
+  // ("Connection: close" is never sent): the next request on it is read
+  // and meets the close, unanswered, as when a server drops a kept
+  // connection just as a request leaves; 0: connections stay open.
+  int dropConnectionEvery = 0;
 
   PageLayout pageLayout = PageLayout::Classic;  // how the pages are laid out
   ListShape listShape = ListShape::List;         // today's stock list
