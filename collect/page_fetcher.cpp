@@ -45,18 +45,21 @@ size_t FindIgnoringCase(std::string_view text, std::string_view word, size_t fro
   return std::string_view::npos;
 }
 
-// The six digits right after a stockCode name: `value="CODE"` within its
-// tag, or `= "CODE"` of a script variable.
+// The six digits right after a stockCode name, in double or single quotes:
+// `value="CODE"` within its tag, or `= 'CODE'` of a script variable (the
+// pages' own scripts write `var stockcode = '600519';`).
 std::string StockCodeValue(std::string_view body) {
   for (size_t at = FindIgnoringCase(body, "stockcode"); at != std::string_view::npos;
        at = FindIgnoringCase(body, "stockcode", at + 1)) {
     const std::string_view after = body.substr(at + 9, 60);
     const size_t end = after.find_first_of("<>;\n");
     const std::string_view within = after.substr(0, end);
-    for (size_t quote = within.find('"'); quote != std::string_view::npos && quote + 7 < within.size();
-         quote = within.find('"', quote + 1)) {
+    for (size_t quote = within.find_first_of("\"'"); quote != std::string_view::npos && quote + 7 < within.size();
+         quote = within.find_first_of("\"'", quote + 1)) {
       const std::string_view code = within.substr(quote + 1, 6);
-      if (within[quote + 7] == '"' && std::all_of(code.begin(), code.end(), IsDigit)) return std::string(code);
+      if (within[quote + 7] == within[quote] && std::all_of(code.begin(), code.end(), IsDigit)) {
+        return std::string(code);
+      }
     }
   }
   return {};
@@ -97,15 +100,18 @@ std::string PageRequestHeaders(const Settings& settings) {
          "/\r\nAccept-Language: zh-CN,zh;q=0.9";
 }
 
-std::string PageStockCode(std::string_view body) {
+std::string_view PageTitle(std::string_view body) {
   body = body.substr(0, body.find('\0'));
   const size_t title = FindIgnoringCase(body, "<title");
-  if (title != std::string_view::npos) {
-    const size_t end = FindIgnoringCase(body, "</title", title);
-    std::string code = BracketedCode(body.substr(title, end == std::string_view::npos ? 300 : end - title));
-    if (!code.empty()) return code;
-  }
-  return StockCodeValue(body);
+  if (title == std::string_view::npos) return {};
+  const size_t end = FindIgnoringCase(body, "</title", title);
+  return body.substr(title, end == std::string_view::npos ? 300 : end - title);
+}
+
+std::string PageStockCode(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  std::string code = BracketedCode(PageTitle(body));
+  return code.empty() ? StockCodeValue(body) : code;
 }
 
 // What the job's thread and the connection threads share.

@@ -67,9 +67,15 @@ struct PageFetcherArgs {
 // zh-CN,zh;q=0.9"; with the older ones none (the default headers).
 std::string PageRequestHeaders(const Settings& settings);
 
-// The code of the stock a page names: the "(CODE)" of its <title>, else the
-// value of a "stockCode"/"stockcode"; empty when it names none. `body` is
-// the page's bytes (GBK); only ASCII is looked at.
+// The title of a page: its bytes from "<title" (any letter case) up to the
+// next "</title", or 300 bytes when that is missing; empty when the page
+// has none. `body` is the page's bytes (GBK), read up to the first NUL.
+std::string_view PageTitle(std::string_view body);
+
+// The code of the stock a page names: the "(CODE)" of its title, else the
+// value of a "stockCode"/"stockcode" (in double or single quotes); empty
+// when it names none. `body` is the page's bytes (GBK); only ASCII is
+// looked at.
 std::string PageStockCode(std::string_view body);
 
 class OrderedPageFetcher {

@@ -350,12 +350,8 @@ std::optional<std::string> ConceptPageText(RegexObject& /*regex*/, std::string_v
 }
 
 bool IsVerificationPage(std::string_view body) {
-  body = body.substr(0, body.find('\0'));
-  const size_t open = body.find("<title");
-  if (open == std::string_view::npos) return false;
-  const size_t close = body.find("</title", open);
-  const std::string_view tag = body.substr(open, close == std::string_view::npos ? 300 : close - open);
-  if (!PageStockCode(tag).empty()) return false;
+  const std::string_view tag = PageTitle(body);
+  if (tag.empty() || !PageStockCode(tag).empty()) return false;
   const std::string title = FromGbk(tag);
   return std::any_of(std::begin(kVerificationWords), std::end(kVerificationWords),
                      [&](std::string_view word) { return title.find(word) != std::string::npos; });

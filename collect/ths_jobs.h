@@ -67,8 +67,8 @@ std::optional<std::string> CompanyPageText(RegexObject& regex, std::string_view 
 std::optional<std::string> ConceptPageText(RegexObject& regex, std::string_view body);
 
 // True when the page is the site's verification page in place of a
-// stock's: its <title> names no stock ("(CODE)") and holds one of the
-// words "验证", "访问受限", "拒绝访问" or "访问被拒绝".
+// stock's: its title (PageTitle, tags in any letter case) names no stock
+// ("(CODE)") and holds one of the words "验证", "访问受限", "拒绝访问" or "访问被拒绝".
 bool IsVerificationPage(std::string_view body);
 
 // The page URL of a code: the page service's scheme and host + "/" + code

@@ -486,6 +486,16 @@ TEST_F(Cli, HelpDocumentsOptionsDefaultsAndExitCodes) {
                            "--log FILE", "Vellbrook\\vellbrook.log", "cancelled (Ctrl+C"}) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
+  // Every option described below the synopsis stands in the synopsis too.
+  const std::string synopsis = result.out.substr(0, result.out.find("collect runs one"));
+  int described = 0;
+  for (size_t at = result.out.find("\n  --"); at != std::string::npos; at = result.out.find("\n  --", at + 1)) {
+    const std::string option = result.out.substr(at + 3, result.out.find(' ', at + 3) - (at + 3));
+    EXPECT_TRUE(synopsis.find(option + " ") != std::string::npos || synopsis.find(option + "]") != std::string::npos)
+        << option;
+    ++described;
+  }
+  EXPECT_GE(described, 12);
   const CliResult version = RunCli({"--version"});
   EXPECT_EQ(version.exitCode, 0u);
   EXPECT_EQ(version.out.substr(0, version.out.find_first_of("\r\n")), ProgramVersionText());

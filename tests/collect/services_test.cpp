@@ -176,8 +176,12 @@ TEST(PageText, APageNamesItsStockInItsTitleOrItsStockCode) {
       {"hidden stockCode input",
        Page("公司资料", "<input id=\"stockCode\" type=\"hidden\" value=\"600519\"/>"), "600519", false},
       {"script variable", Page("公司资料", "<script>var stockcode = \"002594\";</script>"), "002594", false},
+      {"script variable in single quotes", Page("公司资料", "<script>var stockcode = '601398';</script>"), "601398",
+       false},
+      {"quotes that do not pair", Page("公司资料", "<script>var stockcode = '601398\";</script>"), "", false},
       {"names none", Page("公司资料", "<span>(12345)</span>"), "", false},
       {"verification page", Page("安全验证", "<span>请完成验证</span>"), "", true},
+      {"verification page in upper-case tags", ToGbk("<HTML><HEAD><TITLE>访问受限</TITLE></HEAD></HTML>"), "", true},
       {"a stock's title that speaks of checking", Page("验证科技(300001) 公司资料", ""), "300001", false},
   };
   for (const auto& c : cases) {
