@@ -28,9 +28,10 @@ std::string FilledRowTooltip(std::string_view day, std::string_view text) {
 
 namespace {
 
-// Grey for a row filled from the run history.
-void ColourRow(DuiListView& list, int row, const ResultRow& cells) {
-  list.SetRowColour(row, ToArgb(cells[kColumnBlank - 1].empty() ? kRowText : kFilledRowText));
+// Grey for a row filled from the run history (its first cell, as the
+// list reads it, holds a day).
+void ColourRow(DuiListView& list, int row) {
+  list.SetRowColour(row, ToArgb(list.CellText(row, kColumnBlank).empty() ? kRowText : kFilledRowText));
 }
 
 }  // namespace
@@ -45,19 +46,25 @@ int AppendListRow(DuiListView& list, const ResultRow& row) {
 }
 
 void ResultListView::Update(const ResultTable& table) {
+  if (table_ != &table) {
+    table_ = &table;
+    // The cells of the rows the list has, as of the table's clear it last
+    // read: after a clear it has not taken yet they read empty.
+    list_.SetCellSource([this](int row, int column, std::string& text) {
+      table_->CellTextOf(cursor_.clears, row, column, text);
+    });
+  }
   const TableNews news = table.ReadNew(cursor_);
   if (news.cleared) list_.ClearRows();
-  for (const auto& [index, row] : news.changed) {
-    for (int column = 1; column <= kColumnCount; ++column) {
-      if (list_.CellText(index, column) != row[size_t(column - 1)]) list_.SetCellText(index, column, row[size_t(column - 1)]);
-    }
-    ColourRow(list_, index, row);
+  for (const int row : news.changed) {
+    ColourRow(list_, row);
+    list_.RedrawRow(row);
   }
-  if (news.added.empty()) return;
+  if (news.added == 0) return;
   int last = 0;
-  for (const ResultRow& row : news.added) {
-    last = AppendListRow(list_, row);
-    if (!row[kColumnBlank - 1].empty()) ColourRow(list_, last, row);
+  for (int i = 0; i < news.added; ++i) {
+    last = list_.AddRow();
+    if (!list_.CellText(last, kColumnBlank).empty()) ColourRow(list_, last);
   }
   list_.EnsureVisible(last);
 }

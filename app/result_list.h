@@ -6,14 +6,16 @@
 // grey text on dark grey, sunken border, six columns of which the first and
 // the last have no width) and gives it the row image list. The rows
 // themselves live in the result table (collect/result_table.h), which the
-// jobs write and the export reads; the list shows a copy of them.
-// ResultListView::Update, on the window thread, adds the rows the list
-// lacks (all of them anew after the table was cleared), changes the cells
-// that changed (a page that answered on retry, or a failed page filled from
-// the run history) and scrolls the newest row into view; the list draws
-// them at its next frame. A row whose first cell holds a day holds the last
-// text the run history kept for a page that failed: it is drawn grey, and
-// its tooltip names that day. Texts stay UTF-8.
+// jobs write and the export reads; the list keeps no copy of their texts:
+// ResultListView makes the table the list's cell source, so the list asks
+// the table for the cells of the rows it draws. ResultListView::Update, on
+// the window thread, adds the rows the list lacks (all of them anew after
+// the table was cleared), marks the rows whose cells changed (a page that
+// answered on retry, or a failed page filled from the run history) and
+// scrolls the newest row into view; the list draws them at its next frame.
+// A row whose first cell holds a day holds the last text the run history
+// kept for a page that failed: it is drawn grey, and its tooltip names that
+// day. Texts stay UTF-8.
 #pragma once
 
 #include "collect/result_table.h"
@@ -54,20 +56,22 @@ struct ResultListPlace {
 // columns; false when the window has no host.
 bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& place = {});
 
-// Appends one row to the list (its empty cells are left unset); returns
-// the list's new row.
+// Appends one row to a list that holds its own cells (the kit gallery's);
+// its empty cells are left unset. Returns the list's new row.
 int AppendListRow(DuiListView& list, const ResultRow& row);
 
 class ResultListView {
  public:
   explicit ResultListView(DuiListView& list) : list_(list) {}
 
-  // Window thread: the list gets the rows of `table` it lacks.
+  // Window thread: the list gets the rows of `table` it lacks; the first
+  // call makes `table` the list's cell source, which it stays.
   void Update(const ResultTable& table);
 
  private:
-  DuiListView& list_;   // not owned: the window's list
-  TableCursor cursor_;  // what the list has of the table
+  DuiListView& list_;                  // not owned: the window's list
+  const ResultTable* table_ = nullptr;  // not owned: the source of the list's cells
+  TableCursor cursor_;                 // what the list has of the table
 };
 
 }  // namespace vb

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the compared benchmarks, ours and the peer's in turn on the same
-# inputs, and prints one table of per-pair ratios with every goal marked.
+# Runs the compared benchmarks, ours and the other side's in turn on the
+# same inputs, and prints one table of per-pair ratios with every goal
+# marked.
 #
 #   bench/run.sh [--compared-only] [--rounds N] [--connection-rounds N]
 #
@@ -8,15 +9,28 @@
 # list and the company pages, 100,000 for the data-centre document, and
 # 5,000 answering after 20 ms for the connections figure), fetches the
 # inputs through the program's own client (bench-inputs), then runs every
-# comparison as N pairs (default 5): one run of ours under Wine, then one
-# of the other side (the Python peer bench/peer/peer.py natively with the
-# python3 on PATH, a bare WinHTTP loop, or ours with other settings), so
-# both sides of a pair meet the same load of a shared machine. A figure of
-# a pair is that run's median over its own rounds; the table gives the
-# median over the pairs of each side and the median (and min) of the
-# per-pair ratios, and checks that both sides produced the same texts and
-# export files. The connections figure takes fewer pairs (default 2): one
-# run with one connection takes about two minutes.
+# comparison as N pairs (default 5): one run of ours under Wine and one of
+# the other side (the Python peer bench/peer/peer.py natively, a bare
+# WinHTTP loop, or ours with other settings), so both sides of a pair meet
+# the same load of a shared machine. The order inside a pair alternates
+# from one pair to the next (ours first in odd pairs), so neither side
+# always runs on a machine the other has just warmed. The Python peer is
+# started as the interpreter itself: the python3 on PATH is resolved once
+# to its sys.executable, so no shim (pyenv and the like) runs in the
+# timed process.
+#
+# A figure of a pair is that run's median over its own rounds; the table
+# gives the median over the pairs of each side and the median (and min) of
+# the per-pair ratios. Both sides' texts and export files are compared
+# after every pair, and the table says in how many pairs they were the
+# same. Whole processes (the console twin, the bare loop, the peer's
+# client, the window program) are measured as the system counts them
+# (bench/process_figures.py: wall time, CPU time and peak resident set
+# from wait4; bench-window_peak: the window program's VmHWM and CPU time
+# from /proc), and their CPU seconds stand beside their wall time. The
+# connections figure takes fewer pairs (default 2) and runs with the
+# default rests, as a user's run does: one run with one connection takes
+# a few minutes.
 # Then, unless --compared-only, the other benchmarks print their own
 # figures. Build first (./scripts/setup.sh); VELLBROOK_BUILD names another
 # build folder.
@@ -38,15 +52,21 @@ while (($#)); do
   shift
 done
 
-for exe in sample-service bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-winhttp_loop vellbrook-cli; do
+for exe in sample-service bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-winhttp_loop bench-window_peak \
+  vellbrook-cli vellbrook; do
   [[ -x $bin/$exe.exe ]] || { echo "bench/run.sh: $bin/$exe.exe is missing; build first (./scripts/setup.sh)" >&2; exit 1; }
 done
+# The interpreter itself, resolved once: a python3 on PATH may be a shim
+# (pyenv, a wrapper script) that would run inside every timed process.
 python=$(command -v python3 || true)
-if [[ -z $python ]]; then
-  echo "bench/run.sh: python3 is not on PATH: the peer columns stay empty (install Python 3 to compare)" >&2
+[[ -n $python ]] && python=$("$python" -c 'import sys; print(sys.executable)' 2>/dev/null || true)
+if [[ -z $python || ! -x $python ]]; then
+  echo "bench/run.sh: no python3 found: the peer columns and the process figures stay empty" >&2
+  python=""
 else
-  echo "peer: $($python --version 2>&1) at $python, run natively (not under Wine)"
+  echo "peer: $($python --version 2>&1) at $python (resolved from $(command -v python3)), run natively (not under Wine)"
 fi
+echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 
 work=$(mktemp -d /tmp/vb-bench.XXXXXX)
 pids=()
@@ -109,67 +129,127 @@ peer() {  # peer COMMAND ARGS...
   [[ -n $python ]] || return 0
   "$python" "$root/bench/peer/peer.py" "$@" | tee -a "$work/peer.log" | record peer
 }
-# timed SIDE NAME COMMAND...: the whole command's wall time in seconds.
-timed() {
-  local side=$1 name=$2 start end
+# in_turn "COMMANDS A" "COMMANDS B": both sides of a pair, A first in odd
+# pairs and B first in even ones.
+in_turn() {
+  if ((pair % 2)); then eval "$1"; eval "$2"; else eval "$2"; eval "$1"; fi
+}
+# measured SIDE NAME COMMAND...: the whole command as a process: NAME (wall
+# s), NAME_cpu (CPU s) and NAME_peak (peak resident set, MiB).
+measured() {
+  local side=$1 name=$2 figures wall cpu peak status
   shift 2
-  start=$(date +%s%N)
-  if ! "$@" >>"$work/timed.log" 2>&1; then
-    echo "bench/run.sh: $side $name failed: $*" >&2
-    tail -3 "$work/timed.log" >&2
+  [[ -n $python ]] || return 0
+  if ! figures=$("$python" "$root/bench/process_figures.py" "$@" 2>>"$work/measured.log"); then figures=""; fi
+  read -r wall cpu peak status <<<"$figures"
+  if [[ -z $figures || $status != 0 ]]; then
+    echo "bench/run.sh: $side $name failed (status ${status:-?}): $*" >&2
+    tail -3 "$work/measured.log" >&2
     return 0
   fi
-  end=$(date +%s%N)
-  local s
-  s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-  echo "$side $pair $name $s $s s" >>"$results"
+  { echo "$side $pair $name $wall $wall s"; echo "$side $pair ${name}_cpu $cpu $cpu s"
+    echo "$side $pair ${name}_peak $peak $peak MiB"; } >>"$results"
 }
-cli() {  # cli HOST OUT ARGS...: the console twin's kind-2 run as a scheduled task runs it
-  "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$2" --rest-ms 0 --services classic --quote-host "$1" --page-host "$1" "${@:3}"
+# compared NAME FILE_A FILE_B: notes whether this pair's outputs are the same.
+compared() {
+  if [[ ! -s $2 || ! -s $3 ]]; then echo "$1 missing" >>"$work/compared.txt"
+  elif cmp -s "$2" "$3"; then echo "$1 same" >>"$work/compared.txt"
+  else echo "$1 DIFFERENT" >>"$work/compared.txt"; cp "$2" "$2.pair$pair"; cp "$3" "$3.pair$pair"; fi
+}
+: >"$work/compared.txt"
+# twin HOST OUT KIND ARGS...: sets `twin` to the command of the console
+# twin's run as a scheduled task runs it, over the design's services (the
+# sample service's single answers) unless ARGS choose them.
+twin() {
+  local services=(--services classic)
+  [[ " $* " == *" --services "* ]] && services=()
+  twin=("$run" "$bin/vellbrook-cli.exe" collect --kind "$3" --out "Z:$2" --quote-host "$1" --page-host "$1"
+        --datacenter-host "$1" "${services[@]}" "${@:4}")
 }
 
 echo "running the compared benchmarks ($rounds pairs) ..."
 for pair in $(seq 1 "$rounds"); do
-  ours bench-page_path "$winputs" 5
-  peer page_path "$inputs" 5
-  ours bench-kind4 "$winputs" 3
-  peer kind4 "$inputs" 3
-  ours bench-http_overhead "$winputs/http_urls.txt" 7
-  peer http "$inputs/http_urls.txt" 3
+  rm -f "$inputs/page_texts.ours" "$inputs/page_texts.peer" "$inputs/ours/主控成本.txt" "$inputs/peer/主控成本.txt"
+  in_turn 'ours bench-page_path "$winputs" 5' 'peer page_path "$inputs" 5'
+  [[ -n $python ]] && compared texts "$inputs/page_texts.ours" "$inputs/page_texts.peer"
+  in_turn 'ours bench-kind4 "$winputs" 3' 'peer kind4 "$inputs" 3'
+  [[ -n $python ]] && compared kind4_export "$inputs/ours/主控成本.txt" "$inputs/peer/主控成本.txt"
+  in_turn 'ours bench-http_overhead "$winputs/http_urls.txt" 7' 'peer http "$inputs/http_urls.txt" 3'
 done
 
-echo "running kind 2 as a process ($rounds pairs) ..."
-mkdir -p "$work/kind2"
+echo "running kind 2 and kind 4 as processes ($rounds pairs) ..."
+mkdir -p "$work/kind2" "$work/kind4" "$work/kind4-peer"
 for pair in $(seq 1 "$rounds"); do
-  timed ours kind2_process cli "$pages_host" "$work/kind2"
-  timed bare kind2_process "$run" "$bin/bench-winhttp_loop.exe" "$winputs/kind2_urls.txt"
-  [[ -n $python ]] && timed peer kind2_process "$python" "$root/bench/peer/peer.py" fetch "$inputs/kind2_urls.txt"
+  in_turn 'twin "$pages_host" "$work/kind2" 2 --rest-ms 0; measured ours kind2_process "${twin[@]}"' \
+          'measured bare kind2_process "$run" "$bin/bench-winhttp_loop.exe" "$winputs/kind2_urls.txt"
+           measured peer kind2_process "$python" "$root/bench/peer/peer.py" fetch "$inputs/kind2_urls.txt"'
+  # Kind 4 from the console twin: its request, rows and export file.
+  rm -f "$work/kind4/主控成本.txt"
+  twin "$datacentre_host" "$work/kind4" 4 --rest-ms 0; measured ours kind4_cli "${twin[@]}"
+  compared kind4_cli_export "$work/kind4/主控成本.txt" "$inputs/ours/主控成本.txt"
+  # The window program at 100,000 rows.
+  "$run" "$bin/bench-window_peak.exe" "$datacentre_host" --rows 100000 | tr -d '\r' | tee -a "$work/ours.log" | record ours
 done
 kind2_lines=$( [[ -f $work/kind2/主营业务.txt ]] && wc -l <"$work/kind2/主营业务.txt" || echo 0)
 
+# The services of today's sites (paged: the stock list in pages of 100, the
+# data centre in pages of 500), when the console twin knows them: each
+# paged run beside the same run over the older single answers.
+# The console twin's options, read whole first (grep -q would end the
+# pipe early, which pipefail takes for a failure).
+twin_help=$("$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | tr -d '\r' || true)
+paged="no --services"
+if [[ $twin_help == *--services* ]]; then
+  paged="compared"
+  echo "running the paged services against the single answers ($rounds pairs) ..."
+  mkdir -p "$work/paged" "$work/single"
+  for pair in $(seq 1 "$rounds"); do
+    rm -f "$work/paged/主控成本.txt" "$work/single/主控成本.txt"
+    in_turn 'twin "http://$pages_host" "$work/paged" 4 --rest-ms 0 --services current; measured paged kind4_services "${twin[@]}"' \
+            'twin "http://$pages_host" "$work/single" 4 --rest-ms 0 --services classic; measured single kind4_services "${twin[@]}"'
+    compared paged_kind4_export "$work/paged/主控成本.txt" "$work/single/主控成本.txt"
+    rm -f "$work/paged/主营业务.txt" "$work/single/主营业务.txt"
+    in_turn 'twin "http://$pages_host" "$work/paged" 2 --rest-ms 0 --services current; measured paged kind2_services "${twin[@]}"' \
+            'twin "http://$pages_host" "$work/single" 2 --rest-ms 0 --services classic; measured single kind2_services "${twin[@]}"'
+    compared paged_kind2_export "$work/paged/主营业务.txt" "$work/single/主营业务.txt"
+  done
+fi
+
 connections_same="not run"
-if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | grep -q -- "--connections"; then
-  echo "running kind 2 with 1 and 4 connections at 20 ms a page ($connection_rounds pairs) ..."
+if [[ $twin_help == *--connections* ]]; then
+  echo "running kind 2 with 1 and 4 connections at 20 ms a page, default rests ($connection_rounds pairs) ..."
   mkdir -p "$work/c1" "$work/c4"
   for pair in $(seq 1 "$connection_rounds"); do
-    timed ours connections cli "$slow_host" "$work/c1" --connections 1
-    timed four connections cli "$slow_host" "$work/c4" --connections 4
+    rm -f "$work/c1/主营业务.txt" "$work/c4/主营业务.txt"
+    in_turn 'twin "$slow_host" "$work/c1" 2 --connections 1; measured ours connections "${twin[@]}"' \
+            'twin "$slow_host" "$work/c4" 2 --connections 4; measured four connections "${twin[@]}"'
+    compared connections_export "$work/c1/主营业务.txt" "$work/c4/主营业务.txt"
   done
-  if cmp -s "$work/c1/主营业务.txt" "$work/c4/主营业务.txt"; then connections_same="identical"; else connections_same="DIFFERENT"; fi
+  connections_same="compared"
 else
   connections_same="no --connections"
 fi
 
+# "same in N of M pairs" for a comparison of compared(); "not compared"
+# when it never ran.
 same() {
-  if [[ -z $python ]]; then echo "not compared"; elif cmp -s "$1" "$2"; then echo "identical"; else echo "DIFFERENT"; fi
+  awk -v name="$1" '$1 == name { n++; if ($2 == "same") ok++ }
+    END { if (!n) print "not compared"; else if (ok == n) printf "same in all %d pairs", n;
+          else printf "DIFFERENT in %d of %d pairs", n - ok, n }' "$work/compared.txt"
 }
-texts_same=$(same "$inputs/page_texts.ours" "$inputs/page_texts.peer")
-export_same=$(same "$inputs/ours/主控成本.txt" "$inputs/peer/主控成本.txt")
+texts_same=$(same texts)
+export_same=$(same kind4_export)
+cli_same=$(same kind4_cli_export)
+conns=$( [[ $connections_same == compared ]] && same connections_export || echo "$connections_same")
+paged4=$( [[ $paged == compared ]] && same paged_kind4_export || echo "$paged")
+paged2=$( [[ $paged == compared ]] && same paged_kind2_export || echo "$paged")
 
 echo
 echo "Ours under Wine, the Python peer natively with $(${python:-echo} --version 2>&1 || true); each side's figure"
-echo "is its median over the pairs; the ratio is the median (min) of the per-pair ratios."
-awk -v texts="$texts_same" -v exported="$export_same" -v conns="$connections_same" -v k2lines="$kind2_lines" '
+echo "is its median over the pairs; the ratio is the median (min) of the per-pair ratios. Load average at the end:"
+echo "$(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors."
+awk -v texts="$texts_same" -v exported="$export_same" -v conns="$conns" -v k2lines="$kind2_lines" \
+    -v clisame="$cli_same" -v paged4="$paged4" -v paged2="$paged2" '
   { v[$1 "," $3 "," $2] = $5; unit[$3] = $6; if (!($2 in seen)) { seen[$2] = 1; pairs[++np] = $2 } }
   function sorted_median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
@@ -213,21 +293,33 @@ awk -v texts="$texts_same" -v exported="$export_same" -v conns="$connections_sam
   }
   END {
     printf "%-42s %14s %14s  %-17s %-36s %s\n", "work (A: ours)", "A", "B", "ratio/diff", "goal", "met?"
-    row("page path per page; B peer, peer/ours", "ours", "page_path", "peer", "page_path", "r", ">=", 2, "peer/ours >= 2 (texts " texts ")")
+    row("page path per page; B peer, peer/ours", "ours", "page_path", "peer", "page_path", "r", ">=", 2, "peer/ours >= 2 (" texts ")")
     row("quote list; B peer, peer/ours", "ours", "quote_list", "peer", "quote_list", "r", "", 0, "(no goal)")
-    row("kind 4 cold: parse, rows, export; B peer", "ours", "kind4_cold", "peer", "kind4_cold", "a", "<=", 400, "ours <= 400 ms")
-    row("  the same, peer/ours", "ours", "kind4_cold", "peer", "kind4_cold", "r", ">=", 3, "peer/ours >= 3 (export " exported ")")
-    row("  cold decoding and parse, peer/ours", "ours", "kind4_cold_parse", "peer", "kind4_cold_parse", "r", "", 0, "")
+    row("kind 4 cold: parse, rows, export; B peer", "ours", "kind4_cold", "peer", "kind4_cold", "a", "<=", 250, "ours <= 250 ms")
+    row("  the same, peer/ours", "ours", "kind4_cold", "peer", "kind4_cold", "r", ">=", 3, "peer/ours >= 3 (" exported ")")
+    row("  cold parse, peer/ours", "ours", "kind4_cold_parse", "peer", "kind4_cold_parse", "r", "", 0, "")
     row("  cold rows, peer/ours", "ours", "kind4_cold_rows", "peer", "kind4_cold_rows", "r", "", 0, "")
     row("  cold export, peer/ours", "ours", "kind4_cold_export", "peer", "kind4_cold_export", "r", "", 0, "")
     row("kind 4 warm; B peer, peer/ours", "ours", "kind4_warm", "peer", "kind4_warm", "r", "", 0, "(no goal)")
-    row("kind 4 peak working set; B peer", "ours", "kind4_peak", "peer", "kind4_peak", "a", "<=", 80, "ours <= 80 MiB")
+    row("kind 4 peak, bench program; B peer", "ours", "kind4_peak", "peer", "kind4_peak", "a", "", 0, "(the programs below count)")
+    row("kind 4 console twin peak (VmHWM); B peer", "ours", "kind4_cli_peak", "peer", "kind4_peak", "a", "<=", 80, "cli <= 80 MiB (" clisame ")")
+    row("  its wall (A) and CPU (B)", "ours", "kind4_cli", "ours", "kind4_cli_cpu", "a", "", 0, "request, rows, export file")
+    row("window at 100,000 rows (VmHWM); B Wine", "ours", "window_peak", "ours", "window_peak_wine", "a", "<=", 100, "window <= 100 MiB")
+    row("  click to message (A), process CPU (B)", "ours", "window_run", "ours", "window_cpu", "a", "", 0, "CPU from the start of the program")
     row("per request; B bare WinHTTP, A-B", "ours", "http_ours", "ours", "http_bare", "-", "<=", 0.2, "ours - bare <= 0.2 ms")
     row("per request; B http.client, A/B", "ours", "http_ours", "peer", "http_peer", "/", "", 0, "(no goal; see the next line)")
     row("  bare WinHTTP (A) / http.client (B)", "ours", "http_bare", "peer", "http_peer", "/", "", 0, "most of a page is WinHTTP under Wine")
     row("kind 2 process; B bare WinHTTP loop, A/B", "ours", "kind2_process", "bare", "kind2_process", "/", "<=", 1.1, "cli/bare <= 1.1 (" k2lines " lines)")
+    row("  CPU, A/B", "ours", "kind2_process_cpu", "bare", "kind2_process_cpu", "/", "<=", 1.3, "cli/bare CPU <= 1.3")
+    row("  peak resident set, A/B", "ours", "kind2_process_peak", "bare", "kind2_process_peak", "/", "", 0, "")
     row("kind 2 process; B bare Python client, A/B", "ours", "kind2_process", "peer", "kind2_process", "/", "", 0, "(no goal; WinHTTP under Wine)")
-    row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3 (export " conns ")")
+    row("  CPU, A/B", "ours", "kind2_process_cpu", "peer", "kind2_process_cpu", "/", "", 0, "")
+    row("kind 4 paged (~11 pages) / one answer", "paged", "kind4_services", "single", "kind4_services", "/", "", 0, "(no goal; export " paged4 ")")
+    row("  CPU, A/B", "paged", "kind4_services_cpu", "single", "kind4_services_cpu", "/", "", 0, "")
+    row("kind 2 paged list (~50 pages) / one list", "paged", "kind2_services", "single", "kind2_services", "/", "", 0, "(no goal; export " paged2 ")")
+    row("  CPU, A/B", "paged", "kind2_services_cpu", "single", "kind2_services_cpu", "/", "", 0, "")
+    row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3, default rests (" conns ")")
+    row("  CPU, A/B", "four", "connections_cpu", "ours", "connections_cpu", "/", "", 0, "")
   }' "$results"
 echo "(Per request, ours and the bare loop run turn about in one process; the bare loop does what ours must: same"
 echo " proxy mode, headers, time-outs and reads. Under Wine a kept-alive page costs several times what it does natively,"
@@ -236,7 +328,7 @@ echo " nearly all of it in Wine's WinHTTP (wineserver round trips per request an
 if ((compared_only)); then exit 0; fi
 echo
 echo "Other benchmarks (their own figures):"
-compared=" bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-winhttp_loop "
+compared=" bench-inputs bench-page_path bench-kind4 bench-http_overhead bench-winhttp_loop bench-window_peak "
 for path in "$bin"/bench-*.exe; do
   exe=$(basename "$path" .exe)
   [[ $compared == *" $exe "* ]] && continue

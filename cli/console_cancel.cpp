@@ -1,5 +1,7 @@
 #include "cli/console_cancel.h"
 
+#include <atomic>
+
 #include "base/unique.h"
 
 namespace vb::cli {
@@ -21,15 +23,25 @@ CancelEvents& Events() {
   return *events;
 }
 
+// The request as a flag too: the jobs ask for it at every record, and a
+// wait on the event, even one of no time, is a round trip to the system
+// (under Wine, to its server) that would cost seconds over 100,000 records.
+std::atomic<bool> cancelRequested{false};
+
+void RequestCancel() {
+  cancelRequested.store(true);
+  SetEvent(Events().requested.get());
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      SetEvent(Events().requested.get());
+      RequestCancel();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      SetEvent(Events().requested.get());
+      RequestCancel();
       WaitForSingleObject(Events().written.get(), kCloseWaitMs);
       return TRUE;
     default:
@@ -45,7 +57,7 @@ bool InstallConsoleCancel() {
   return SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
 }
 
-bool ConsoleCancelRequested() { return WaitForSingleObject(Events().requested.get(), 0) == WAIT_OBJECT_0; }
+bool ConsoleCancelRequested() { return cancelRequested.load(std::memory_order_relaxed); }
 
 bool WaitForConsoleCancel(DWORD milliseconds) {
   return WaitForSingleObject(Events().requested.get(), milliseconds) == WAIT_OBJECT_0;

@@ -146,7 +146,7 @@ std::string RecentChangeLines(const std::vector<StockChange>& changes, int dataN
   for (const auto& [code, own] : byCode) {
     const std::string text = RecentChangeText(own);
     if (text.empty()) continue;
-    lines += CodeMarketFlag(code) + "|" + code + "|";
+    lines += std::string(CodeMarketFlag(code)) + "|" + code + "|";
     if (dataNumber >= 2) lines += std::to_string(dataNumber) + "|";
     lines += text + "|0.000\r\n";
   }

@@ -1,6 +1,7 @@
 #include "collect/cost_job.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <thread>
 
@@ -14,16 +15,10 @@ namespace vb {
 
 namespace {
 
-// The names of the seven members a record is read from.
-struct CostMemberNames {
-  const char* code;
-  const char* totalScore;
-  const char* jgcyd;
-  const char* jgcydType;
-  const char* zlcb;
-  const char* zlcb20r;
-  const char* zlcb60r;
-};
+// The names of the seven members a record is read from, in the order of
+// CostMembers after the code: Code, TotalScore, JGCYD, JGCYDType, ZLCB,
+// ZLCB20R, ZLCB60R.
+using CostMemberNames = std::array<std::string_view, 7>;
 
 constexpr CostMemberNames kClassicNames{"Code", "TotalScore", "JGCYD", "JGCYDType", "ZLCB", "ZLCB20R", "ZLCB60R"};
 constexpr CostMemberNames kCurrentNames{"SECURITY_CODE",   "TOTALSCORE",        "ORG_PARTICIPATE",  "PARTICIPATE_TYPE_CN",
@@ -34,47 +29,47 @@ constexpr int kCostPageSize = 500;
 // More pages than this are never asked for.
 constexpr int kMaxCostPages = 1000;
 
-// Appends one row per record of `json` below `recordsPath` ("" for the
-// document itself, "result.data" for a page of today's): `keys` names the
-// records. Counts each, against `expected` records in all. False when the
-// run was cancelled meanwhile.
-bool AppendCostRows(JobContext& context, const JsonObject& json, std::string_view recordsPath,
-                    const std::vector<std::string>& keys, const CostMemberNames& names, int expected) {
+// Which records of a document a run reads: those `keys` names, or, with
+// no keys, the `count` elements of an array by index (a hundred thousand
+// names "0", "1", ... are not kept for them).
+struct CostRecords {
+  std::string_view path;                         // "" for the document itself, "result.data" for a page of today's
+  const std::vector<std::string>* keys = nullptr;  // not owned
+  int count = 0;                                 // without keys
+};
+
+// Appends one row per record of `json`, counting each against `expected`
+// records in all. The seven members of a record are read in one go into
+// one buffer each, the row's text into one more: a record allocates
+// nothing, and the table copies the row's cells into its own blocks.
+// False when the run was cancelled meanwhile.
+bool AppendCostRows(JobContext& context, const JsonObject& json, const CostRecords& records,
+                    const CostMemberNames& names, int expected) {
   RunDisplay& display = *context.display;
   const std::string countText = std::to_string(expected);
-  // "<records>['<key>']." and then the member name; one buffer for every read.
+  const std::string dataNumber = DataNumberCell(context.dataNumber);
+  const int count = records.keys ? int(records.keys->size()) : records.count;
+  std::array<std::string, kClassicNames.size()> members;
   std::string path;
-  size_t prefixLength = 0;
-  std::string text;  // the row's text, one buffer for every record
-  auto member = [&](std::string_view name) {
-    path.resize(prefixLength);
-    path += name;
-    return json.GetText(path);
-  };
-  for (const std::string& key : keys) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
     display.ProcessPendingMessages();
     if (context.cancelled) return false;
     ++context.ProcessedCount;
-    path.assign(recordsPath).append("['").append(key).append("'].");
-    prefixLength = path.size();
+    path.assign(records.path);
+    if (records.keys) path.append("['").append((*records.keys)[size_t(i)]).append("']");
+    else path.append("[").append(std::to_string(i)).append("]");
+    json.GetMemberTextsInto(path, names, members);
 
-    std::string code = member(names.code);
-    const std::string score = member(names.totalScore);
-    const std::string share = member(names.jgcyd);
-    const std::string shareClass = member(names.jgcydType);
-    const std::string cost1 = member(names.zlcb);
-    const std::string cost20 = member(names.zlcb20r);
-    const std::string cost60 = member(names.zlcb60r);
+    const std::string_view code = members[0];
     text.clear();
-    AppendCostText(text, {.totalScore = score,
-                          .jgcyd = share,
-                          .jgcydType = shareClass,
-                          .zlcb = cost1,
-                          .zlcb20r = cost20,
-                          .zlcb60r = cost60});
-    std::string market = CodeMarketFlag(code);
-    context.table->AppendRow(
-        MakeResultRow(std::move(market), std::move(code), DataNumberCell(context.dataNumber), text));
+    AppendCostText(text, {.totalScore = members[1],
+                          .jgcyd = members[2],
+                          .jgcydType = members[3],
+                          .zlcb = members[4],
+                          .zlcb20r = members[5],
+                          .zlcb60r = members[6]});
+    context.table->AppendRow(ResultRowView{{{}, CodeMarketFlag(code), code, dataNumber, text, kValueCell}});
 
     UpdateProgress(display, context.ProcessedCount, expected, countText, &context.clock);
   }
@@ -127,7 +122,8 @@ RunOutcome CurrentCostJob(JobContext& context) {
       context.expected = expected;
     }
     context.CostJson.Keys(context.JsonKeyList, {.path = "result.data"});
-    if (!AppendCostRows(context, context.CostJson, "result.data", context.JsonKeyList, kCurrentNames, expected)) {
+    if (!AppendCostRows(context, context.CostJson, {.path = "result.data", .keys = &context.JsonKeyList}, kCurrentNames,
+                        expected)) {
       return CancelledRun();
     }
   }
@@ -218,14 +214,18 @@ RunOutcome CostRowsOfAnswer(JobContext& context, std::string&& body, bool answer
   }
   table.Clear();
 
-  const int count = context.CostJson.Keys(context.JsonKeyList);
+  // Records of an array are read by their index, with no list of the
+  // hundred thousand names "0", "1", ... beside them; those of an object
+  // by their names.
+  const bool byIndex = context.CostJson.TypeOf() == kJsonArray;
+  context.JsonKeyList.clear();
+  const int count = byIndex ? context.CostJson.GetCount() : context.CostJson.Keys(context.JsonKeyList);
   // A document without records brought nothing: the run failed like one
   // that got no document.
   if (count == 0) return FailRun(context, kCostDataFailed);
   context.expected = count;
-  if (!AppendCostRows(context, context.CostJson, "", context.JsonKeyList, kClassicNames, count)) {
-    return CancelledRun();
-  }
+  const CostRecords records{.keys = byIndex ? nullptr : &context.JsonKeyList, .count = count};
+  if (!AppendCostRows(context, context.CostJson, records, kClassicNames, count)) return CancelledRun();
   return CloseRun(context, kKindMainForceCost, count);
 }
 

@@ -39,10 +39,11 @@ std::optional<int> WriteExportFile(const ResultTable& table, const ExportSnapsho
   buffer.reserve(kWriteBytes + 64 * 1024);
   std::string line;  // one line of UTF-8, reused for every row
   int lines = 0;
+  RowBatch batch;  // the rows of one step, reused
   for (int first = 1; first <= snapshot.rows; first += kRowsAtATime) {
-    const std::vector<ResultRow> rows = table.RowsFrom(first, std::min(kRowsAtATime, snapshot.rows - first + 1));
-    if (rows.empty()) break;  // the table was cleared
-    for (const ResultRow& row : rows) {
+    table.CopyRows(first, std::min(kRowsAtATime, snapshot.rows - first + 1), batch);
+    if (batch.rows.empty()) break;  // the table was cleared
+    for (const ResultRowView& row : batch.rows) {
       line.clear();
       AppendExportLine(line, row, snapshot.kind, snapshot.dataNumber);
       AppendGbk(buffer, line);
@@ -115,6 +116,12 @@ std::string ExportLine(const ResultRow& row, int kind, int dataNumber) {
 }
 
 void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber) {
+  ResultRowView view;
+  for (size_t c = 0; c < row.size(); ++c) view[c] = row[c];
+  AppendExportLine(line, view, kind, dataNumber);
+}
+
+void AppendExportLine(std::string& line, const ResultRowView& row, int kind, int dataNumber) {
   const bool withDataNumber = kind == 1 || dataNumber != 1;
   line += row[kColumnMarket - 1];
   line += '|';
@@ -123,7 +130,7 @@ void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dat
   if (withDataNumber) {
     // Kinds 2 to 4 write the number selected now on every line, whatever
     // the rows were collected with; kind 1 keeps its own 2 and 3.
-    const std::string& cell = row[kColumnDataNumber - 1];
+    const std::string_view cell = row[kColumnDataNumber - 1];
     if (kind != 1 || cell == kNoDataNumber) {
       line += std::to_string(dataNumber);
     } else {

@@ -80,6 +80,7 @@ std::string ExportLine(const ResultRow& row, int kind, int dataNumber);
 // The same line appended to `line`, so an export fills one buffer for every
 // row.
 void AppendExportLine(std::string& line, const ResultRow& row, int kind, int dataNumber);
+void AppendExportLine(std::string& line, const ResultRowView& row, int kind, int dataNumber);
 
 enum class ExportResult {
   Written,     // the file is complete; "数据导出完成！…" was shown

@@ -81,7 +81,7 @@ struct JobContext {
   std::vector<StockRow> stocks;  // the stock universe of the current pass, in list order
   RegexObject PageRegex;   // the company or concept page of the current stock
   JsonObject CostJson;     // the data-centre document, until the next kind-4 run
-  std::vector<std::string> JsonKeyList;  // its record names
+  std::vector<std::string> JsonKeyList;  // its record names when it is an object (an array's go by index)
   std::string quoteListText;             // text of the last quote-list answer (UTF-8)
 
   // The pages of this run that gave no usable answer (no response, an

@@ -70,7 +70,14 @@ void RunClock::SetRestsAhead(int count, int restMs) {
 
 void RunClock::Record(int processed, uint64_t nowMs) {
   processed_ = processed;
-  samples_.push_back({nowMs, processed});
+  // Records done within the same millisecond share one sample: a fast run
+  // (a hundred thousand records in a fraction of a second) keeps a sample
+  // per millisecond, not one per record.
+  if (samples_.size() > 1 && samples_.back().ms == nowMs) {
+    samples_.back().processed = processed;
+  } else {
+    samples_.push_back({nowMs, processed});
+  }
   // Keep one sample at or before the window's start, so the window spans
   // the whole last minute.
   while (samples_.size() > 2 && nowMs - samples_[1].ms >= kRecentMs) samples_.pop_front();
@@ -152,7 +159,7 @@ std::string QuoteMarketFlag(std::string_view market) {
   return std::string(market);
 }
 
-std::string CodeMarketFlag(std::string_view code) {
+std::string_view CodeMarketFlag(std::string_view code) {
   const char first = code.empty() ? '0' : code.front();
   switch (first) {
     case '6':

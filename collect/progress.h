@@ -115,7 +115,7 @@ std::string QuoteMarketFlag(std::string_view market);
 // The market flag of a code by its first digit: 6 or 9 give "1"; 0, 2, 3 and
 // anything that is not a digit (also an empty code) give "0"; 1, 4, 5, 7 and
 // 8 give "".
-std::string CodeMarketFlag(std::string_view code);
+std::string_view CodeMarketFlag(std::string_view code);
 
 // The data-number cell of kinds 2 to 4.
 std::string DataNumberCell(int dataNumber);

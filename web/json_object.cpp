@@ -410,6 +410,32 @@ std::optional<size_t> ArrayIndex(std::string_view name) {
   return static_cast<size_t>(value);
 }
 
+// GetText's text of a value from its literal (checked JSON) when the
+// literal is plain: a string without escapes (its bytes, in the GBK
+// repertoire), an integer of at most 18 digits (its digits; "-0" is 0) or
+// another number (the shortest decimal of its double). False otherwise.
+bool PlainLiteralText(std::string_view literal, std::string& out) {
+  if (literal.empty()) return false;
+  if (literal.front() == '"') {
+    if (literal.size() < 2 || literal.find('\\') != std::string_view::npos) return false;
+    out.assign(literal.substr(1, literal.size() - 2));
+    ToGbkRepertoireInPlace(out);
+    return true;
+  }
+  if (literal.front() != '-' && (literal.front() < '0' || literal.front() > '9')) return false;
+  const bool integer = literal.find_first_of(".eE") == std::string_view::npos;
+  if (integer && literal.size() <= 18) {
+    if (literal == "-0") out.assign("0");
+    else out.assign(literal);
+    return true;
+  }
+  double value = 0;
+  const auto res = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+  if (res.ec != std::errc() || res.ptr != literal.data() + literal.size()) return false;
+  out = DoubleText(value);
+  return true;
+}
+
 enum class Reach {
   kFound,    // the path names a value
   kMissing,  // its last step names nothing in an existing object or array
@@ -489,7 +515,7 @@ struct JsonObject::Document {
     const JsonSpan span = elements[k];
     const std::string_view elementText = std::string_view(text).substr(span.offset, span.length);
     if (membersIndex != k) {
-      membersFound = ScanJsonMembers(elementText, kMaxDepth - 1, members);
+      membersFound = ScanCheckedJsonMembers(elementText, members);  // the array was checked whole
       membersIndex = k;
     }
     if (!membersFound) return false;
@@ -507,6 +533,65 @@ struct JsonObject::Document {
     member = std::move(*read);
     value = &member;
     reach = Reach::kFound;
+    return true;
+  }
+
+  // The text of a member read as `path` ("['12'].Code": one member of an
+  // element of the kept array) as GetText gives it, taken from its literal
+  // where that is plain: a string without escapes, or a number. False when
+  // the path is not of that form or the value is not plain; nothing is
+  // built either way.
+  bool PlainMemberText(std::string_view path, std::string& out) {
+    Step step;
+    size_t i = 0;
+    const JsonMemberSpan* found = nullptr;
+    std::string_view elementText;
+    if (!kept || !ReadStep(path, i, true, step)) return false;
+    const std::optional<size_t> at = ArrayIndex(step.name);
+    if (!at || i >= path.size() || !ReadStep(path, i, false, step) || i != path.size()) return false;
+    return ElementMembers(*at, elementText) && (found = LastMember(step.name)) &&
+           PlainLiteralText(elementText.substr(found->value.offset, found->value.length), out);
+  }
+
+  // `members` filled with those of element k of the kept array (and its
+  // text in `elementText`); false when it is no object with plain names.
+  bool ElementMembers(size_t k, std::string_view& elementText) {
+    if (k >= elements.size()) return false;
+    const JsonSpan span = elements[k];
+    elementText = std::string_view(text).substr(span.offset, span.length);
+    if (membersIndex != k) {
+      membersFound = ScanCheckedJsonMembers(elementText, members);  // the array was checked whole
+      membersIndex = k;
+    }
+    return membersFound;
+  }
+
+  // The member of that name in `members`; a repeated name takes the last
+  // value, as the tree does.
+  const JsonMemberSpan* LastMember(std::string_view name) const {
+    const JsonMemberSpan* found = nullptr;
+    for (const JsonMemberSpan& m : members) {
+      if (m.name.size() == name.size() && m.name == name) found = &m;
+    }
+    return found;
+  }
+
+  // GetMemberTextsInto on an element of the kept array: true when `path`
+  // names one ("['12']", "[12]") and every member is missing or plain.
+  bool PlainMemberTexts(std::string_view path, std::span<const std::string_view> names, std::span<std::string> texts) {
+    Step step;
+    size_t i = 0;
+    std::string_view elementText;
+    if (!kept || path.empty() || !ReadStep(path, i, true, step) || i != path.size()) return false;
+    const std::optional<size_t> at = ArrayIndex(step.name);
+    if (!at || !ElementMembers(*at, elementText)) return false;
+    for (size_t n = 0; n < names.size(); ++n) {
+      texts[n].clear();
+      const JsonMemberSpan* found = LastMember(names[n]);
+      if (found && !PlainLiteralText(elementText.substr(found->value.offset, found->value.length), texts[n])) {
+        return false;
+      }
+    }
     return true;
   }
 
@@ -731,6 +816,34 @@ std::string JsonObject::GetText(std::string_view path, const JsonTextArgs& args)
   return Guarded(std::string(), [&] { return TextOfValue(doc_->Find(path), args.asJson.value_or(false)); });
 }
 
+void JsonObject::GetTextInto(std::string_view path, std::string& text) const {
+  text.clear();
+  Guarded([&] {
+    if (doc_->PlainMemberText(path, text)) return;
+    text.clear();
+    const Json* v = doc_->Find(path);
+    if (v && v->is_string()) {
+      text.assign(v->get_ref<const Json::string_t&>());
+      ToGbkRepertoireInPlace(text);
+    } else if (v) {
+      text = TextOfValue(v, false);
+    }
+  });
+}
+
+void JsonObject::GetMemberTextsInto(std::string_view path, std::span<const std::string_view> names,
+                                    std::span<std::string> texts) const {
+  if (texts.size() < names.size()) return;
+  if (Guarded(false, [&] { return doc_->PlainMemberTexts(path, names, texts); })) return;
+  std::string memberPath;
+  for (size_t n = 0; n < names.size(); ++n) {
+    memberPath.assign(path);
+    if (!memberPath.empty()) memberPath += '.';
+    memberPath += names[n];
+    GetTextInto(memberPath, texts[n]);
+  }
+}
+
 JsonObject JsonObject::GetObject(std::string_view path) const {
   auto copy = std::make_shared<Document>();
   Guarded([&] {
@@ -849,6 +962,7 @@ int JsonObject::Keys(std::vector<std::string>& names, const JsonPathArgs& args) 
 
 int JsonObject::TypeOf(const JsonPathArgs& args) const {
   return Guarded(static_cast<int>(kJsonOther), [&]() -> int {
+    if (doc_->kept && args.path.value_or("").empty()) return kJsonArray;  // no tree needed to tell
     Json* v = nullptr;
     switch (doc_->Resolve(args.path.value_or(""), v)) {
       case Reach::kMissing: return kJsonNull;

@@ -1,8 +1,10 @@
 // JSON object: one JSON document, read and changed by path.
 //
 // The main-force cost job parses the data-centre response with `Parse`,
-// lists its records with `Keys` and reads each field with `GetText` through
-// paths such as "['600000'].Code" or "[0].ZLCB20R". The wider set of
+// counts or lists its records (`GetCount`, `Keys`) and reads the fields of
+// each record in one go with `GetMemberTextsInto` ("[0]" and Code,
+// ZLCB20R, ...), the same texts `GetText` gives through paths such as
+// "['600000'].Code" or "[0].ZLCB20R". The wider set of
 // operations (numbers, sub-objects, arrays, changes, serialisation) serves
 // any other caller.
 //
@@ -19,7 +21,9 @@
 // data, never run. A parsed array (the data-centre answer: a hundred
 // thousand records) is first kept as its text, checked whole: reads through
 // one of its elements parse that element alone, so the records never stand
-// in memory as a tree beside their text; any other use builds the tree. Members keep the order in which they were parsed or
+// in memory as a tree beside their text, and a read of plain members (a
+// string without escapes, a number) takes their text straight from there;
+// any other use builds the tree. Members keep the order in which they were parsed or
 // added. Texts in and out are UTF-8; texts read back pass through the GBK
 // repertoire, so characters GBK lacks read back as "?". Numbers read back as
 // their shortest decimal text that reads back the same (85, 12.5, -0.35).
@@ -35,6 +39,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +112,14 @@ class JsonObject {
   // true/false as "true"/"false", an object or array as its JSON text;
   // empty for null, missing and unfollowable. With asJson, the JSON text.
   std::string GetText(std::string_view path, const JsonTextArgs& args = {}) const;
+  // GetText's text into `text`, whose room is used again: a reader of many
+  // members keeps one buffer for each and allocates nothing per read.
+  void GetTextInto(std::string_view path, std::string& text) const;
+  // The texts of several members of the object at `path`, as GetTextInto
+  // gives them: texts[i] is member names[i] (plain names: letters, digits,
+  // "_"). An element of a parsed array is looked at once for all of them.
+  void GetMemberTextsInto(std::string_view path, std::span<const std::string_view> names,
+                          std::span<std::string> texts) const;
   // A new object holding a deep copy of the member (null when missing).
   JsonObject GetObject(std::string_view path) const;
   // Members of the object, or elements of the array, at path; else 0.

@@ -481,6 +481,80 @@ bool ScanJsonMembers(std::string_view text, int maxDepth, std::vector<JsonMember
   }
 }
 
+namespace {
+
+// The end of the string whose opening quote is at `p` (just past its
+// closing quote), in text known to be JSON.
+const char* PastString(const char* p, const char* end) {
+  for (++p; p < end; ++p) {
+    if (*p == '\\') ++p;
+    else if (*p == '"') return p + 1;
+  }
+  return end;
+}
+
+// The end of the value that starts at `p`, in text known to be JSON.
+const char* PastValue(const char* p, const char* end) {
+  if (p >= end) return end;
+  if (*p == '"') return PastString(p, end);
+  if (*p == '{' || *p == '[') {
+    int depth = 0;
+    while (p < end) {
+      const char c = *p;
+      if (c == '"') {
+        p = PastString(p, end);
+        continue;
+      }
+      ++p;
+      if (c == '{' || c == '[') ++depth;
+      else if ((c == '}' || c == ']') && --depth == 0) return p;
+    }
+    return end;
+  }
+  while (p < end && *p != ',' && *p != '}' && *p != ']' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+bool ScanCheckedJsonMembers(std::string_view text, std::vector<JsonMemberSpan>& members) {
+  members.clear();
+  const char* const base = text.data();
+  const char* p = base;
+  const char* const end = base + text.size();
+  auto space = [&] {
+    while (p < end && IsJsonSpace(*p)) ++p;
+  };
+  space();
+  if (p >= end || *p != '{') return false;
+  ++p;
+  for (;;) {
+    space();
+    if (p >= end) return false;
+    if (*p == '}') return true;
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    if (*p != '"') return false;
+    const char* name = p + 1;
+    const char* afterName = PastString(p, end);
+    const std::string_view nameText(name, static_cast<size_t>(afterName - 1 - name));
+    if (nameText.find('\\') != std::string_view::npos) return false;
+    p = afterName;
+    space();
+    if (p >= end || *p != ':') return false;
+    ++p;
+    space();
+    const char* value = p;
+    p = PastValue(p, end);
+    members.push_back({.name = nameText,
+                       .value = {.offset = static_cast<size_t>(value - base), .length = static_cast<size_t>(p - value)}});
+  }
+}
+
 std::optional<std::vector<JsonSpan>> ScanJsonArray(std::string_view text, int maxDepth) {
   try {
     Parser::Scratch unused;

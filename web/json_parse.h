@@ -67,5 +67,10 @@ struct JsonMemberSpan {
 // False when the text is no object, or a member name holds an escape (its
 // bytes are then not its name).
 bool ScanJsonMembers(std::string_view text, int maxDepth, std::vector<JsonMemberSpan>& members);
+// The same for a text already checked (an element that ScanJsonArray
+// found): it only finds the members, several times faster, and checks
+// nothing again. Text that is no JSON gives some members or false, never
+// a read outside the text.
+bool ScanCheckedJsonMembers(std::string_view text, std::vector<JsonMemberSpan>& members);
 
 }  // namespace vb

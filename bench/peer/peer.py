@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Python peer of the compared benchmarks: the same work on the same
 inputs, with the standard library only (http.client, re, json,
-bytes.decode('gbk')), run natively by the Python 3 on PATH.
+bytes.decode('gbk')), run natively by the Python 3 on PATH (bench/run.sh
+starts the interpreter itself, as sys.executable names it, never a shim).
 
   peer.py page_path FOLDER [ROUNDS]   the company pages and the quote list
   peer.py kind4 FOLDER [ROUNDS]       the data-centre document: parse, rows, export
@@ -127,9 +128,8 @@ def kind4(folder, rounds):
     for r in range(rounds + 1):
         rows = None  # the previous rows are released before the round, as the project's are
         start = time.perf_counter()
-        text = body.decode("utf-8", "replace").encode("gbk", "replace").decode("gbk").split("\0", 1)[0]
-        records = json.loads(text)
-        text = None
+        # The UTF-8 body parsed as it came: json.loads reads the bytes.
+        records = json.loads(body)
         keys = list(range(len(records))) if isinstance(records, list) else list(records)
         parsed = time.perf_counter()
         n = len(keys)
@@ -171,12 +171,12 @@ def kind4(folder, rounds):
         row_times.append(figures[2])
         exports.append(figures[3])
     result("kind4_cold", [cold[0]], "ms", f"ms, cold (first run of the process), {len(rows)} records")
-    result("kind4_cold_parse", [cold[1]], "ms", "cold: decoding and json.loads")
+    result("kind4_cold_parse", [cold[1]], "ms", "cold: json.loads of the UTF-8 body")
     result("kind4_cold_rows", [cold[2]], "ms", "cold: rows with their texts")
     result("kind4_cold_export", [cold[3]], "ms", "cold: the export file")
     result("kind4_peak", [peak], "MiB", "peak resident set of the process after the cold run")
     result("kind4_warm", totals, "ms", "warm rounds: parse, rows, export")
-    result("kind4_warm_parse", parses, "ms", "warm: decoding and json.loads")
+    result("kind4_warm_parse", parses, "ms", "warm: json.loads of the UTF-8 body")
     result("kind4_warm_rows", row_times, "ms", "warm: rows with their texts")
     result("kind4_warm_export", exports, "ms", "warm: the export file")
 

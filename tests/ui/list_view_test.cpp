@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/scroll_bar.h"
 
@@ -602,6 +604,52 @@ TEST(ListViewDrawing, ACellChangeRedrawsItsRowAlone) {
   l.list.Flush();
   EXPECT_EQ(rows.Bits()[size_t(3 * h + 2) * size_t(rows.Width()) + 500], 0xFF00FF00u);
   EXPECT_NE(l.list.CellText(1), "row 1");
+}
+
+// A list whose texts come from a cell source reads, finds and draws them
+// as a list holding the same texts in its own cells; a changed text shows
+// once its row is marked, and a column inserted later reads from the
+// source too.
+TEST(ListViewDrawing, ACellSourceReadsAndDrawsAsOwnCells) {
+  ListFixture own(MainLook()), sourced(MainLook());
+  std::vector<std::vector<std::string>> texts;
+  for (int i = 1; i <= 40; ++i) texts.push_back({"", i % 2 ? "1" : "0", std::to_string(600000 + i), "业务" + std::to_string(i)});
+  int asked = 0;
+  sourced.list.SetCellSource([&](int row, int column, std::string& text) {
+    ++asked;
+    const auto& cells = texts[size_t(row - 1)];
+    text = size_t(column) <= cells.size() ? cells[size_t(column - 1)] : "c" + std::to_string(column);
+  });
+  for (ListFixture* l : {&own, &sourced}) l->Columns({0, 20, 60, 655});
+  for (const auto& cells : texts) {
+    const int r = own.list.AddRow();
+    for (int c = 2; c <= 4; ++c) own.list.SetCellText(r, c, cells[size_t(c - 1)]);
+    sourced.list.AddRow({.text = "ignored"});
+  }
+  auto samePixels = [&](const char* what) {
+    own.list.Flush();
+    sourced.list.Flush();
+    const DibSurface& a = own.list.RowsSurface();
+    const DibSurface& b = sourced.list.RowsSurface();
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    EXPECT_TRUE(std::equal(a.Bits(), a.Bits() + size_t(a.Width()) * size_t(a.Height()), b.Bits())) << what;
+  };
+  samePixels("appended");
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(sourced.list.CellText(7, 3), "600007");
+  EXPECT_EQ(sourced.list.FindText("业务12", {}, {}, 4), 12);
+  EXPECT_EQ(sourced.list.FindText("600013", {}, {}, -1), 13);
+  EXPECT_EQ(sourced.list.CellIcon(7, 3), -1);
+
+  texts[1][3] = "changed";
+  own.list.SetCellText(2, 4, "changed");
+  sourced.list.SetCellText(2, 4, "whatever");  // marks the row: the source has the text
+  samePixels("a changed cell");
+  EXPECT_EQ(sourced.list.CellText(2, 4), "changed");
+
+  sourced.list.InsertColumn(0, "5", {.width = 30});
+  EXPECT_EQ(sourced.list.CellText(3, 5), "c5");
 }
 
 }  // namespace

@@ -77,6 +77,42 @@ TEST(JsonObject, ArraysReadFromTheirTextAsFromTheTree) {
   EXPECT_EQ(kept.GetCount(), 8);
 }
 
+// The members of a record read in one go (or one by one into a buffer)
+// give what GetText gives on the built tree, through every form of number
+// literal, strings with escapes and characters GBK lacks, values that are
+// no scalars, repeated and missing names, and elements that are no objects
+// or whose names hold escapes. Buffers that held text before are emptied.
+TEST(JsonObject, MembersReadInOneGoAsOneByOne) {
+  const std::string text =
+      R"([{"a":1E5,"b":-0,"c":0.1,"d":12.50,"e":1e-7,"f":123456789012345678901,"g":-5,"h":123456789012345678},)"
+      R"({"a":"plain 中文","b":"esc\"aped\u4e2d","c":"\ud83d\ude00 lacks","d":true,"e":null,"f":{"x":1},"g":[2],"h":1},)"
+      R"({"a":"first","a":"last","b":-1.5e300,"c":0,"d":-0.0,"e":9007199254740993},)"
+      R"([1,2], "text", {"\u0061":"escaped name","b":2}, {}])";
+  const std::vector<std::string_view> names = {"a", "b", "c", "d", "e", "f", "g", "h", "missing"};
+  JsonObject kept, tree;
+  ASSERT_TRUE(kept.Parse(text));
+  ASSERT_TRUE(tree.Parse(text));
+  tree.ToJson();  // builds the tree
+  for (const std::string element : {"['0']", "['1']", "['2']", "['3']", "['4']", "['5']", "['6']", "['7']", "[2]"}) {
+    SCOPED_TRACE(element);
+    std::vector<std::string> texts(names.size(), "left over");
+    kept.GetMemberTextsInto(element, names, texts);
+    std::string one = "left over";
+    for (size_t n = 0; n < names.size(); ++n) {
+      const std::string path = element + "." + std::string(names[n]);
+      SCOPED_TRACE(path);
+      EXPECT_EQ(texts[n], tree.GetText(path));
+      kept.GetTextInto(path, one);
+      EXPECT_EQ(one, tree.GetText(path));
+    }
+  }
+  std::vector<std::string> texts(2);
+  kept.GetMemberTextsInto("['0']", std::vector<std::string_view>{"a", "h"}, texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"100000", "123456789012345678"}));
+  tree.GetMemberTextsInto("['2']", std::vector<std::string_view>{"a", "b"}, texts);  // the tree's own way
+  EXPECT_EQ(texts, (std::vector<std::string>{"last", tree.GetText("['2'].b")}));
+}
+
 TEST(JsonObject, PathForms) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"600000":{"Code":"600000"},"name":"x","data":{"total":3702,"list":[{"x":1},{"x":2},{"x":3}]},)"

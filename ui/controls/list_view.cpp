@@ -366,14 +366,18 @@ void DuiListView::InsertColumn(int position, std::string_view title, const Colum
   c.alignment = count > 0 ? std::clamp(a.alignment.value_or(0), 0, 2) : 0;
   c.icon = a.icon.value_or(-1);
   columns_.insert(columns_.begin() + (at - 1), std::move(c));
-  for (Row& row : rows_) row.cells.insert(row.cells.begin() + (at - 1), Cell{std::string(), 0});
+  if (!source_) {
+    for (Row& row : rows_) row.cells.insert(row.cells.begin() + (at - 1), Cell{std::string(), 0});
+  }
   ColumnsChanged();
 }
 
 void DuiListView::RemoveColumn(int column) {
   if (!IsValidCell(0, false, column, true)) return;
   columns_.erase(columns_.begin() + (column - 1));
-  for (Row& row : rows_) row.cells.erase(row.cells.begin() + (column - 1));
+  if (!source_) {
+    for (Row& row : rows_) row.cells.erase(row.cells.begin() + (column - 1));
+  }
   ColumnsChanged();
 }
 
@@ -425,9 +429,11 @@ int DuiListView::AddRow(const AddRowArgs& a) {
   const int count = RowCount();
   const int at = (a.position && *a.position >= 1 && *a.position <= count + 1) ? *a.position : count + 1;
   Row row;
-  row.cells.resize(columns_.size());
-  row.cells[0].text = a.text;
-  row.cells[0].icon = a.icon.value_or(-1);
+  if (!source_) {
+    row.cells.resize(columns_.size());
+    row.cells[0].text = a.text;
+    row.cells[0].icon = a.icon.value_or(-1);
+  }
   row.value = a.value;
   row.indent = a.indent;
   row.colour = a.colour.value_or(textColour_);
@@ -476,6 +482,10 @@ void DuiListView::ClearRows() {
 void DuiListView::SetCellText(int row, std::optional<int> column, std::string_view text, bool redraw) {
   const int c = column.value_or(1);
   if (!IsValidCell(row, true, c, true)) return;
+  if (source_) {
+    if (redraw) MarkRow(row);
+    return;
+  }
   std::string& cell = rows_[size_t(row - 1)].cells[size_t(c - 1)].text;
   if (cell == text) return;
   cell.assign(text);
@@ -489,7 +499,21 @@ std::string DuiListView::CellText(int row, std::optional<int> column) const {
 
 const std::string* DuiListView::CellTextRef(int row, int column) const {
   if (!IsValidCell(row, true, column, true)) return nullptr;
-  return &rows_[size_t(row - 1)].cells[size_t(column - 1)].text;
+  return &CellAt(row, column).text;
+}
+
+const DuiListView::Cell& DuiListView::CellAt(int row, int column) const {
+  if (!source_) return rows_[size_t(row - 1)].cells[size_t(column - 1)];
+  sourced_.icon = -1;
+  source_(row, column, sourced_.text);
+  return sourced_;
+}
+
+void DuiListView::SetCellSource(ListCellSource source) {
+  if (!source) return;
+  source_ = std::move(source);
+  for (Row& row : rows_) row.cells = {};
+  MarkAllRows();
 }
 
 void DuiListView::SetRowValue(int row, int value) {
@@ -511,13 +535,13 @@ void DuiListView::SetRowColour(int row, Argb colour, bool redraw) {
 }
 
 void DuiListView::SetCellIcon(int row, int column, int icon, bool redraw) {
-  if (!IsValidCell(row, true, column, true)) return;
+  if (!IsValidCell(row, true, column, true) || source_) return;
   rows_[size_t(row - 1)].cells[size_t(column - 1)].icon = icon;
   if (redraw) MarkRow(row);
 }
 
 int DuiListView::CellIcon(int row, int column) const {
-  return IsValidCell(row, true, column, true) ? rows_[size_t(row - 1)].cells[size_t(column - 1)].icon : -1;
+  return IsValidCell(row, true, column, true) ? CellAt(row, column).icon : -1;
 }
 
 int DuiListView::RowState(int row, std::optional<int> state) {
@@ -549,12 +573,11 @@ int DuiListView::FindText(std::string_view text, std::optional<int> start, std::
     return Lower(cell).find(needle) != std::wstring::npos;
   };
   for (int r = from; r <= RowCount(); ++r) {
-    const Row& row = rows_[size_t(r - 1)];
     if (all) {
-      for (const Cell& cell : row.cells) {
-        if (matches(cell.text)) return r;
+      for (int each = 1; each <= ColumnCount(); ++each) {
+        if (matches(CellAt(r, each).text)) return r;
       }
-    } else if (matches(row.cells[size_t(c - 1)].text)) {
+    } else if (matches(CellAt(r, c).text)) {
       return r;
     }
   }

@@ -23,6 +23,13 @@
 // Rows and columns count from 1; invalid indexes are ignored (reading gives
 // 0, -1 or empty text). The main window's result list is one of these; it
 // shows the rows of the result table (app/result_list.h).
+//
+// A list may keep its cell texts elsewhere: with a cell source
+// (SetCellSource) its rows hold only their state, colour and value, and
+// every text that is read or drawn (only the visible rows are drawn) is
+// asked of the source. Such a list has no icons in its cells, and setting
+// a cell's text only marks the row to be drawn again. The result list
+// draws this way from the result table, which holds the rows once.
 #pragma once
 
 #include <climits>
@@ -61,6 +68,8 @@ enum ListRowState : int { kRowNormal = 0, kRowHot = 1, kRowSelected = 4 };
 // A row handler: (parent control or null, the list, row, two values). The
 // check handler gets (row, checked, 0); the others (row, 0, 0).
 using ListRowRoutine = std::function<void(DuiControl* parent, DuiListView* list, int row, int a, int b)>;
+// A cell source: the UTF-8 text of cell (row, column) into `text`.
+using ListCellSource = std::function<void(int row, int column, std::string& text)>;
 
 struct ListViewCreateArgs {
   float x = 0, y = 0, width = 0, height = 0;  // host client pixels
@@ -113,7 +122,8 @@ class DuiListView : public DuiControl {
     std::string text;
     int icon = -1;
   };
-  // Row record. Cells are kept in one block of exactly ColumnCount() cells.
+  // Row record. Cells are kept in one block of exactly ColumnCount() cells
+  // (none with a cell source).
   struct Row {
     std::vector<Cell> cells;  // owned
     Argb colour = 0;          // text colour
@@ -184,13 +194,19 @@ class DuiListView : public DuiControl {
   std::string DataBlock() const;
 
   // --- rows ---
+  // From now on the cell texts come from `source` (see above); the rows the
+  // list has lose their own. An empty source is ignored.
+  void SetCellSource(ListCellSource source);
+  bool HasCellSource() const { return bool(source_); }
   int RowCount() const { return int(rows_.size()); }
   int AddRow(const AddRowArgs& args = {});
   bool RemoveRow(int row);
   void ClearRows();
   void SetCellText(int row, std::optional<int> column, std::string_view text, bool redraw = true);
   std::string CellText(int row, std::optional<int> column = {}) const;
-  const std::string* CellTextRef(int row, int column) const;  // null for an invalid cell
+  // Null for an invalid cell; with a cell source, the text read into a cell
+  // that the next read reuses.
+  const std::string* CellTextRef(int row, int column) const;
   void SetRowValue(int row, int value);
   int RowValue(int row) const;
   void SetRowColour(int row, Argb colour, bool redraw = true);
@@ -295,6 +311,9 @@ class DuiListView : public DuiControl {
   int IconWidth(HIMAGELIST list) const;
   int IconHeight(HIMAGELIST list) const;
   const Gdiplus::StringFormat* FormatFor(int alignment) const;
+  // The cell of a valid row and column: its own, or the source's text in
+  // a cell that the next call reuses.
+  const Cell& CellAt(int row, int column) const;
 
   // Look.
   OwnOrDefaultFont ownFont_;  // owned when the control has its own
@@ -312,6 +331,8 @@ class DuiListView : public DuiControl {
   // Model.
   std::vector<Column> columns_;
   std::vector<Row> rows_;
+  ListCellSource source_;       // empty: the rows hold their cells
+  mutable Cell sourced_;        // the last cell read from the source
   std::vector<int> selection_;  // rows, in selection order
   int selectedRow_ = 0, hotRow_ = 0, hotColumn_ = 0;
   int singleSelect_ = 1, hotTrack_ = 0, checkBoxes_ = 0;

@@ -271,9 +271,9 @@ void DuiListView::DrawRowPixels(int r) {
     if (viewMode_ == kListIcon) cell = Gdiplus::RectF(cell.X + 1, cell.Y + 1, cell.Width - 2, cell.Height - 2);
     if (fill) FillPixels(rowsSurface_, scale, cell.X, cell.Y, cell.Width, cell.Height, fill);
     const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
-    if (!row.cells.empty()) {
-      if (viewMode_ == kListIcon) drawCell(row.cells[0], cell, 6, 0, 3, 2, alignment, true);
-      else drawCell(row.cells[0], cell, 4, 2, 0, 2, alignment, true);
+    if (!columns_.empty()) {
+      if (viewMode_ == kListIcon) drawCell(CellAt(r, 1), cell, 6, 0, 3, 2, alignment, true);
+      else drawCell(CellAt(r, 1), cell, 4, 2, 0, 2, alignment, true);
     }
   } else {
     if (fill) FillPixels(rowsSurface_, scale, float(rx), float(ry), float(rw), float(rh), fill);
@@ -298,7 +298,7 @@ void DuiListView::DrawRowPixels(int r) {
                     Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
           }
         }
-        drawCell(row.cells[i], inner, 4, 1, 0, 0, column.alignment, false);
+        drawCell(CellAt(r, int(i) + 1), inner, 4, 1, 0, 0, column.alignment, false);
       }
       x += column.width;
     }
