@@ -446,7 +446,10 @@ TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
     SCOPED_TRACE(testing::Message() << "skin " << std::hex << skin);
     w.ApplySkin(skin, 0);
     for (DuiControl* c : controls) {
-      // Focused elsewhere first; the mark is what Tab's focus changes.
+      // Focused elsewhere first; the mark is what Tab's focus changes. The
+      // look before is taken once the control's fade from an earlier focus
+      // change has ended: its frames are 60 ms apart, so two samples that
+      // match only show that no frame came between them.
       w.host.SetFocusControl(c == controls[0] ? controls[1] : controls[0], true);
       const RECT area{LONG(c->rect.X) - 2, LONG(c->rect.Y) - 2, LONG(std::min(c->rect.X + c->rect.Width, 798.0f)) + 2,
                       LONG(c->rect.Y + c->rect.Height) + 2};
@@ -455,7 +458,7 @@ TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
         const std::vector<Colour> now = AreaPixels(w.host.backBuffer, area);
         const bool settled = now == before;
         before = now;
-        return settled && !w.host.Animating();
+        return settled && !w.host.Animating() && !c->TransitionRunning();
       }, 5000));
       w.host.SetFocusControl(c, true);
       ASSERT_EQ(w.host.focusedControl, c);
