@@ -29,7 +29,8 @@ enum : UINT {
   // the window's next frame (once until the window has taken them); 2261.
   kMsgJobChanged,
   // Posted by the job's channel once, after the job's last display call:
-  // the window takes the run's end; 2262.
+  // the window takes the run's end. The window posts it again when a box
+  // has gone while the run's message or a quit question waits for it; 2262.
   kMsgJobEnded,
   // Posted to the changes window (app/changes_window.h) by its reader
   // thread when the report has been read; 2263.
