@@ -18,6 +18,9 @@ void ClearPixels(DibSurface& s, int x, int y, int w, int h) {
 }
 
 void ListTextPainter::SetFont(const Gdiplus::Font* font, Gdiplus::Graphics* g, const DisplayScale& scale) {
+  // A font still selected into a DC is not deleted: the measuring DC gives
+  // the old one back first.
+  if (measure_.Dc()) SelectObject(measure_.Dc(), GetStockObject(SYSTEM_FONT));
   font_.reset();
   scale_ = scale;
   if (!font || !g) return;
@@ -82,7 +85,7 @@ void ListTextPainter::Draw(DibSurface& target, std::wstring_view text, const Gdi
   }
   HDC dc = scratch_.Dc();
   ClearPixels(scratch_, 0, 0, w, h);
-  SelectObject(dc, font_.get());
+  const SelectScope selected(dc, font_.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   SetTextAlign(dc, TA_TOP | TA_LEFT);
