@@ -182,7 +182,9 @@ TEST_F(ScaledWindow, TheKindDropDownOpensUnderItsFieldAtTheScale) {
   GetWindowRect(w.Window(), &frame);
   w.kindSelector.OnDropDownShown([&](HWND popup, DuiListView* list) {
     GetWindowRect(popup, &placed);
-    if (const DuiHostWindow* host = HostOf(popup)) EXPECT_EQ(host->scale, s) << "the list takes its owner's scale";
+    if (const DuiHostWindow* host = HostOf(popup)) {
+      EXPECT_EQ(host->scale, s) << "the list takes its owner's scale";
+    }
     rowHeight = list->RowHeight();
     PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
   });

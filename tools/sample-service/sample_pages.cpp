@@ -214,7 +214,6 @@ std::string EmptyLayoutPage(const SampleUniverse& universe, size_t i, uint32_t p
 // cell (white space round it, a line break in some), an explanation and a
 // leading stock beside it.
 void TableConcepts(GbkWriter& w, const SampleUniverse& universe, size_t i, Random& random) {
-  const SampleStock& stock = universe.stock(i);
   const std::vector<std::string> concepts = universe.Concepts(i);
   w.L("<div class=\"m_box gnbox\" id=\"concept\">\n<h2 class=\"m_title\"><span class=\"bold\">常规概念</span></h2>\n"
       "<table class=\"gnContent\">\n<thead><tr><th>序号</th><th>概念名称</th><th>概念解析</th><th>龙头股</th></tr>"
