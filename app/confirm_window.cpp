@@ -54,9 +54,7 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
     SetQuestion(question);
     // A second close attempt of the main window: show the open one, do not
     // stack another.
-    ShowWindow(window_, SW_SHOWNORMAL);
-    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(window_);
+    BringToFront();
     return window_;
   }
   // No title bar shows the window's text; it holds the question so that
@@ -99,6 +97,13 @@ HWND ConfirmWindow::Open(HWND owner, std::string_view question) {
   host_.SetCloseAnimation(kCloseSwell);
   if (IsOpen()) SetForegroundWindow(window_);
   return Window();
+}
+
+void ConfirmWindow::BringToFront() {
+  if (!IsOpen()) return;
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(window_);
 }
 
 void ConfirmWindow::Close() {

@@ -74,6 +74,8 @@ class ConfirmWindow {
   void Close();
   // Takes the window down at once, also during its close animation.
   void Destroy();
+  // Shows the open window above every other, active; nothing when closed.
+  void BringToFront();
   // Shows another question in the open window.
   void SetQuestion(std::string_view question);
   bool IsOpen() const { return window_ && IsWindow(window_); }

@@ -132,7 +132,8 @@ bool MainWindow::Create(const MainWindowArgs& args) {
                               .showChanges = [this] { ShowChanges(); },
                               .exportRecentChanges = [this] { ExportRecentChanges(); },
                               .openLog = args.logFile.empty() ? std::function<void()>() : [this] { OpenLog(); },
-                              .confirmationGone = [this] { ShowWaitingEnd(); }});
+                              .confirmationGone = [this] { ShowWaitingEnd(); },
+                              .showOpenBox = [this] { return ShowOpenBox(); }});
   CreateProgressControls();
   SetHostCallbacks();
   CreateResultList();
@@ -337,31 +338,57 @@ void MainWindow::OnStartClicked() {
 void MainWindow::OnJobEnded() {
   if (!window_) return;
   ShowRunNow();
-  if (!endedRun_) {
-    std::optional<RunOutcome> outcome = channel_.TakeEnd();
-    if (!outcome) return;
-    job_.Join();  // it has handed over its last word: it is returning
-    host.frameShare = 1.0;
-    resultList.Redraw();  // once after the last record
-    LockSelectors(false);
-    endedRun_ = std::move(outcome);
-    // An open quit question no longer speaks of a run.
-    trayAndClose.RunEnded();
-  }
-  // One box at a time: the run's message waits until the open one has
-  // gone (its handler posts kMsgJobEnded again).
+  TakeRunEnd();
+  // One box at a time: what waits (the run's message, then a quit
+  // question asked meanwhile) comes once the open box has gone (its
+  // handler posts kMsgJobEnded again).
   if (BoxOpen()) return;
-  const RunOutcome outcome = *std::exchange(endedRun_, std::nullopt);
-  ++handlers_;
-  controller_.EndRun(outcome);  // shows the message
-  --handlers_;
-  if (closing_) trayAndClose.EndProgram();
+  if (endedRun_) {
+    const RunOutcome outcome = *std::exchange(endedRun_, std::nullopt);
+    ++handlers_;
+    controller_.EndRun(outcome);  // shows the message
+    --handlers_;
+    if (closing_) {
+      trayAndClose.EndProgram();
+      return;
+    }
+  }
+  trayAndClose.AskIfWaiting();
+}
+
+void MainWindow::TakeRunEnd() {
+  if (endedRun_) return;
+  std::optional<RunOutcome> outcome = channel_.TakeEnd();
+  if (!outcome) return;
+  job_.Join();  // it has handed over its last word: it is returning
+  host.frameShare = 1.0;
+  resultList.Redraw();  // once after the last record
+  LockSelectors(false);
+  endedRun_ = std::move(outcome);
+  // An open quit question no longer speaks of a run.
+  trayAndClose.RunEnded();
 }
 
 bool MainWindow::BoxOpen() const { return handlers_ > 0 || trayAndClose.ConfirmationOpen(); }
 
+bool MainWindow::ShowOpenBox() {
+  if (handlers_ == 0 || !window_) return false;
+  // The box may own a box of its own (the picker's error): each comes
+  // above its owner, and the innermost takes the keys.
+  HWND front = nullptr;
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<HWND> owned = OwnedWindows(front ? front : window_);
+    std::erase(owned, trayAndClose.Dimming());
+    if (owned.empty()) break;
+    front = owned.front();
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (front) SetForegroundWindow(front);
+  return true;  // a handler waits for the user or writes: the quit question waits too
+}
+
 void MainWindow::ShowWaitingEnd() {
-  if (endedRun_ && window_) PostMessageW(window_, kMsgJobEnded, 0, 0);
+  if (window_ && (endedRun_ || trayAndClose.QuitWaiting())) PostMessageW(window_, kMsgJobEnded, 0, 0);
 }
 
 void MainWindow::OnExportClicked() {
@@ -448,8 +475,12 @@ std::string MainWindow::HistoryFile() const {
 
 void MainWindow::ShowChanges() {
   if (closing_ || !window_) return;
+  if (BoxOpen()) {
+    ShowMainWindow();  // one box at a time: the open one comes to the front
+    return;
+  }
   if (HistoryFile().empty()) {
-    ShowInfo("未使用历史记录（--no-history），没有可查看的变化");
+    ShowNotice("未使用历史记录（--no-history），没有可查看的变化");
     return;
   }
   changesWindow.pickFolder = pickFolder;
@@ -458,9 +489,13 @@ void MainWindow::ShowChanges() {
 
 void MainWindow::ExportRecentChanges() {
   if (closing_ || !window_) return;
+  if (BoxOpen()) {
+    ShowMainWindow();  // one box at a time: the open one comes to the front
+    return;
+  }
   const std::string file = HistoryFile();
   if (file.empty()) {
-    ShowInfo("未使用历史记录（--no-history），没有可导出的变化");
+    ShowNotice("未使用历史记录（--no-history），没有可导出的变化");
     return;
   }
   const FolderPickerArgs args{.owner = window_, .title = kFolderPickerTitle, .startFolder = ExportStartFolder(),
@@ -490,9 +525,27 @@ void MainWindow::ExportRecentChanges() {
     if (!started) problem = "无法启动写入";
   }
   --handlers_;
-  if (folder.empty() || closing_) return;
-  ShowInfo(path.empty() ? "近期变化导出失败：" + problem
-                        : "近期变化导出完成！共" + std::to_string(lines) + "行，已保存到：" + path);
+  if (closing_) {
+    trayAndClose.EndProgram();  // the end waited for this handler
+    return;
+  }
+  if (folder.empty()) {
+    ShowWaitingEnd();
+    return;
+  }
+  ShowNotice(path.empty() ? "近期变化导出失败：" + problem
+                          : "近期变化导出完成！共" + std::to_string(lines) + "行，已保存到：" + path);
+}
+
+void MainWindow::ShowNotice(const std::string& message) {
+  ++handlers_;
+  ShowInfo(message);
+  --handlers_;
+  if (closing_) {
+    trayAndClose.EndProgram();
+    return;
+  }
+  ShowWaitingEnd();
 }
 
 void MainWindow::OpenLog() {

@@ -244,12 +244,22 @@ class MainWindow final : public RunDisplay {
   // kMsgJobEnded: the job has handed over its outcome. The window takes
   // the run's end at once (idle selectors, the quit question without the
   // run) and shows its message once no other box is open.
+  // A quit question asked while a box was open opens after that message.
   void OnJobEnded();
+  // Takes the job's outcome once the channel has it (idle selectors, the
+  // quit question told); it waits in endedRun_ for its message.
+  void TakeRunEnd();
   // A box of the window is open: an export's question, picker or message,
   // a run's message, the quit question.
   bool BoxOpen() const;
-  // A box has gone: the waiting run's message comes next.
+  // While a handler waits for the user or writes, brings its box (and a
+  // box that box owns) to the front; false when no such handler runs.
+  bool ShowOpenBox();
+  // A box has gone: the waiting run's message, then a waiting quit
+  // question, come next.
   void ShowWaitingEnd();
+  // A message of a menu item, counted as an open box while it shows.
+  void ShowNotice(const std::string& message);
   // The end hook of kEndProgramMessage: stops the run and closes what the
   // window owns; false while a handler that waits for the user or writes
   // runs (it posts the end again when it returns).

@@ -173,6 +173,11 @@ void MainWindowFilter::Run(MainWindowAction action) {
 }
 
 void MainWindowFilter::ConfirmClose() {
+  // One box at a time: the open one is answered first.
+  if (hooks_.showOpenBox && hooks_.showOpenBox()) {
+    quitWaiting_ = true;
+    return;
+  }
   const char* question = hooks_.runActive && hooks_.runActive() ? kConfirmRunQuestion : kConfirmQuestion;
   // A close during the last confirmation's close animation asks again:
   // that animation is cut short and a new confirmation opens.
@@ -188,6 +193,17 @@ void MainWindowFilter::ConfirmClose() {
 
 void MainWindowFilter::RunEnded() {
   if (confirm_.IsOpen() && !confirm_.Closing()) confirm_.SetQuestion(kConfirmQuestion);
+}
+
+void MainWindowFilter::AskIfWaiting() {
+  if (std::exchange(quitWaiting_, false)) AskToEnd();
+}
+
+bool MainWindowFilter::ShowOpenBox() {
+  if (hooks_.showOpenBox && hooks_.showOpenBox()) return true;
+  if (!confirm_.IsOpen() || confirm_.Closing()) return false;
+  confirm_.BringToFront();
+  return true;
 }
 
 void MainWindowFilter::AskToEnd() {
@@ -210,7 +226,8 @@ void MainWindowFilter::ShowMainWindow() {
   HideMinimisedIcon();
   ShowWindow(main_, SW_SHOW);
   if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
-  SetForegroundWindow(main_);
+  // The keys go to the box the window waits for, when one is open.
+  if (!ShowOpenBox()) SetForegroundWindow(main_);
 }
 
 void MainWindowFilter::EndProgram() {

@@ -17,7 +17,12 @@
 // Closing the main window (close button, Alt+F4, the tray menu's
 // "退出(&X)") never closes it: the window is shown, dimmed, and the
 // confirmation opens over it, asking about the run when one is going; a
-// second close attempt brings the open confirmation to the front. Ending
+// second close attempt brings the open confirmation to the front. While
+// another box of the window is open (an export's question, picker or
+// message, a run's message), a close brings that box to the front and the
+// confirmation waits: the window asks for it (AskIfWaiting) once the box
+// has gone. Showing the window (tray, second start) brings its open box
+// or confirmation to the front too, so no box is left behind its owner. Ending
 // the program is always posted to the main window first (kEndProgramMessage,
 // app/window_messages.h), so it never runs inside a handler of a window it
 // destroys; its handling asks the program's end hook and destroys the main
@@ -129,6 +134,9 @@ struct MainWindowHooks {
   std::function<void()> openLog;
   // The confirmation's window is gone (after its close animation).
   std::function<void()> confirmationGone;
+  // Brings the window's open box (not the confirmation) to the front;
+  // false when none is open. Empty: the window never has one.
+  std::function<bool()> showOpenBox;
 };
 
 class MainWindowFilter {
@@ -154,6 +162,10 @@ class MainWindowFilter {
   void MarkConnections(int connections);
   // "退出(&X)": the window comes to the front and asks first.
   void AskToEnd();
+  // A close came while another box was open: the confirmation waits for it.
+  bool QuitWaiting() const { return quitWaiting_; }
+  // The box has gone: a waiting confirmation opens now.
+  void AskIfWaiting();
 
   HWND MainWindow() const { return main_; }
   ConfirmWindow& Confirmation() { return confirm_; }
@@ -175,6 +187,9 @@ class MainWindowFilter {
  private:
   void Run(MainWindowAction action);
   void ConfirmClose();
+  // The open box, else the open confirmation, comes to the front; false
+  // when neither is open.
+  bool ShowOpenBox();
   void Undim();
   void ShowMinimisedIcon();
   void HideMinimisedIcon();
@@ -182,6 +197,7 @@ class MainWindowFilter {
   HWND main_ = nullptr;  // not owned
   int firstConnectionItem_ = 0;  // the tray menu item of the first connection choice (1-based)
   MainWindowHooks hooks_;
+  bool quitWaiting_ = false;  // a close waits for the open box
   ConfirmWindow confirm_;
   DuiPopupMenu trayMenu_;
   HWND mask_ = nullptr;            // not owned (the blur mask's list owns it): the dimming

@@ -19,7 +19,8 @@ namespace vb {
 // the window's next frame (once until the window has taken them).
 inline constexpr UINT kMsgJobChanged = WM_APP + 2;
 // Posted by the job's channel once, after the job's last display call:
-// the window takes the run's end.
+// the window takes the run's end. The window posts it again when a box
+// has gone while the run's message or a quit question waits for it.
 inline constexpr UINT kMsgJobEnded = WM_APP + 3;
 // Callback of the kit tray icon (lParam: the mouse message); the kit's
 // number, 2258.

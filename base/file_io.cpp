@@ -6,6 +6,26 @@
 #include "base/text.h"
 
 namespace vb {
+namespace {
+
+// Moves the written file over the target. Another writer replacing the
+// same target at that moment (a scheduled console run beside the window),
+// or a scanner that has just opened the new file, makes the move fail for
+// a moment with access denied or a sharing violation: it is tried again a
+// few times, a fifth of a second in all. A target kept open by another program
+// (TDX reading it) still fails once that time is up.
+bool MoveOverTarget(const std::wstring& from, const std::wstring& to) {
+  constexpr int kTries = 6;
+  constexpr DWORD kPauseMs = 40;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kTries) return false;
+    Sleep(kPauseMs);
+  }
+}
+
+}  // namespace
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -60,7 +80,7 @@ bool WholeFileWriter::Write(std::string_view bytes) {
 bool WholeFileWriter::Commit() {
   if (partial_.empty()) return false;
   bool done = !failed_ && FlushFileBuffers(file_.get()) && file_.close();
-  done = done && MoveFileExW(partial_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  done = done && MoveOverTarget(partial_, target_);
   if (!done) {
     file_.reset();
     DeleteFileW(partial_.c_str());

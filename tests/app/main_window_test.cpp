@@ -446,7 +446,10 @@ TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
     SCOPED_TRACE(testing::Message() << "skin " << std::hex << skin);
     w.ApplySkin(skin, 0);
     for (DuiControl* c : controls) {
-      // Focused elsewhere first; the mark is what Tab's focus changes.
+      // Focused elsewhere first; the mark is what Tab's focus changes. The
+      // look before is taken once the control's fade from an earlier focus
+      // change has ended: its frames are 60 ms apart, so two samples that
+      // match only show that no frame came between them.
       w.host.SetFocusControl(c == controls[0] ? controls[1] : controls[0], true);
       const RECT area{LONG(c->rect.X) - 2, LONG(c->rect.Y) - 2, LONG(std::min(c->rect.X + c->rect.Width, 798.0f)) + 2,
                       LONG(c->rect.Y + c->rect.Height) + 2};
@@ -455,7 +458,7 @@ TEST(MainWindow, EveryFocusMarkShowsUnderEverySkinItCanHave) {
         const std::vector<Colour> now = AreaPixels(w.host.backBuffer, area);
         const bool settled = now == before;
         before = now;
-        return settled && !w.host.Animating();
+        return settled && !w.host.Animating() && !c->TransitionRunning();
       }, 5000));
       w.host.SetFocusControl(c, true);
       ASSERT_EQ(w.host.focusedControl, c);
@@ -845,6 +848,176 @@ TEST(MainWindow, ARunEndingUnderAnOpenBoxShowsItsMessageAfterIt) {
     EXPECT_EQ(w.Controller().LastRun().result, RunResult::Completed);
     EXPECT_EQ(w.trayAndClose.Dimming(), nullptr);
     ClickStartAndWait(w, boxes);
+    ShowWindow(w.Window(), SW_HIDE);
+  }
+}
+
+// `upper` is above `lower` in the order of top-level windows.
+bool Above(HWND upper, HWND lower) {
+  for (HWND h = GetWindow(upper, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == lower) return true;
+  }
+  return false;
+}
+
+// A close of the main window while another of its boxes is open (the
+// tray menu's "退出(&X)" chosen by its letter, a WM_CLOSE as Alt+F4 or the
+// taskbar sends it) brings that box to the front, above the window, and
+// the quit question opens only once the box and what waited for it (the
+// run's message) have been answered; a second start of the program shows
+// the window with the box in front of it and asks nothing. Never two
+// boxes at once; every box is answered by keys, and afterwards the window
+// takes a click.
+TEST(MainWindow, AQuitAskedUnderAnOpenBoxWaitsForIt) {
+  enum class Box { ExportMessage, RunMessage, ExportQuestionDuringRun };
+  enum class Ask { TrayMenuExit, CloseMessage, SecondStart, ExportChangesItem };
+  const struct {
+    const char* name;
+    Box box;
+    Ask ask;
+    const char* boxStart;               // the start of the open box's text
+    std::vector<std::string> thenStart;  // the boxes after it, before the quit question
+  } cases[] = {
+      {"tray 退出 under the export's message", Box::ExportMessage, Ask::TrayMenuExit, "数据导出完成！", {}},
+      {"tray 退出 under the run's message", Box::RunMessage, Ask::TrayMenuExit, "主营业务数据更新完毕！", {}},
+      {"tray 退出 under the export's question during a run", Box::ExportQuestionDuringRun, Ask::TrayMenuExit,
+       "数据采集尚未完成（已采集", {"数据导出完成！", "主营业务数据更新完毕！"}},
+      {"WM_CLOSE under the export's message", Box::ExportMessage, Ask::CloseMessage, "数据导出完成！", {}},
+      {"a second start under the run's message", Box::RunMessage, Ask::SecondStart, "主营业务数据更新完毕！", {}},
+      {"tray 导出近期变化 under the export's message", Box::ExportMessage, Ask::ExportChangesItem, "数据导出完成！",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRun run({.stockCount = 30, .latencyMs = 30});
+    MainWindow& w = run.window;
+    ShowWindow(w.Window(), SW_SHOWNOACTIVATE);
+    test::TestFolder folder;
+    int picks = 0, picksAtAsk = 0, picksAtAnswer = 0;
+    w.pickFolder = [&](const FolderPickerArgs&) {
+      ++picks;
+      return folder.path();
+    };
+    if (c.box == Box::ExportMessage) {
+      ASSERT_EQ(run.Run(kKindMainBusiness).result, RunResult::Completed);
+    }
+    w.SelectKind(kKindMainBusiness);
+    ConfirmWindow& confirm = w.trayAndClose.Confirmation();
+    const bool asks = c.ask == Ask::TrayMenuExit || c.ask == Ask::CloseMessage;
+    enum class Step { WaitForBox, MenuUp, Asked, QuestionOpen, Done } step = Step::WaitForBox;
+    HWND box = nullptr;
+    size_t most = 0;
+    bool exported = false, boxInFront = false, boxActive = false, windowShown = false;
+    std::string boxText, question;
+    // The boxes after the first; the export's message stays open until
+    // the run has ended under it.
+    BoxAnswerer then(w);
+    then.hold = [&](const std::string& text) { return text.starts_with("数据导出完成") && !w.RunEndWaiting(); };
+    // A step that never comes would leave a box's modal loop running: past
+    // the deadline every box is closed and the step is kept.
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    std::optional<Step> stuckAt;
+    std::optional<TimerHook> hook;
+    hook.emplace([&] {
+      const std::vector<HWND> boxes = OpenBoxes(w);
+      most = std::max(most, boxes.size());
+      if (step != Step::Done && GetTickCount64() > deadline) {
+        stuckAt = step;
+        step = Step::Done;
+        confirm.Destroy();
+        for (HWND open : boxes) PostMessageW(open, WM_CLOSE, 0, 0);
+        return;
+      }
+      switch (step) {
+        case Step::WaitForBox: {
+          if (c.box == Box::ExportQuestionDuringRun && !exported && w.Table().RowCount() >= 5) {
+            exported = true;
+            w.OnExportClicked();
+            return;
+          }
+          if (boxes.size() != 1 || boxes[0] == confirm.Window() || HostOf(boxes[0])->Animating()) return;
+          box = boxes[0];
+          boxText = BoxText(box);
+          picksAtAsk = picks;
+          step = c.ask == Ask::TrayMenuExit ? Step::MenuUp : Step::Asked;
+          if (c.ask == Ask::TrayMenuExit) {
+            PostMessageW(w.Window(), kTrayIconMessage, kTrayIconId, WM_RBUTTONUP);
+          } else if (c.ask == Ask::CloseMessage) {
+            PostMessageW(w.Window(), WM_CLOSE, 0, 0);
+          } else if (c.ask == Ask::ExportChangesItem) {
+            DuiPopupMenu& menu = w.trayAndClose.TrayMenu();
+            const int item = test::MenuItemIndex(menu, kTrayMenuRecentChanges);
+            EXPECT_GT(item, 0);
+            if (item > 0) menu.items[size_t(item - 1)].routine();
+          } else {
+            ShowWindow(w.Window(), SW_HIDE);
+            PostMessageW(w.Window(), ShowRunningWindowMessage(), 0, 0);
+          }
+          return;
+        }
+        case Step::MenuUp:
+          if (const HWND menu = w.trayAndClose.TrayMenu().OpenWindow(); menu && !HostOf(menu)->Animating()) {
+            PostMessageW(menu, WM_KEYDOWN, 'X', 0);
+            step = Step::Asked;
+          }
+          return;
+        case Step::Asked:
+          if (w.trayAndClose.TrayMenu().OpenWindow()) return;
+          if (asks && !w.trayAndClose.QuitWaiting() && !confirm.IsOpen()) return;
+          if (!asks && !IsWindowVisible(w.Window())) return;
+          windowShown = IsWindowVisible(w.Window()) != FALSE;
+          boxInFront = Above(box, w.Window());
+          boxActive = GetForegroundWindow() == box;
+          picksAtAnswer = picks;
+          then.answered = box;
+          if (BoxButton(box, "是(&Y)")) {
+            SendMessageW(box, WM_CHAR, 'y', 0);
+          } else {
+            SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+          }
+          step = asks ? Step::QuestionOpen : Step::Done;
+          return;
+        case Step::QuestionOpen:
+          if (!confirm.IsOpen() || confirm.Closing() || confirm.Host().Animating() || boxes.size() != 1) {
+            then.Look();
+            return;
+          }
+          question = confirm.Question().Text();
+          SendMessageW(confirm.Window(), WM_CHAR, 'n', 0);  // 取 消
+          step = Step::Done;
+          return;
+        case Step::Done:
+          return;
+      }
+    });
+    if (c.box == Box::ExportMessage) {
+      w.OnExportClicked();
+    } else {
+      w.OnStartClicked();
+    }
+    ASSERT_TRUE(PumpUntilDone([&] {
+      return step == Step::Done && !w.Running() && !IsWindow(box) && !confirm.IsOpen() && !w.RunEndWaiting();
+    })) << int(step);
+    hook.reset();
+    EXPECT_FALSE(stuckAt) << "stuck at step " << int(stuckAt.value_or(Step::Done));
+    EXPECT_TRUE(boxText.starts_with(c.boxStart)) << boxText;
+    ASSERT_EQ(then.texts.size(), c.thenStart.size());
+    for (size_t i = 0; i < c.thenStart.size(); ++i) {
+      EXPECT_TRUE(then.texts[i].starts_with(c.thenStart[i])) << then.texts[i];
+    }
+    EXPECT_EQ(most, 1u) << "two boxes at once";
+    EXPECT_EQ(picksAtAnswer, picksAtAsk) << "a picker opened over the box";
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(boxInFront);
+    EXPECT_TRUE(boxActive);
+    EXPECT_EQ(question, asks ? QuestionLines(kConfirmQuestion) : "");
+    EXPECT_FALSE(w.trayAndClose.QuitWaiting());
+    EXPECT_EQ(w.trayAndClose.Dimming(), nullptr);
+    ASSERT_FALSE(w.Closed());
+    BoxAnswerer answerer(w);
+    TimerHook answering([&] { answerer.Look(); });
+    ClickStartAndWait(w, answerer);
+    EXPECT_EQ(answerer.most, 1u);
     ShowWindow(w.Window(), SW_HIDE);
   }
 }

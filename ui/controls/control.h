@@ -181,6 +181,8 @@ class DuiControl {
   int TransitionFrames(std::optional<int> frames = {}, std::optional<int> interval = {});
   int TransitionInterval(std::optional<int> value = {});
   int TransitionFrame() const { return transitionCounter; }
+  // True from the paint that starts a transition until its last frame.
+  bool TransitionRunning() const;
   int TransitionKind(std::optional<int> value = {});
   LRESULT SendEvent(int code, WPARAM wParam = 0, LPARAM lParam = 0);
   void PostEvent(int code, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -291,7 +293,6 @@ class DuiControl {
   void KillTransitionTimer();
   void AppendTo(DuiControl* newParent);
   void ShiftDescendants(float dx, float dy);
-  bool TransitionRunning() const;
   static void CALLBACK TransitionTimerProc(HWND window, UINT, UINT_PTR id, DWORD);
 };
 
