@@ -4,6 +4,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/skin_colours.h"
+#include "app/window_messages.h"
 #include "base/text.h"
 #include "ui/drawing.h"
 #include "collect/change_report.h"
@@ -15,8 +16,7 @@
 namespace vb {
 namespace {
 
-constexpr UINT kMsgReportRead = WM_APP + 61;  // the reader has ended
-constexpr Colour kCaption = 0x202020;         // button captions on their light faces
+constexpr Colour kCaption = 0x202020;  // button captions on their light faces
 
 const char* RunKindName(int kind) {
   switch (kind) {
@@ -185,22 +185,22 @@ void ChangesWindow::Close() {
   if (IsOpen()) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-LRESULT ChangesWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult ChangesWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kMsgReportRead:
       OnRead();
-      return 0;
+      return Handled(0);
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         Close();
-        return 0;
+        return Handled(0);
       }
       break;
     case WM_DESTROY:
       if (window == window_) window_ = nullptr;
       break;
   }
-  return -1;
+  return kNotHandled;
 }
 
 }  // namespace vb

@@ -10,11 +10,6 @@
 // "导出变化…", which writes the whole report of the run as a UTF-8 CSV
 // (collect/change_report.h) into a folder the user picks. "关 闭", Escape
 // and the close button close it.
-//
-// The report is read on a helper thread (the window thread never waits on
-// the file): the dialog opens at once with "正在读取历史记录…" and fills
-// when the thread posts its end. The main window opens it from its
-// settings menu; opening it while it is open reads the report again.
 #pragma once
 
 #include <windows.h>
@@ -68,6 +63,10 @@ std::string ChangesRunText(const ChangesReport& report);
 // kChangesFilterEntries, 1 all) and ordered by `order` (of kChangesOrderEntries).
 std::vector<StockChange> ListedChanges(const std::vector<StockChange>& changes, int filter, int order);
 
+// The report is read on a helper thread (the window thread never waits on
+// the file): the dialog opens at once with "正在读取历史记录…" and fills
+// when the thread posts its end. The main window opens it from its
+// settings menu; opening it while it is open reads the report again.
 class ChangesWindow {
  public:
   ChangesWindow() = default;
@@ -106,7 +105,7 @@ class ChangesWindow {
   void CreateControls();
   void StartReading(const std::string& historyFile);
   void OnRead();
-  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND window_ = nullptr;  // owned while open
   DuiHostWindow host_;

@@ -45,7 +45,7 @@ ConfirmWindow::~ConfirmWindow() {
 std::string QuestionLines(std::string_view question) {
   std::string text(question);
   const size_t stop = text.find("。");
-  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, "\n");
+  if (stop != std::string::npos && stop + 3 < text.size()) text.insert(stop + 3, 1, '\n');
   return text;
 }
 
@@ -126,12 +126,12 @@ void ConfirmWindow::NotifyClosed() {
   if (onClosed_) onClosed_();
 }
 
-LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         Close();
-        return 0;
+        return Handled(0);
       }
       break;
     case WM_CHAR:
@@ -139,11 +139,11 @@ LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (closedNotified_) break;
       if (wParam == 'y' || wParam == 'Y') {
         if (onConfirmed_) onConfirmed_();
-        return 0;
+        return Handled(0);
       }
       if (wParam == 'n' || wParam == 'N') {
         Close();
-        return 0;
+        return Handled(0);
       }
       break;
     case WM_CLOSE:
@@ -158,7 +158,7 @@ LRESULT ConfirmWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       break;
   }
-  return -1;
+  return kNotHandled;
 }
 
 }  // namespace vb

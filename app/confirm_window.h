@@ -8,18 +8,7 @@
 // caller's: whether to quit, or, during a run, that quitting gives the run
 // up. The buttons' captions are dark enough to read on their faces in
 // every state, also when Tab has focused one.
-// The heading and the question are kit labels drawn on that picture, so
-// they stay crisp and can be read back; the window's text, which no title
-// bar shows, is the question too, for screen readers. "确 定" calls the confirmed
-// handler (the program ends); "取 消", Escape and the close button close
-// the window with its close animation. It opens with "取 消" focused and
-// marked, so Enter keeps the program; Y answers "确 定" and N "取 消", as
-// the letters of a message box's 是(&Y) and 否(&N) do. However the window goes (any of
-// those, or destroyed with its owner), the closed handler runs exactly
-// once, as soon as it starts to close: the main window uses it to take
-// its dimming away, so a closed confirmation never leaves the main window
-// dimmed and deaf to clicks; the gone handler runs when its window is
-// destroyed (its close animation over, or cut short by `Destroy`).
+// How it answers and closes is told at Open.
 //
 // The main window's message filter (app/main_window_filter.h) opens it on
 // WM_CLOSE; opening it while it is open brings the open one to the front.
@@ -69,6 +58,19 @@ class ConfirmWindow {
   // animation, asking `question` (UTF-8), or, when it is open already,
   // brings it to the front with that question. Returns the window, null
   // when it could not be made.
+  //
+  // The heading and the question are kit labels drawn on that picture, so
+  // they stay crisp and can be read back; the window's text, which no title
+  // bar shows, is the question too, for screen readers. "确 定" calls the confirmed
+  // handler (the program ends); "取 消", Escape and the close button close
+  // the window with its close animation. It opens with "取 消" focused and
+  // marked, so Enter keeps the program; Y answers "确 定" and N "取 消", as
+  // the letters of a message box's 是(&Y) and 否(&N) do. However the window goes (any of
+  // those, or destroyed with its owner), the closed handler runs exactly
+  // once, as soon as it starts to close: the main window uses it to take
+  // its dimming away, so a closed confirmation never leaves the main window
+  // dimmed and deaf to clicks; the gone handler runs when its window is
+  // destroyed (its close animation over, or cut short by `Destroy`).
   HWND Open(HWND owner, std::string_view question = kConfirmQuestion);
   // Closes it as "取 消" does (with the close animation); nothing when closed.
   void Close();
@@ -91,7 +93,7 @@ class ConfirmWindow {
   DuiLabel& Heading() { return heading_; }
 
  private:
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void NotifyClosed();
 
   HWND window_ = nullptr;  // owned while open: destroyed when it closes or with its owner

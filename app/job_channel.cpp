@@ -1,5 +1,6 @@
 #include "app/job_channel.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app/window_messages.h"
@@ -71,7 +72,7 @@ void JobChannel::End(const RunOutcome& outcome) {
   Post(kMsgJobEnded);
 }
 
-void JobChannel::Take(RunDisplay& display) {
+void JobChannel::Take(JobDisplay& display) {
   std::vector<Call> calls;
   {
     std::lock_guard lock(mutex_);
@@ -84,7 +85,6 @@ void JobChannel::Take(RunDisplay& display) {
       case Call::What::Caption: display.SetStartCaption(call.text); break;
       case Call::What::Progress: display.ShowProgress(call.value != 0); break;
       case Call::What::Notes: display.ShowNotes(call.value != 0); break;
-      case Call::What::EnableDataNumber: display.EnableDataNumber(call.value != 0); break;
       case Call::What::Value: display.SetProgressValue(call.value); break;
       case Call::What::Count: display.SetCountText(call.text); break;
       case Call::What::Percent: display.SetPercentText(call.text); break;
@@ -110,10 +110,6 @@ void JobChannel::ShowProgress(bool visible) { Keep({.what = Call::What::Progress
 
 void JobChannel::ShowNotes(bool visible) { Keep({.what = Call::What::Notes, .value = visible ? 1 : 0}); }
 
-void JobChannel::EnableDataNumber(bool enabled) {
-  Keep({.what = Call::What::EnableDataNumber, .value = enabled ? 1 : 0});
-}
-
 void JobChannel::SetProgressValue(int value) { Keep({.what = Call::What::Value, .value = value}); }
 
 void JobChannel::SetCountText(std::string_view text) { Keep({.what = Call::What::Count, .text = std::string(text)}); }
@@ -132,33 +128,50 @@ void JobChannel::Pause(int milliseconds) {
 
 JobThread::~JobThread() { Join(); }
 
-DWORD WINAPI JobThread::Main(void* self) {
-  auto* t = static_cast<JobThread*>(self);
+void JobThread::Main() {
   try {
-    t->job_();
+    job_();
   } catch (...) {
     // The controller turns a job's exception into its outcome; nothing
     // else may leave the thread.
   }
-  return 0;
+  {
+    std::lock_guard lock(endLock_);
+    running_.store(false, std::memory_order_release);
+  }
+  ended_.WakeAll();
 }
 
 bool JobThread::Start(std::function<void()> job) {
   if (Running()) return false;
   Join();
   job_ = std::move(job);
-  thread_.reset(CreateThread(nullptr, 0, Main, this, 0, nullptr));
-  return thread_ != nullptr;
+  running_.store(true, std::memory_order_release);
+  try {
+    thread_ = std::jthread([this] { Main(); });
+  } catch (...) {
+    running_.store(false, std::memory_order_release);
+    return false;  // no thread to be had
+  }
+  return true;
 }
 
-bool JobThread::Running() const { return thread_ && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT; }
+bool JobThread::Running() const { return running_.load(std::memory_order_acquire); }
 
-void JobThread::Join() { Join(INFINITE); }
+void JobThread::Join() { Join(SlimCondition::kForever); }
 
 bool JobThread::Join(DWORD milliseconds) {
-  if (!thread_) return true;
-  if (WaitForSingleObject(thread_.get(), milliseconds) != WAIT_OBJECT_0) return false;
-  thread_.reset();
+  if (!thread_.joinable()) return true;
+  if (milliseconds != SlimCondition::kForever) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::lock_guard lock(endLock_);
+    while (running_.load(std::memory_order_acquire)) {
+      const unsigned long left = MillisecondsUntil(deadline);
+      if (left == 0) return false;
+      ended_.Wait(endLock_, left);
+    }
+  }
+  thread_.join();
   return true;
 }
 

@@ -2,14 +2,40 @@
 //
 // The window runs its job on a thread of its own (`JobThread`), which sends
 // its requests itself, one after the other, exactly as the console twin
-// does. The job never waits for the window:
+// does. The job never waits for the window (the class tells the steps).
+// Nothing in the channel blocks the job for the window, and the window's
+// own message loop is the only loop during a run. `Stop` (the program is
+// closing) ends a rest of the job at once and keeps the next ones from
+// starting; the run itself is cancelled through the controller.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/slim_sync.h"
+#include "base/unique.h"
+#include "collect/controller.h"
+#include "collect/job_display.h"
+
+namespace vb {
+
+// The steps of a run through the channel:
 //  - before the job starts, the window thread reads the kind and the data
 //    number (CollectionController::StartRun) and opens the channel with
 //    them (`Open`), so the job asks the window nothing;
-//  - the job's display is the channel (`JobChannel`, a RunDisplay): every
-//    call (captions, showing and hiding, progress, the data-number
-//    selector) is kept in the job's order, and the first one since the
-//    window last took them posts kMsgJobChanged (app/window_messages.h);
+//  - the job's display is the channel (`JobChannel`, a JobDisplay): every
+//    call (captions, showing and hiding, progress) is kept in the job's
+//    order, and the first one since the window last took them posts
+//    kMsgJobChanged (app/window_messages.h);
 //    the rows go into the shared result table (collect/result_table.h),
 //    whose change callback rings the same bell (`Wake`);
 //  - the window thread takes what was kept at its next frame (`Take`):
@@ -19,29 +45,7 @@
 //    kMsgJobEnded); the window thread takes the calls before it, then the
 //    outcome (`TakeEnd`), and shows its message itself
 //    (CollectionController::EndRun).
-// Nothing in the channel blocks the job for the window, and the window's
-// own message loop is the only loop during a run. `Stop` (the program is
-// closing) ends a rest of the job at once and keeps the next ones from
-// starting; the run itself is cancelled through the controller.
-#pragma once
-
-#include <windows.h>
-
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "base/unique.h"
-#include "collect/controller.h"
-#include "collect/run_display.h"
-
-namespace vb {
-
-class JobChannel final : public RunDisplay {
+class JobChannel final : public JobDisplay {
  public:
   JobChannel();
 
@@ -50,7 +54,7 @@ class JobChannel final : public RunDisplay {
   // selectors said; forgets what an earlier run left and undoes Stop.
   void Open(HWND window, const RunRequest& request);
   // Runs every call kept since the last Take on `display`, in order.
-  void Take(RunDisplay& display);
+  void Take(JobDisplay& display);
   // The job's outcome once it has handed it over (take the calls first).
   std::optional<RunOutcome> TakeEnd();
   // Ends a rest at once and keeps the next ones from starting.
@@ -62,30 +66,28 @@ class JobChannel final : public RunDisplay {
   // The job's last word: its outcome; posts kMsgJobEnded.
   void End(const RunOutcome& outcome);
 
-  // RunDisplay, for the job: the calls are kept; the selectors answer what
-  // they said at the start; Pause waits (ended by Stop); nothing else waits.
+  // What the selectors said at the start.
+  int SelectedKind() const { return request_.kind; }
+  int SelectedDataNumber() const { return request_.dataNumber; }
+
+  // JobDisplay, for the job: the calls are kept; Pause waits (ended by
+  // Stop); nothing else waits.
   void SetStartCaption(std::string_view caption) override;
   void ShowProgress(bool visible) override;
   void ShowNotes(bool visible) override;
-  int SelectedKind() const override { return request_.kind; }
-  int SelectedDataNumber() const override { return request_.dataNumber; }
-  void EnableDataNumber(bool enabled) override;
   void SetProgressValue(int value) override;
   void SetCountText(std::string_view text) override;
   void SetPercentText(std::string_view text) override;
-  void ShowInfo(std::string_view message) override;  // kept like the rest; no job shows one
-  bool Ask(std::string_view) override { return false; }  // the export asks on the window's display
+  void ShowInfo(std::string_view message) override;  // kept like the rest
   void ProcessPendingMessages() override {}          // the window dispatches by itself
   void Pause(int milliseconds) override;
-  std::string ChooseExportFolder() override { return {}; }  // the export runs on the window's display
-  void SetExportPath(std::string_view) override {}
 
  private:
   // One kept display call.
   struct Call {
-    enum class What { Caption, Progress, Notes, EnableDataNumber, Value, Count, Percent, Info };
+    enum class What { Caption, Progress, Notes, Value, Count, Percent, Info };
     What what = What::Caption;
-    int value = 0;     // Value; Progress, Notes and EnableDataNumber: 1 or 0
+    int value = 0;     // Value; Progress and Notes: 1 or 0
     std::string text;  // Caption, Count, Percent, Info (UTF-8)
   };
   static bool IsProgress(Call::What what);
@@ -97,7 +99,7 @@ class JobChannel final : public RunDisplay {
   RunRequest request_;     // the selectors at the start (set before the job starts)
   UniqueKernelHandle stop_;  // owned: manual-reset event, set while closing
 
-  std::mutex mutex_;
+  SlimLock mutex_;
   std::vector<Call> calls_;    // kept since the last Take, in the job's order
   size_t progressFrom_ = 0;    // calls_[progressFrom_..] are progress calls only
   bool woken_ = false;         // kMsgJobChanged is on its way
@@ -124,9 +126,13 @@ class JobThread {
   bool Join(DWORD milliseconds);
 
  private:
-  UniqueKernelHandle thread_;  // owned: null when no thread is kept
+  void Main();
+
+  std::jthread thread_;             // not joinable when no thread is kept
+  std::atomic<bool> running_{false};  // the job has not returned yet
+  SlimLock endLock_;                  // guards the end of the job for a timed Join
+  SlimCondition ended_;               // woken when running_ turns false
   std::function<void()> job_;
-  static DWORD WINAPI Main(void* self);
 };
 
 }  // namespace vb

@@ -294,14 +294,14 @@ void MainWindow::Destroy() {
   window_ = nullptr;
 }
 
-LRESULT MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult MainWindow::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kMsgJobChanged:
       host.RequestFrameCallback();
-      return 0;
+      return Handled(0);
     case kMsgJobEnded:
       OnJobEnded();
-      return 0;
+      return Handled(0);
     case WM_EXITSIZEMOVE:
       RememberPlace();
       break;

@@ -9,25 +9,7 @@
 // random skin under which every text stays readable (app/skin_colours.h);
 // the skin, like the place, is remembered with the other choices.
 //
-// It is the window side of a collection run: it implements `RunDisplay`
-// (collect/run_display.h) on its controls and owns the one
-// `CollectionController` (collect/controller.h) whose jobs and export it
-// serves, so no run or export logic lives here. The window thread never
-// blocks on the network: "开 始" starts the job on a thread of its own and
-// returns at once; the job's display calls reach the window one way
-// through the channel of app/job_channel.h, its rows through the shared
-// result table, which the list shows (app/result_list.h), and the window
-// shows the run's message when it takes the run's end. One run at a time;
-// a close or "退出" during a run ends the window at once and cancels the
-// job at its next step (no further request, no message, nothing written);
-// a request still out then ends by itself. The settings menu opens the
-// run history's change report ("查看变化") and writes its TDX column
-// ("导出近期变化").
-//
-// Create() builds the window, its host and every control, step by step,
-// and registers the handlers; Destroy() takes them down again. The
-// handlers are public so that the program's tests can drive the window
-// the way its controls do.
+// It is the window side of a collection run (the class tells how).
 #pragma once
 
 #include <windows.h>
@@ -104,6 +86,26 @@ struct MainWindowArgs {
   std::string logFile;
 };
 
+// The window side of a collection run: it implements `RunDisplay`, a
+// job's display and the export's host (collect/run_display.h), on its
+// controls and owns the one `CollectionController` (collect/controller.h)
+// whose jobs and export it serves, so no run or export logic lives here.
+// The window thread never blocks on the network: "开 始" starts the job on
+// a thread of its own and returns at once; the job's display calls reach
+// the window one way through the channel of app/job_channel.h, its rows
+// through the shared result table, which the list shows
+// (app/result_list.h), and the window shows the run's message when it
+// takes the run's end. One run at a time;
+// a close or "退出" during a run ends the window at once and cancels the
+// job at its next step (no further request, no message, nothing written);
+// a request still out then ends by itself. The settings menu opens the
+// run history's change report ("查看变化") and writes its TDX column
+// ("导出近期变化").
+//
+// Create() builds the window, its host and every control, step by step,
+// and registers the handlers; Destroy() takes them down again. The
+// handlers are public so that the program's tests can drive the window
+// the way its controls do.
 class MainWindow final : public RunDisplay {
  public:
   // Without `requests` every request of the jobs runs inline on the job's
@@ -240,7 +242,7 @@ class MainWindow final : public RunDisplay {
   // its end (what they choose applies to the next run).
   void LockSelectors(bool locked);
 
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // kMsgJobEnded: the job has handed over its outcome. The window takes
   // the run's end at once (idle selectors, the quit question without the
   // run) and shows its message once no other box is open.

@@ -41,12 +41,12 @@ MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam) {
     if (Matches(rule, message, wParam, lParam)) return rule;
   }
   if (message != 0 && message == TaskbarCreatedMessage()) {
-    return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, -1};
+    return {message, RuleDetail::None, 0, MainWindowAction::AddIconsAgain, kRulePassesOn};
   }
   if (message != 0 && message == ShowRunningWindowMessage()) {
     return {message, RuleDetail::None, 0, MainWindowAction::RestoreFromTray, 0};
   }
-  return {message, RuleDetail::None, 0, MainWindowAction::PassOn, -1};
+  return {message, RuleDetail::None, 0, MainWindowAction::PassOn, kRulePassesOn};
 }
 
 MainWindowFilter::MainWindowFilter() {
@@ -130,11 +130,11 @@ void MainWindowFilter::EnableOpenFolder(bool enabled) {
   }
 }
 
-LRESULT MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window != main_) return -1;
+FilterResult MainWindowFilter::Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != main_) return kNotHandled;
   const MainWindowRule rule = MainWindowRuleFor(message, wParam, lParam);
   Run(rule.action);
-  return rule.result;
+  return rule.result == kRulePassesOn ? kNotHandled : Handled(rule.result);
 }
 
 void MainWindowFilter::Run(MainWindowAction action) {

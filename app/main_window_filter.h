@@ -6,27 +6,13 @@
 // 2258), the second, plain tray icon that stands in for the window while
 // it is minimised (both with the tip "Vellbrook 0.1.0", the program's name
 // and version; a left click on either shows the window), the tray menu
-// ("显示窗口", "打开导出文件夹", "打开日志", "恢复默认皮肤", the connection choices,
-// "查看变化", "导出近期变化", "退出(&X)"; also the settings button's menu) and
-// the quit confirmation (app/confirm_window.h) over the window dimmed with the blur mask
-// (ui/dialogs/blur_mask.h). The main window installs
-// it as its host's message filter; what each message does is the table
-// kMainWindowRules below, so tests can check the table and the effects
-// separately.
-//
-// Closing the main window (close button, Alt+F4, the tray menu's
-// "退出(&X)") never closes it: the window is shown, dimmed, and the
-// confirmation opens over it, asking about the run when one is going; a
-// second close attempt brings the open confirmation to the front. While
-// another box of the window is open (an export's question, picker or
-// message, a run's message), a close brings that box to the front and the
-// confirmation waits: the window asks for it (AskIfWaiting) once the box
-// has gone. Showing the window (tray, second start) brings its open box
-// or confirmation to the front too, so no box is left behind its owner. Ending
-// the program is always posted to the main window first (kEndProgramMessage,
-// app/window_messages.h), so it never runs inside a handler of a window it
-// destroys; its handling asks the program's end hook and destroys the main
-// window, the one place where that happens.
+// ("显示窗口", "打开导出文件夹", "打开日志", "恢复默认皮肤", the connection
+// choices, "查看变化", "导出近期变化", "退出(&X)"; also the settings
+// button's menu) and the quit confirmation (app/confirm_window.h) over the
+// window dimmed with the blur mask (ui/dialogs/blur_mask.h). The main
+// window installs it as its host's message filter; what each message does
+// is the table kMainWindowRules below, so tests can check the table and
+// the effects apart.
 #pragma once
 
 #include <windows.h>
@@ -78,22 +64,25 @@ enum class RuleDetail {
   WParam,         // the wParam (WM_SIZE: the kind of size change)
 };
 
+// The result of a rule that lets the host go on with the message.
+inline constexpr LRESULT kRulePassesOn = -1;
+
 struct MainWindowRule {
   UINT message = 0;
   RuleDetail detail = RuleDetail::None;
   UINT value = 0;  // compared with the detail
   MainWindowAction action = MainWindowAction::PassOn;
-  LRESULT result = -1;  // what the filter answers; -1 lets the host go on
+  LRESULT result = kRulePassesOn;  // what the filter answers, or kRulePassesOn
 };
 
 inline constexpr MainWindowRule kMainWindowRules[] = {
-    {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, -1},  // the host still detaches
+    {WM_DESTROY, RuleDetail::None, 0, MainWindowAction::RemoveIconsAndQuit, kRulePassesOn},  // the host still detaches
     {WM_CLOSE, RuleDetail::None, 0, MainWindowAction::ConfirmClose, 0},           // the window stays
-    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, -1},
-    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
-    {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, -1},
-    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, -1},
-    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, -1},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuOwned, kRulePassesOn},
+    {kTrayIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, kRulePassesOn},
+    {WM_SIZE, RuleDetail::WParam, SIZE_MINIMIZED, MainWindowAction::HideToTray, kRulePassesOn},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_LBUTTONUP, MainWindowAction::RestoreFromTray, kRulePassesOn},
+    {kMinimisedIconMessage, RuleDetail::MouseInLParam, WM_RBUTTONUP, MainWindowAction::TrayMenuUnowned, kRulePassesOn},
     {kEndProgramMessage, RuleDetail::None, 0, MainWindowAction::EndProgram, 0},
 };
 
@@ -101,9 +90,9 @@ inline constexpr MainWindowRule kMainWindowRules[] = {
 // window comes to the front.
 UINT ShowRunningWindowMessage();
 
-// The rule for a message; PassOn with -1 when none applies. The shell's
+// The rule for a message; PassOn with kRulePassesOn when none applies. The shell's
 // "TaskbarCreated" (TaskbarCreatedMessage(), a registered number, so it has
-// no table row) gets AddIconsAgain, -1; ShowRunningWindowMessage() gets
+// no table row) gets AddIconsAgain, kRulePassesOn; ShowRunningWindowMessage() gets
 // RestoreFromTray, 0.
 MainWindowRule MainWindowRuleFor(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -139,6 +128,19 @@ struct MainWindowHooks {
   std::function<bool()> showOpenBox;
 };
 
+// Closing the main window (close button, Alt+F4, the tray menu's
+// "退出(&X)") never closes it: the window is shown, dimmed, and the
+// confirmation opens over it, asking about the run when one is going; a
+// second close attempt brings the open confirmation to the front. While
+// another box of the window is open (an export's question, picker or
+// message, a run's message), a close brings that box to the front and the
+// confirmation waits: the window asks for it (AskIfWaiting) once the box
+// has gone. Showing the window (tray, second start) brings its open box
+// or confirmation to the front too, so no box is left behind its owner. Ending
+// the program is always posted to the main window first (kEndProgramMessage,
+// app/window_messages.h), so it never runs inside a handler of a window it
+// destroys; its handling asks the program's end hook and destroys the main
+// window, the one place where that happens.
 class MainWindowFilter {
  public:
   MainWindowFilter();
@@ -151,7 +153,7 @@ class MainWindowFilter {
   // replaces it and calls Filter from there).
   void Install(DuiHostWindow& host, MainWindowHooks hooks = {});
   // The host's message filter.
-  LRESULT Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  FilterResult Filter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The routines of the tray menu's items and of "确 定"; EndProgram posts
   // kEndProgramMessage.

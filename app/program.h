@@ -6,18 +6,7 @@
 // kit, creates and shows the main window (app/main_window.h) and runs the
 // message loop until the window has gone. A bad option or variable shows
 // one message box naming it and ends the program with exit status 2.
-// One window program runs per user session: a second start (with good
-// options) brings the running window to the front, restoring it from the
-// tray, and ends with status 0; a named mutex tells that one runs, and the
-// running window is found by a property of its own and asked with a
-// registered message (kShowRunningWindow).
-// `ProgramShutdown` destroys what ProgramStart made, in the order it was
-// made: the main window with its controls first, then its controller with
-// the jobs' regex and JSON objects. A job closed during a run is given a
-// moment to end; one still inside a request after it keeps everything it
-// uses, and ProgramShutdown returns true: the caller then ends the process
-// at once (ExitProcess), so that no destructor, static ones included, runs
-// under that job. It runs once; later calls do nothing and return false.
+// One runs per user session; ProgramShutdown tells the end.
 #pragma once
 
 #include <span>
@@ -34,7 +23,20 @@ inline constexpr wchar_t kRunningWindowProperty[] = L"Vellbrook.RunningWindow";
 
 // `args` are the command-line arguments after the program name (UTF-8).
 // Returns the process's exit status.
+//
+// One window program runs per user session: a second start (with good
+// options) brings the running window to the front, restoring it from the
+// tray, and ends with status 0; a named mutex tells that one runs, and the
+// running window is found by a property of its own and asked with a
+// registered message (kShowRunningWindow).
 int ProgramStart(std::span<const std::string> args);
+// `ProgramShutdown` destroys what ProgramStart made, in the order it was
+// made: the main window with its controls first, then its controller with
+// the jobs' regex and JSON objects. A job closed during a run is given a
+// moment to end; one still inside a request after it keeps everything it
+// uses, and ProgramShutdown returns true: the caller then ends the process
+// at once (ExitProcess), so that no destructor, static ones included, runs
+// under that job. It runs once; later calls do nothing and return false.
 bool ProgramShutdown();
 
 // The text of the message a bad option or variable shows.

@@ -9,11 +9,6 @@
 // to preset its selectors and the folder picker, and writes them whole
 // whenever one of them changes; the file is replaced atomically
 // (base/file_io.h), so a crash never leaves half a file behind.
-//
-// Reading never fails: a missing, unreadable, oversized or corrupt file
-// gives the defaults, a value of the wrong type or out of range gives that
-// value's default, and a remembered folder that no longer exists is
-// forgotten. Nothing is shown to the user either way.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +44,12 @@ inline constexpr size_t kChoicesFileLimit = 64 * 1024;
 // folder is known.
 std::string RememberedChoicesFile();
 
-// The choices stored in `path` (see the rules above).
+// The choices stored in `path`.
+//
+// Reading never fails: a missing, unreadable, oversized or corrupt file
+// gives the defaults, a value of the wrong type or out of range gives that
+// value's default, and a remembered folder that no longer exists is
+// forgotten. Nothing is shown to the user either way.
 RememberedChoices LoadRememberedChoices(const std::string& path);
 
 // The file's text for a set of choices (values out of range are written as

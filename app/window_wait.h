@@ -6,14 +6,6 @@
 // boxes) all run during the wait. `stop` is asked after every message; a
 // WM_QUIT ends the wait as well and is posted again for the outer loop.
 // `DispatchPendingMessages` dispatches what is waiting, once.
-//
-// No run waits this way: the job runs on its own thread and never waits
-// for the window (app/job_channel.h), so during a run the window's own
-// message loop is the only loop. The export, which runs on the window
-// thread, lets the window go on between its lines with
-// DispatchPendingMessages; a rest asked of the window's own display would
-// wait with WaitDispatching; the tests and tools that drive the window
-// wait with it for what they look at.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +29,14 @@ bool DispatchPendingMessages();
 // Waits for `handle` (null: none) for at most `timeoutMs` (none: no limit)
 // while dispatching messages. A wait with neither only ends through `stop`
 // or WM_QUIT.
+//
+// No run waits this way: the job runs on its own thread and never waits
+// for the window (app/job_channel.h), so during a run the window's own
+// message loop is the only loop. The export, which runs on the window
+// thread, lets the window go on between its lines with
+// DispatchPendingMessages; a rest asked of the window's own display would
+// wait with WaitDispatching; the tests and tools that drive the window
+// wait with it for what they look at.
 WaitEnd WaitDispatching(HANDLE handle, std::optional<DWORD> timeoutMs, const std::function<bool()>& stop = {});
 
 }  // namespace vb

@@ -6,19 +6,12 @@
 // text costs two passes each (length, then fill) and, from UTF-8, a UTF-16
 // copy in between; under Wine that is most of the page path. Instead, the
 // first use asks the platform once how every GBK byte pair and every UTF-16
-// unit converts, and keeps the answers in two tables:
-//  - `GbkDecodeTable`: what a byte, or a lead byte with the byte after it,
-//    reads as (MultiByteToWideChar with code page 936);
-//  - the encode table: the GBK bytes of every UTF-16 unit, "?" where GBK
-//    has none (WideCharToMultiByte without best-fit mapping).
+// unit converts, and keeps the answers in two tables (GbkDecodeTable and
+// GbkEncodeTable).
 // Converting through them gives byte for byte what the platform gives, in
 // one pass. ToGbk and FromGbk (text.h) run on them; the regex object
 // decodes pages with a table derived from the decode table
 // (`MapGbkDecodeTable`), straight into the form it matches on.
-//
-// The UTF-8 reader here is the one every table-driven conversion shares:
-// an invalid sequence (its longest valid beginning) is one U+FFFD, as
-// Unicode recommends, and the byte after it is read afresh.
 #pragma once
 
 #include <array>
@@ -29,6 +22,8 @@
 
 namespace vb {
 
+// What a byte, or a lead byte with the byte after it, reads as
+// (MultiByteToWideChar with code page 936).
 struct GbkDecodeTable {
   // What a byte reads as on its own: ASCII as itself, and a lead byte with
   // nothing after it as the platform reads it.
@@ -52,7 +47,8 @@ size_t DecodeGbk(const GbkDecodeTable& table, std::string_view gbk, wchar_t* out
 
 // The GBK bytes of every UTF-16 unit: below 0x100 one byte, else the lead
 // byte times 256 plus the trail byte. Surrogates and units GBK lacks give
-// "?". Made on first use, never freed.
+// "?" (WideCharToMultiByte without best-fit mapping). Made on first use,
+// never freed.
 const std::array<std::uint16_t, 0x10000>& GbkEncodeTable();
 
 // Appends the UTF-8 form of GBK bytes, up to their first NUL, as the
@@ -66,6 +62,10 @@ void AppendGbk(std::string& out, std::string_view utf8);
 // Decodes the UTF-8 sequence that starts at `p` with a byte of 0x80 or
 // above and moves `p` past it. An invalid sequence (its longest valid
 // beginning) gives U+FFFD and leaves `valid` false.
+//
+// The UTF-8 reader here is the one every table-driven conversion shares:
+// an invalid sequence (its longest valid beginning) is one U+FFFD, as
+// Unicode recommends, and the byte after it is read afresh.
 char32_t DecodeUtf8Sequence(const unsigned char*& p, const unsigned char* end, bool& valid);
 
 // The end of the run of ASCII bytes other than NUL from `p`, eight bytes at

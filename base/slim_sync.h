@@ -1,48 +1,46 @@
-// SlimLock and SlimCondition: a Win32 SRW lock and condition variable for
-// the threads that hand work to each other (the HTTP client's exchange
-// threads, the page fetcher's connections).
+// SlimLock and SlimCondition: the one lock and condition variable of the
+// program, its sample service and its tests (a Win32 SRW lock and
+// condition variable); beside them the one kind of thread is std::jthread.
 //
-// Under Wine they wait without a round trip to the wine server, which the
-// pthread ones of the MinGW runtime cost on every hand-over between two
-// threads. SlimLock meets the Lockable requirements, so std::lock_guard and
-// std::unique_lock take it.
+// A SlimLock waits under Wine without the round trip to the wine server
+// that the MinGW runtime's pthread mutex costs on every hand-over, needs
+// no allocation and cannot fail; std::lock_guard and std::unique_lock take
+// it. A std::jthread takes a lambda and joins itself when its owner goes,
+// so no path (an exception in a job included) leaves a thread running or
+// ends the program for it; its constructor throws std::system_error when
+// no thread can be had, which each starter catches where it stands.
 #pragma once
 
-#include <windows.h>
-
-#include <algorithm>
 #include <chrono>
-#include <climits>
 
 namespace vb {
 
+// No Windows header is included here (web/ must include winsock2.h before
+// windows.h); the SRW calls are in slim_sync.cpp.
 class SlimLock {
  public:
-  void lock() { AcquireSRWLockExclusive(&lock_); }
-  void unlock() { ReleaseSRWLockExclusive(&lock_); }
-  SRWLOCK* native() { return &lock_; }
+  void lock();
+  void unlock();
+  void* native() { return &lock_; }  // the SRWLOCK
 
  private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
+  void* lock_ = nullptr;  // an SRWLOCK, SRWLOCK_INIT
 };
 
 class SlimCondition {
  public:
-  // Waits for a wake or `ms` milliseconds (INFINITE: no limit) with `lock`
+  static constexpr unsigned long kForever = 0xFFFFFFFF;  // INFINITE
+  // Waits for a wake or `ms` milliseconds (kForever: no limit) with `lock`
   // held by the caller, as it is again on return.
-  void Wait(SlimLock& lock, DWORD ms) { SleepConditionVariableSRW(&condition_, lock.native(), ms, 0); }
-  void WakeOne() { WakeConditionVariable(&condition_); }
-  void WakeAll() { WakeAllConditionVariable(&condition_); }
+  void Wait(SlimLock& lock, unsigned long ms);
+  void WakeOne();
+  void WakeAll();
 
  private:
-  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+  void* condition_ = nullptr;  // a CONDITION_VARIABLE, CONDITION_VARIABLE_INIT
 };
 
 // Milliseconds from now until `deadline`, rounded up; 0 when it has passed.
-inline DWORD MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-  return left <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, INT_MAX));
-}
+unsigned long MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace vb

@@ -2,6 +2,25 @@
 // once (kernel and file handles, WinHTTP handles, GDI objects, icons, COM
 // references, global memory blocks).
 //
+// No Windows header is included here (web/ must include winsock2.h before
+// windows.h), so the kernel closers are defined in unique.cpp.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace vb {
+
+// Saves the thread's last-error code and sets it back when it goes.
+class KeepLastError {
+ public:
+  KeepLastError();
+  ~KeepLastError();
+
+ private:
+  unsigned long code_ = 0;  // GetLastError at construction
+};
+
 // `T` is the handle type as the API gives it (HANDLE, HRGN, IStream*...).
 // `Close` is a stateless type whose call closes one valid handle and says
 // whether that worked; it may declare `static T Invalid()` when the API
@@ -14,15 +33,9 @@
 // web/http_client.h; the GDI, icon, COM and memory-block owners are in
 // ui/gdi_handles.h.
 //
-// No Windows header is included here (web/ must include winsock2.h before
-// windows.h), so the kernel closers are defined in unique.cpp.
-#pragma once
-
-#include <cstddef>
-#include <utility>
-
-namespace vb {
-
+// Like reset in the Windows helper libraries, reset and the destructor
+// keep the thread's last-error code: a handle closed on the way out of a
+// failed call leaves GetLastError telling that call's failure.
 template <class T, class Close>
 class Unique {
  public:
@@ -46,10 +59,13 @@ class Unique {
 
   // Gives the handle up without closing it.
   T release() { return std::exchange(handle_, Invalid()); }
-  // Closes the handle held (if any) and takes `handle`.
+  // Closes the handle held (if any) and takes `handle`; the last-error
+  // code stays what it was.
   void reset(T handle = Invalid()) {
     const T old = std::exchange(handle_, handle);
-    if (IsHandle(old)) Close{}(old);
+    if (!IsHandle(old)) return;
+    const KeepLastError kept;
+    Close{}(old);
   }
   // Closes the handle now; false when closing it failed. True when there
   // was none.

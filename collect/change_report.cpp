@@ -132,7 +132,8 @@ std::string RecentChangeText(const std::vector<StockChange>& changes) {
   if (parts.empty()) return {};
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ";") + part;
-  const std::string day = lastDay.size() >= 10 ? "(" + lastDay.substr(5, 5) + ")" : std::string();
+  std::string day;  // "(01-04)"
+  if (lastDay.size() >= 10) day.append("(").append(lastDay, 5, 5).append(")");
   if (DisplayWidth(text + day) > kTdxTextBytes) text = CutToGbkBytes(text, kTdxTextBytes - day.size() - 2) + "…";
   return text + day;
 }

@@ -55,7 +55,7 @@ std::optional<RunRequest> CollectionController::StartRun() {
   return request;
 }
 
-RunOutcome CollectionController::RunJob(const RunRequest& request, RunDisplay& jobDisplay) {
+RunOutcome CollectionController::RunJob(const RunRequest& request, JobDisplay& jobDisplay) {
   context_.display = &jobDisplay;
   context_.dataNumber = request.dataNumber;
   if (context_.log) context_.log->RunStarted(request.kind, request.dataNumber, *context_.settings);

@@ -45,7 +45,7 @@ struct CostRecords {
 // False when the run was cancelled meanwhile.
 bool AppendCostRows(JobContext& context, const JsonObject& json, const CostRecords& records,
                     const CostMemberNames& names, int expected) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   const std::string countText = std::to_string(expected);
   const std::string dataNumber = DataNumberCell(context.dataNumber);
   const int count = records.keys ? int(records.keys->size()) : records.count;

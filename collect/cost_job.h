@@ -9,15 +9,6 @@
 // missing one. A page that still fails, or one refused (success false),
 // ends the run with the cost-data message; it completes when the records
 // counted are `result.count`.
-//
-// The row's text tells the stock's score within its industry, the
-// institutional participation (a fraction shown as a percentage) with its
-// class, and the main-force costs of the last 1, 20 and 60 days:
-//   行业内:72分, 机构参与度为:45.38%, 属于[中度控盘], 最近1日主力成本:7.13元,
-//   最近20日成本7.00元, 最近60日成本6.85元
-// (one line). No usable answer (see FetchArgs::answered) or a body that is
-// not JSON ends the run with a message and no rows; a document without
-// records completes over an empty table.
 #pragma once
 
 #include <string>
@@ -43,6 +34,15 @@ std::string CostPageUrl(const Settings& settings, int page);
 
 // The text of one record from its members' texts as the document gives
 // them (numbers as decimal text).
+//
+// The row's text tells the stock's score within its industry, the
+// institutional participation (a fraction shown as a percentage) with its
+// class, and the main-force costs of the last 1, 20 and 60 days:
+//   行业内:72分, 机构参与度为:45.38%, 属于[中度控盘], 最近1日主力成本:7.13元,
+//   最近20日成本7.00元, 最近60日成本6.85元
+// (one line). No usable answer (see FetchArgs::answered) or a body that is
+// not JSON ends the run with a message and no rows; a document without
+// records completes over an empty table.
 struct CostMembers {
   std::string_view totalScore;
   std::string_view jgcyd;      // participation as a fraction

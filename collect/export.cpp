@@ -28,7 +28,7 @@ struct ExportSnapshot {
 // file stays until every line is in the new one. The lines written (fewer
 // than the snapshot's rows when the table was cleared meanwhile), or
 // nothing when the file could not be written.
-std::optional<int> WriteExportFile(const ResultTable& table, const ExportSnapshot& snapshot, RunDisplay& display,
+std::optional<int> WriteExportFile(const ResultTable& table, const ExportSnapshot& snapshot, ExportHost& display,
                      const std::string& path) {
   WholeFileWriter file(path);
   if (!file.IsOpen()) return std::nullopt;
@@ -143,7 +143,7 @@ void AppendExportLine(std::string& line, const ResultRowView& row, int kind, int
   line += row[kColumnValue - 1];
 }
 
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run) {
+ExportOutcome ExportResults(const ResultTable& table, ExportHost& display, const CollectedRun& run) {
   ExportOutcome outcome;
   const int rows = table.RowCount();
   if (rows == 0) {

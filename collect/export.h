@@ -6,29 +6,8 @@
 // alone: a selector changed while the file is written changes nothing in
 // it. The rows are copied out of the table a few thousand at a time, each
 // one whole (a run may go on appending or filling cells meanwhile), so
-// every line has all the fields of its kind.
-//
-// The file is named after the kind selected at the moment of the export
-// (not the kind that collected the rows) and holds one line per row, its
-// fields joined by "|": market, code, [data number,] text, value. Kind 1
-// always writes the data number; kinds 2 to 4 only when it is not 1. Lines
-// are GBK and end in CR LF; they are encoded (gbk_codec.h) into a buffer
-// that goes into the file a megabyte at a time, through the whole-file
-// writer of base/file_io.h: a temporary file of this export's own, moved
-// over the old file only when complete and flushed. So a failed export
-// leaves the previous file as it was, and two exports into one folder at
-// once (the window and a scheduled console run) each end with a whole file.
-//
-// Before it writes, the export asks (RunDisplay::Ask, 是 or 否) when the
-// rows are not what the user would expect in the file: a run still going,
-// a run that failed or did not complete, a run whose pages mostly gave no
-// text (the layout warning), or a kind or data number selected
-// now that differs from the one the rows were collected with
-// (`CollectedRun`, kept by the controller). Any 否 writes nothing and keeps
-// the old file. The data number of a line of kinds 2 to 4 is always the
-// one selected now (after a question about another data number, 是 means
-// that number); kind 1 writes the 2 and 3 of its rows, and the selected
-// number for a row collected with data number 1 ("空值").
+// every line has all the fields of its kind. The file, its lines and the
+// questions before it are told at ExportResults.
 #pragma once
 
 #include <string>
@@ -37,7 +16,7 @@
 
 #include "collect/job_context.h"
 #include "collect/result_table.h"
-#include "collect/run_display.h"
+#include "collect/export_host.h"
 
 namespace vb {
 
@@ -100,6 +79,28 @@ struct ExportOutcome {
 
 // The handler of the export button: asks what ExportQuestions gives, asks
 // the display for a folder, writes the file and shows the outcome.
-ExportOutcome ExportResults(const ResultTable& table, RunDisplay& display, const CollectedRun& run = {});
+//
+// The file is named after the kind selected at the moment of the export
+// (not the kind that collected the rows) and holds one line per row, its
+// fields joined by "|": market, code, [data number,] text, value. Kind 1
+// always writes the data number; kinds 2 to 4 only when it is not 1. Lines
+// are GBK and end in CR LF; they are encoded (gbk_codec.h) into a buffer
+// that goes into the file a megabyte at a time, through the whole-file
+// writer of base/file_io.h: a temporary file of this export's own, moved
+// over the old file only when complete and flushed. So a failed export
+// leaves the previous file as it was, and two exports into one folder at
+// once (the window and a scheduled console run) each end with a whole file.
+//
+// Before it writes, the export asks (ExportHost::Ask, 是 or 否) when the
+// rows are not what the user would expect in the file: a run still going,
+// a run that failed or did not complete, a run whose pages mostly gave no
+// text (the layout warning), or a kind or data number selected
+// now that differs from the one the rows were collected with
+// (`CollectedRun`, kept by the controller). Any 否 writes nothing and keeps
+// the old file. The data number of a line of kinds 2 to 4 is always the
+// one selected now (after a question about another data number, 是 means
+// that number); kind 1 writes the 2 and 3 of its rows, and the selected
+// number for a row collected with data number 1 ("空值").
+ExportOutcome ExportResults(const ResultTable& table, ExportHost& display, const CollectedRun& run = {});
 
 }  // namespace vb

@@ -13,15 +13,6 @@
 // in WAL mode with a busy time-out, so the window and a scheduled console
 // run may read and write at the same time; its schema carries a version
 // (`PRAGMA user_version`) and is migrated forward when opened.
-//
-// Nothing here shows a message. `Open` tells why a file could not be used;
-// a damaged file (not a database, or corrupt) is renamed aside with the
-// date (history.db.damaged-YYYYMMDD-HHMMSS), never deleted, and the caller
-// runs without history (collect/run_history.h says how). The change report
-// is worked out from the kept values when asked for (`Changes`), so the
-// file holds no second copy of any text. Texts are UTF-8; days
-// "YYYY-MM-DD", times "YYYY-MM-DD HH:MM:SS", both local. One object is used
-// by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -153,6 +144,14 @@ struct HistoryOpen {
   std::string setAside;                 // the damaged file's new path, when it was renamed
 };
 
+// Nothing here shows a message. `Open` tells why a file could not be used;
+// a damaged file (not a database, or corrupt) is renamed aside with the
+// date (history.db.damaged-YYYYMMDD-HHMMSS), never deleted, and the caller
+// runs without history (collect/run_history.h says how). The change report
+// is worked out from the kept values when asked for (`Changes`), so the
+// file holds no second copy of any text. Texts are UTF-8; days
+// "YYYY-MM-DD", times "YYYY-MM-DD HH:MM:SS", both local. One object is used
+// by one thread at a time.
 class HistoryStore {
  public:
   // The schema version this program writes.

@@ -22,8 +22,8 @@
 #include "collect/progress.h"
 #include "collect/request_wait.h"
 #include "collect/result_table.h"
+#include "collect/job_display.h"
 #include "collect/run_log.h"
-#include "collect/run_display.h"
 #include "collect/settings.h"
 #include "web/json_object.h"
 #include "web/regex_object.h"
@@ -60,7 +60,7 @@ struct StockRow {
 struct JobContext {
   const Settings* settings = nullptr;  // not owned
   ResultTable* table = nullptr;        // not owned
-  RunDisplay* display = nullptr;       // not owned
+  JobDisplay* display = nullptr;       // not owned
   RequestWait* requests = nullptr;     // not owned; null: each request runs inline
   RunHistory* history = nullptr;       // not owned; null: no run history
   RunLog* log = nullptr;               // not owned; null: nothing is logged

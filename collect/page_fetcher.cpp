@@ -14,7 +14,7 @@ namespace {
 
 // How often a wait for a page looks whether the run was cancelled: the
 // cancel is a flag that any thread may set without telling anyone.
-constexpr DWORD kCancelLookMs = 20;
+constexpr unsigned long kCancelLookMs = 20;
 
 constexpr char kBrowserAgent[] =
     "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -126,7 +126,7 @@ struct OrderedPageFetcher::Shared {
   int holdFrom = 0;   // pages from here on are not asked for
   int taking = 0;     // the page the job takes next (or waits for)
   bool stop = false;  // the fetcher is going: ask for nothing more
-  std::vector<std::thread> threads;  // the connections; joined by the fetcher's destructor
+  std::vector<std::jthread> threads;  // the connections; joined by the fetcher's destructor
 };
 
 OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args)
@@ -151,7 +151,7 @@ OrderedPageFetcher::OrderedPageFetcher(JobContext& context, PageFetcherArgs args
                            s.next < s.taking + window && !context.cancelled;
       if (s.stop) return;
       if (!askable) {
-        s.changed.Wait(s.lock, INFINITE);
+        s.changed.Wait(s.lock, SlimCondition::kForever);
         continue;
       }
       const int i = s.next++;
@@ -191,7 +191,7 @@ OrderedPageFetcher::~OrderedPageFetcher() {
     shared_->stop = true;
     shared_->changed.WakeAll();
   }
-  for (std::thread& thread : shared_->threads) thread.join();
+  for (std::jthread& thread : shared_->threads) thread.join();
 }
 
 void OrderedPageFetcher::HoldFrom(int first) {

@@ -18,18 +18,6 @@
 // answer. A page is asked for only once the job has handed out its URL:
 // the URLs come from the job's thread (`urlOf`), which alone reads the
 // stock list.
-//
-// `HoldFrom` keeps the fetcher from asking for pages from a given index on,
-// until lifted: a job's rest at every thousand records pauses every
-// connection, since by the rest every page before it is taken and none
-// after it has been asked for.
-//
-// A page that names a stock (PageStockCode) other than the one asked for
-// is no usable answer: it is what a connection out of step hands back.
-//
-// The destructor stops the helper threads; a request still out ends by its
-// own time-out first. With several connections the context's RequestWait
-// (request_wait.h) is called from the helper threads, several at once.
 #pragma once
 
 #include <cstddef>
@@ -78,6 +66,17 @@ std::string_view PageTitle(std::string_view body);
 // looked at.
 std::string PageStockCode(std::string_view body);
 
+// `HoldFrom` keeps the fetcher from asking for pages from a given index on,
+// until lifted: a job's rest at every thousand records pauses every
+// connection, since by the rest every page before it is taken and none
+// after it has been asked for.
+//
+// A page that names a stock (PageStockCode) other than the one asked for
+// is no usable answer: it is what a connection out of step hands back.
+//
+// The destructor stops the helper threads; a request still out ends by its
+// own time-out first. With several connections the context's RequestWait
+// (request_wait.h) is called from the helper threads, several at once.
 class OrderedPageFetcher {
  public:
   OrderedPageFetcher(JobContext& context, PageFetcherArgs args);

@@ -107,12 +107,14 @@ int ProgressValue(int processed, double total) {
 }
 
 std::string PercentText(int value, std::optional<int64_t> secondsLeft) {
-  std::string text = "已完成：" + std::to_string(value) + "%";
-  if (secondsLeft) text += " " + TimeLeftText(*secondsLeft);
+  std::string text = "已完成：";
+  text += std::to_string(value);
+  text += "%";
+  if (secondsLeft) text.append(" ").append(TimeLeftText(*secondsLeft));
   return text;
 }
 
-void UpdateProgress(RunDisplay& display, int processed, double total, std::string_view totalText, RunClock* clock) {
+void UpdateProgress(JobDisplay& display, int processed, double total, std::string_view totalText, RunClock* clock) {
   const int value = ProgressValue(processed, total);
   display.SetProgressValue(value);
   std::string count = "[";
@@ -139,7 +141,7 @@ std::string RestText(int millisecondsLeft) {
 std::string RetryText(int pages) { return "重试失败的页面：" + std::to_string(pages) + "只"; }
 
 void RestWithCountdown(JobContext& context, int milliseconds) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   const uint64_t from = SteadyMs();
   for (int left = milliseconds; left > 0 && !context.cancelled;) {
     display.SetPercentText(RestText(left));

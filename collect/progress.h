@@ -30,7 +30,7 @@
 
 namespace vb {
 
-class RunDisplay;
+class JobDisplay;
 struct JobContext;
 
 // The time left of a run: `remaining` records at the rate of `recentRecords`
@@ -93,7 +93,7 @@ int ProgressValue(int processed, double total);
 
 // Sets bar value, count text "[" + processed + "/" + totalText + "]" and
 // percentage text; with a clock (not owned) the text tells the time left.
-void UpdateProgress(RunDisplay& display, int processed, double total, std::string_view totalText,
+void UpdateProgress(JobDisplay& display, int processed, double total, std::string_view totalText,
                     RunClock* clock = nullptr);
 
 // The percentage text of a value, with the time left when known.

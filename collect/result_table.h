@@ -7,25 +7,7 @@
 // that only one cell of a row may change, in one step (the retry pass
 // fills the text of a row whose page failed), or all rows are cleared.
 // Rows and columns count from 1; texts are UTF-8.
-//
-// The texts of a row lie one after the other in large blocks that the
-// table owns (a hundred thousand rows are a few thousand allocations, not
-// six hundred thousand strings), beside a small record of where each cell
-// ends. Appending copies the caller's texts straight into a block, so a job
-// that builds its texts in buffers of its own allocates nothing per row. A
-// changed cell stores its row anew and leaves the old bytes until the next
-// clear.
-//
-// Any thread may use it: the window's job appends on its own thread while
-// the window thread exports (`RowsFrom` copies a batch of rows at one
-// moment) and brings its list up to date (`ReadNew`, which tells each
-// reader only what it has not seen: a clear, rows it has whose cells
-// changed, how many rows are new). The list draws its visible rows from
-// the table itself (`CellTextOf`), so the rows are held once.
-// `SetChangedCallback` names who to tell of a change (the window's channel,
-// app/job_channel.h); the console twin, the tests and the benchmarks need
-// none. Scrolling and repainting belong to the view (the window's list,
-// app/result_list.h), not to the table.
+// Its storage and its readers on other threads are told at the class.
 #pragma once
 
 #include <array>
@@ -37,6 +19,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/slim_sync.h"
 
 namespace vb {
 
@@ -83,6 +67,24 @@ struct TableNews {
   int added = 0;             // rows after those it had (they are cursor.rows - added + 1 ...)
 };
 
+// The texts of a row lie one after the other in large blocks that the
+// table owns (a hundred thousand rows are a few thousand allocations, not
+// six hundred thousand strings), beside a small record of where each cell
+// ends. Appending copies the caller's texts straight into a block, so a job
+// that builds its texts in buffers of its own allocates nothing per row. A
+// changed cell stores its row anew and leaves the old bytes until the next
+// clear.
+//
+// Any thread may use it: the window's job appends on its own thread while
+// the window thread exports (`RowsFrom` copies a batch of rows at one
+// moment) and brings its list up to date (`ReadNew`, which tells each
+// reader only what it has not seen: a clear, rows it has whose cells
+// changed, how many rows are new). The list draws its visible rows from
+// the table itself (`CellTextOf`), so the rows are held once.
+// `SetChangedCallback` names who to tell of a change (the window's channel,
+// app/job_channel.h); the console twin, the tests and the benchmarks need
+// none. Scrolling and repainting belong to the view (the window's list,
+// app/result_list.h), not to the table.
 class ResultTable {
  public:
   void Clear();                   // removes all rows
@@ -123,7 +125,7 @@ class ResultTable {
   StoredRow Store(const ResultRowView& row);  // under the lock
   static ResultRow RowOf(const StoredRow& stored);
 
-  mutable std::mutex mutex_;
+  mutable SlimLock mutex_;
   std::vector<StoredRow> rows_;    // row i + 1 of the table
   std::vector<std::unique_ptr<char[]>> blocks_;  // owned: the texts of the rows
   char* blockNext_ = nullptr;      // the first free byte of the last block

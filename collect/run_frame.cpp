@@ -39,7 +39,7 @@ std::string_view CompletionMessage(int kind) {
 }
 
 void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   display.SetStartCaption(kBusyCaption);
   if (clearTable) {
     context.expected = 0;
@@ -63,7 +63,7 @@ void BeginRun(JobContext& context, bool clearTable, std::string_view waitingText
 }
 
 void FinishRun(JobContext& context) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   display.ProcessPendingMessages();
   display.SetStartCaption(kIdleCaption);
   display.ShowProgress(false);

@@ -10,13 +10,6 @@
 // pages and, for kinds 1 to 3, its stock list (the codes and names of the
 // quote list). Kind 4's figures are daily and are never filled. A run that
 // did not complete is recorded without values.
-//
-// The database is opened at the first run and kept open. When it cannot be
-// opened or written, the run goes on without history and `AfterRun` hands
-// back the one note the run's message starts with ("历史记录不可用：…，本次
-// 采集不使用历史数据"); a damaged file is set aside (HistoryStore::Open) and
-// the next run starts a new one. Used on the job's thread; the window reads
-// the report through `Store` only between runs.
 #pragma once
 
 #include <memory>
@@ -40,6 +33,12 @@ struct HistoryNote {
   int64_t run = 0;          // the run's id in the history; 0: not recorded
 };
 
+// The database is opened at the first run and kept open. When it cannot be
+// opened or written, the run goes on without history and `AfterRun` hands
+// back the one note the run's message starts with ("历史记录不可用：…，本次
+// 采集不使用历史数据"); a damaged file is set aside (HistoryStore::Open) and
+// the next run starts a new one. Used on the job's thread; the window reads
+// the report through `Store` only between runs.
 class RunHistory {
  public:
   explicit RunHistory(HistoryOptions options) : options_(std::move(options)) {}

@@ -11,17 +11,6 @@
 // stayed failed after its retries, or that the site refused, with the
 // stock code, the URL, the status and what went wrong. Every line starts
 // with the local time and ends in CR LF; the text is UTF-8.
-//
-// Nothing secret is written: tokens in URLs are replaced by "***" (the
-// configured ones wherever they stand, and the value of any query
-// parameter named like a token), user names and passwords in a URL's
-// authority are dropped, and no header or cookie is ever logged.
-//
-// The file stays at most `kLogLimitBytes`: a line that would pass it
-// first drops the oldest half of the file (whole lines). Two programs may
-// write at once; a named mutex makes each append or trim one step. A log
-// that cannot be written changes nothing in the run: every call returns
-// quietly and nothing leaves it.
 #pragma once
 
 #include <cstddef>
@@ -51,8 +40,18 @@ struct PageLogEntry {
 std::string DefaultLogFile();
 
 // `url` with its tokens hidden and any user name or password dropped.
+//
+// Nothing secret is written: tokens in URLs are replaced by "***" (the
+// configured ones wherever they stand, and the value of any query
+// parameter named like a token), user names and passwords in a URL's
+// authority are dropped, and no header or cookie is ever logged.
 std::string UrlWithoutTokens(std::string_view url, const Settings& settings);
 
+// The file stays at most `kLogLimitBytes`: a line that would pass it
+// first drops the oldest half of the file (whole lines). Two programs may
+// write at once; a named mutex makes each append or trim one step. A log
+// that cannot be written changes nothing in the run: every call returns
+// quietly and nothing leaves it.
 class RunLog {
  public:
   // `path` empty: nothing is logged. `program` names the writer in the

@@ -7,18 +7,6 @@
 // default, which an environment variable (VELLBROOK_*) replaces, which in
 // turn a command-line option (--quote-host and so on) replaces. The jobs
 // only read a finished `Settings`; nothing here talks to the network.
-//
-// `services` picks which requests the jobs send: `current`, the services
-// the sites answer today (over HTTPS), or `classic`, the older quote-list
-// and data-centre services (for a mirror or an archive that still answers
-// them). Each host and token left empty takes the default of that choice.
-//
-// A host is a name or address with an optional port ("127.0.0.1:8080",
-// "[::1]:8080"), optionally led by "http://" or "https://"; a bare host takes
-// the scheme of the chosen services (classic: http, current: https). It is
-// put into request URLs as it is, so only characters that can stand in the
-// authority of a URL are accepted. A token goes into a query string, so it
-// is limited to the unreserved URL characters.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +28,17 @@ enum class Services {
 // The three services a run talks to.
 enum class Service { Quote, Pages, DataCentre };
 
+// `services` picks which requests the jobs send: `current`, the services
+// the sites answer today (over HTTPS), or `classic`, the older quote-list
+// and data-centre services (for a mirror or an archive that still answers
+// them). Each host and token left empty takes the default of that choice.
+//
+// A host is a name or address with an optional port ("127.0.0.1:8080",
+// "[::1]:8080"), optionally led by "http://" or "https://"; a bare host takes
+// the scheme of the chosen services (classic: http, current: https). It is
+// put into request URLs as it is, so only characters that can stand in the
+// authority of a URL are accepted. A token goes into a query string, so it
+// is limited to the unreserved URL characters.
 struct Settings {
   Services services = Services::Current;
   // Empty: the default of `services` (ServiceBase, ServiceToken).

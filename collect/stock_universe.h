@@ -1,20 +1,7 @@
 // The stock universe: market, code and name of every A-share, from the
-// stock-list service of the chosen services (settings.h).
-//
-//  - current: today's paged list, "/api/qt/clist/get?pn=P&pz=100...", a JSON
-//    answer {"data":{"total":N,"diff":[{"f12":code,"f13":market,"f14":name},
-//    ...]}} of at most 100 rows, `diff` a list or an object of members "0",
-//    "1", ...; pages 1, 2, ... in code order until the rows reach the total
-//    or a page brings none (`data` null: past the end). A page that fails
-//    is asked once more after a rest of `restMs`; one that fails again
-//    fails the list, and so does a first page without a total (refused).
-//  - classic: the older quote list in two requests: the first asks for one
-//    row only and serves to learn the total (its answer fills the request's
-//    `js` template, "...，total:NNNN}"); the second asks for a page exactly
-//    that large, whose rows `JobContext::QuoteRegex` matches (market = group
-//    1, code = group 2, name = group 3).
-//
-// Either way the rows land in `JobContext::stocks`, and stock i is row i.
+// stock-list service of the chosen services (settings.h), today's paged
+// list or the older quote list (FetchStockUniverse tells both). Either way
+// the rows land in `JobContext::stocks`, and stock i is row i.
 #pragma once
 
 #include <string>
@@ -38,10 +25,23 @@ std::string QuoteListUrl(const Settings& settings, std::string_view totalText);
 // Page `page` (from 1) of today's list.
 std::string StockListPageUrl(const Settings& settings, int page);
 
-// Fetches the list of the chosen services. Not available when a request got
-// no usable answer (see FetchArgs::answered; today's pages after their one
-// retry), when the total is no positive whole number ("abc", "0", "-5", ""
-// or none at all), or when no row came.
+// Fetches the list of the chosen services:
+//  - current: today's paged list, "/api/qt/clist/get?pn=P&pz=100...", a JSON
+//    answer {"data":{"total":N,"diff":[{"f12":code,"f13":market,"f14":name},
+//    ...]}} of at most 100 rows, `diff` a list or an object of members "0",
+//    "1", ...; pages 1, 2, ... in code order until the rows reach the total
+//    or a page brings none (`data` null: past the end). A page that fails
+//    is asked once more after a rest of `restMs`; one that fails again
+//    fails the list, and so does a first page without a total (refused).
+//  - classic: the older quote list in two requests: the first asks for one
+//    row only and serves to learn the total (its answer fills the request's
+//    `js` template, "...，total:NNNN}"); the second asks for a page exactly
+//    that large, whose rows `JobContext::QuoteRegex` matches (market = group
+//    1, code = group 2, name = group 3).
+// Not available when a request got no usable answer (see
+// FetchArgs::answered; today's pages after their one retry), when the
+// total is no positive whole number ("abc", "0", "-5", "" or none at all),
+// or when no row came.
 StockUniverse FetchStockUniverse(JobContext& context);
 
 // The rows of the older list answer's body (UTF-8), matched into

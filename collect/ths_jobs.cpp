@@ -187,7 +187,7 @@ bool TooManyRefusals(JobContext& context, PageVerdict verdict) {
 // run was cancelled meanwhile, Refused when the site refused too many pages
 // in a row.
 PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& tally, std::vector<FailedPage>& failed) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   const Settings& settings = *context.settings;
   for (int round = 0; round < settings.retries && !failed.empty(); ++round) {
     if (context.cancelled) return PassEnd::Cancelled;
@@ -229,7 +229,7 @@ PassEnd RetryFailedPages(JobContext& context, const PassPlan& plan, PageTally& t
 }
 
 PassResult RunPass(JobContext& context, const PassPlan& plan) {
-  RunDisplay& display = *context.display;
+  JobDisplay& display = *context.display;
   ResultTable& table = *context.table;
   const Settings& settings = *context.settings;
   PageTally& tally = plan.concepts ? context.conceptPages : context.companyPages;

@@ -1,10 +1,5 @@
 // The three jobs that read the THS basic-data pages, one page per stock.
 //
-// A page that names another stock than the one asked for counts as failed
-// (page_fetcher.h). A page refused (status 403 or 401, or a verification
-// page) counts as failed too; after 20 refused pages in a row the run
-// stops at once with `kPagesRefused`, keeping the rows it has.
-//
 //  - `MainBusinessJob` (kind 2): the company page of every stock; the cell
 //    is the main business: the plain <span> after the label "主营业务：",
 //    or, on a page without it, the sixth plain <span>.
@@ -13,6 +8,23 @@
 //  - `MainConceptJob` (kind 1): a company pass and then a concept pass over
 //    a freshly fetched list, two rows per stock with the data numbers "2"
 //    and "3", counted on one scale of twice the total.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "collect/job_context.h"
+
+namespace vb {
+
+inline constexpr char kPagesRefused[] =
+    "网站拒绝访问（已连续20只股票的页面被拒绝），可能已限制本机访问，请稍后再试！";
+
+// A page that names another stock than the one asked for counts as failed
+// (page_fetcher.h). A page refused (status 403 or 401, or a verification
+// page) counts as failed too; after 20 refused pages in a row the run
+// stops at once with `kPagesRefused`, keeping the rows it has.
 //
 // Each walks the stock universe (stock_universe.h) one record after the
 // other on the thread that runs it, appending one whole row per stock to
@@ -31,19 +43,6 @@
 // The answered pages are tallied for the layout warning (run_frame.h). A
 // stock list that fails ends the run with a message; kind 1 keeps the rows
 // of its first pass when the second list fails.
-#pragma once
-
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "collect/job_context.h"
-
-namespace vb {
-
-inline constexpr char kPagesRefused[] =
-    "网站拒绝访问（已连续20只股票的页面被拒绝），可能已限制本机访问，请稍后再试！";
-
 RunOutcome MainBusinessJob(JobContext& context);
 RunOutcome ConceptThemeJob(JobContext& context);
 RunOutcome MainConceptJob(JobContext& context);

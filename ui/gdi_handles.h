@@ -1,7 +1,8 @@
 // The owners of the GDI, COM, icon, memory and window handles the kit
 // holds (each a Unique of base/unique.h with its closer), so every one is
 // released exactly once by its owner's destructor; the DC of a window,
-// which needs its window to be released, has an owner of its own.
+// which needs its window to be released, has an owner of its own, and
+// SelectScope puts a DC's previous object back when its scope ends.
 #pragma once
 
 #include <utility>
@@ -19,6 +20,12 @@ using UniqueRegion = Unique<HRGN, CloseGdiObject>;
 using UniqueBitmap = Unique<HBITMAP, CloseGdiObject>;
 using UniqueBrush = Unique<HBRUSH, CloseGdiObject>;
 using UniqueFont = Unique<HFONT, CloseGdiObject>;
+
+// A memory DC of CreateCompatibleDC, deleted with DeleteDC.
+struct CloseDc {
+  bool operator()(HDC dc) const { return DeleteDC(dc) != 0; }
+};
+using UniqueDc = Unique<HDC, CloseDc>;
 
 struct CloseIcon {
   bool operator()(HICON icon) const { return DestroyIcon(icon) != 0; }
@@ -72,6 +79,29 @@ class WindowDc {
  private:
   HWND window_ = nullptr;  // not owned
   HDC dc_ = nullptr;       // owned
+};
+
+// Selects a GDI object (font, bitmap) into a DC and, when the scope ends,
+// selects the DC's previous object back, so the object is free to be
+// deleted and the DC is as it was. Declare it after the owners of the DC
+// and of the object, so it ends first (an owner that outlives a scope
+// holds it in a std::optional).
+class SelectScope {
+ public:
+  SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc && object ? SelectObject(dc, object) : nullptr) {
+    if (previous_ == HGDI_ERROR) previous_ = nullptr;
+  }
+  ~SelectScope() {
+    if (dc_ && previous_) SelectObject(dc_, previous_);
+  }
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
+  // The object the DC held before; null when the selection failed.
+  HGDIOBJ previous() const { return previous_; }
+
+ private:
+  HDC dc_ = nullptr;            // not owned
+  HGDIOBJ previous_ = nullptr;  // not owned: selected back at the end
 };
 
 }  // namespace vb

@@ -15,6 +15,7 @@
 #include "ui/controls/control.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/font_choice.h"
+#include "ui/gdi_handles.h"
 #include "ui/host/host_window.h"
 #include "ui/image.h"
 
@@ -55,16 +56,13 @@ bool ShowsChinese(const WCHAR* face) {
   lf.lfHeight = -12;
   lf.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  HFONT font = CreateFontIndirectW(&lf);
+  const UniqueFont font(CreateFontIndirectW(&lf));
   if (!font) return false;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  const UniqueDc dc(CreateCompatibleDC(nullptr));
+  const SelectScope selected(dc.get(), font.get());
   static constexpr WCHAR kSample[] = L"确认提示数据";
   WORD glyphs[std::size(kSample) - 1] = {};
-  const DWORD n = GetGlyphIndicesW(dc, kSample, int(std::size(glyphs)), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(font);
+  const DWORD n = GetGlyphIndicesW(dc.get(), kSample, int(std::size(glyphs)), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
   return n == std::size(glyphs) && std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD g) { return g == 0xFFFF; });
 }
 

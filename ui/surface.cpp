@@ -16,14 +16,9 @@ void DibSurface::ScaleGraphics(float factor) {
 void DibSurface::Reset() {
   graphics_.reset();
   bitmap_.reset();
-  if (dc_) {
-    SelectObject(dc_, oldBitmap_);
-    DeleteDC(dc_);
-  }
-  if (dib_) DeleteObject(dib_);
-  dc_ = nullptr;
-  dib_ = nullptr;
-  oldBitmap_ = nullptr;
+  selected_.reset();
+  dc_.reset();
+  dib_.reset();
   bits_ = nullptr;
   width_ = height_ = 0;
 }
@@ -39,14 +34,14 @@ bool DibSurface::Create(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  dib_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib_) return false;
-  dc_ = CreateCompatibleDC(nullptr);
+  dc_.reset(CreateCompatibleDC(nullptr));
   if (!dc_) {
     Reset();
     return false;
   }
-  oldBitmap_ = SelectObject(dc_, dib_);
+  selected_.emplace(dc_.get(), dib_.get());
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;
   height_ = height;

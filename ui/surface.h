@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "ui/gdi_handles.h"
 #include "ui/gdiplus.h"
 
 namespace vb {
@@ -28,10 +30,10 @@ class DibSurface {
   bool Create(int width, int height);
   void Reset();
 
-  bool Empty() const { return dc_ == nullptr; }
-  HDC Dc() const { return dc_; }
-  HBITMAP Dib() const { return dib_; }
-  HGDIOBJ OldBitmap() const { return oldBitmap_; }  // the DC's own bitmap, put back on Reset
+  bool Empty() const { return !dc_; }
+  HDC Dc() const { return dc_.get(); }
+  HBITMAP Dib() const { return dib_.get(); }
+  HGDIOBJ OldBitmap() const { return selected_ ? selected_->previous() : nullptr; }  // put back on Reset
   Gdiplus::Graphics* Graphics() const { return graphics_.get(); }
   Gdiplus::Bitmap* Bitmap() const { return bitmap_.get(); }
   uint32_t* Bits() const { return bits_; }
@@ -50,9 +52,9 @@ class DibSurface {
   Gdiplus::Color Pixel(int x, int y) const;
 
  private:
-  HDC dc_ = nullptr;                             // owned memory DC
-  HBITMAP dib_ = nullptr;                        // owned DIB section, selected into dc_
-  HGDIOBJ oldBitmap_ = nullptr;                  // not owned: dc_'s original bitmap
+  UniqueBitmap dib_;                             // the DIB section, selected into dc_
+  UniqueDc dc_;                                  // the memory DC
+  std::optional<SelectScope> selected_;          // dib_ in dc_; puts dc_'s own bitmap back
   uint32_t* bits_ = nullptr;                     // not owned: the DIB's pixels
   int width_ = 0;                                // pixels
   int height_ = 0;                               // pixels

@@ -19,6 +19,49 @@
 #include "base/slim_sync.h"
 #include "base/text.h"
 
+// How the client works, beside its code (the header has the summary):
+//
+// Every exchange ends on time. It runs on a helper thread while the calling
+// thread waits for it on a condition: the response headers must be
+// complete within the time-out of the request being sent, however slowly
+// they trickle in, and the body must bring at least 1 KB within every
+// further time-out; an exchange that misses either is abandoned and counts
+// as no response. (The time-outs WinHTTP itself applies restart with every
+// byte that arrives.) The abandoned exchange is left to end on its thread,
+// holding its own references to the handles it uses. Neither thread spins:
+// each sleeps until the other wakes it.
+//
+// Each answer is bounded (`FetchArgs::maxBodyBytes`, 64 MB unless given):
+// an answer that announces or brings more fails as "answer too large". An
+// answer that must end in a given text (`FetchArgs::bodyEnd`, "</html>" for
+// a page) is no usable answer without it, so a page cut short is a failed
+// page.
+//
+// One broken exchange never poisons the next. A response that is no usable
+// answer closes its connection instead of returning it to WinHTTP's pool,
+// and so does one that leaves bytes after its announced end (a second,
+// unasked answer): that answer is still good, but no later request may
+// read those bytes as its own. To close a connection in time, the last
+// byte of an announced body is read by itself, once the rest has been
+// looked at. WinHTTP under Wine pools kept connections for the whole
+// process, whatever the session; a request learns exactly whether it went
+// out on a kept one from WinHTTP's notice of a new connection. A GET or
+// HEAD whose kept connection broke before any answer came, well within its
+// time-out, is sent again (the server dropped the connection as the
+// request left, or what waited on it was no HTTP response: the rest of a
+// chunked answer broken off, which WinHTTP pooled with its connection),
+// until it goes out on a connection opened for it; never after a time-out,
+// so a silent server is asked once per call.
+//
+// What this cannot catch: bytes nobody asked for that arrive after an
+// answer, while its connection waits in the pool. WinHTTP offers no look at
+// a pooled connection, so the next request on it reads them as its own
+// answer; the callers check that a page is the one they asked for.
+//
+// The request target goes out as written, byte for byte (a doubled slash
+// after the host stays, nothing is re-escaped); only bytes outside printable
+// ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
+
 namespace vb {
 
 // What one exchange produced. `ok` is false when no complete response came.
@@ -574,7 +617,7 @@ class ExchangeThreads {
       return true;
     }
     try {
-      std::thread([this] { Serve(); }).detach();
+      std::jthread([this] { Serve(); }).detach();
     } catch (...) {
       queue_.pop_back();
       return false;

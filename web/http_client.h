@@ -2,66 +2,13 @@
 //
 // `Fetch` builds a request with the five default headers (header_text.h),
 // sends it through WinHTTP and hands back the raw response body bytes (no
-// decoding, no decompression; no Accept-Encoding is sent). On request it also
-// reports the response header text, the status and the cookies the server
-// set, which it merges into a cookie text the caller keeps. The collection
-// jobs pass only a URL and decode the body themselves (response_decoding.h).
-//
-// All requests share the sessions of one process-wide client
-// (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
-// ties a proxy to its session. Consecutive requests to one host thus reuse a
-// kept-alive connection. A caller that wants an exchange object of its own
-// hands in a `WebRequest`: it owns separate sessions of at most one socket
-// to a server, a connection, and keeps its time-outs from call to call; a
-// connection of the page fetcher is one. WinHTTP's own cookie store is off:
-// the caller's cookie text is the only cookie state.
-//
-// Failures are silent: a bad URL, a name that does not resolve, a refused
-// connection, a time-out or a broken response give an empty body, an empty
-// response header text, status 0 and no response cookies. An HTTP error
-// status is no failure: its body, headers and status come back. No exception
-// leaves `Fetch`, and it may be called from any thread.
-//
-// Every exchange ends on time. It runs on a helper thread while the calling
-// thread waits for it on a condition: the response headers must be
-// complete within the time-out of the request being sent, however slowly
-// they trickle in, and the body must bring at least 1 KB within every
-// further time-out; an exchange that misses either is abandoned and counts
-// as no response. (The time-outs WinHTTP itself applies restart with every
-// byte that arrives.) The abandoned exchange is left to end on its thread,
-// holding its own references to the handles it uses. Neither thread spins:
-// each sleeps until the other wakes it.
-//
-// Each answer is bounded (`FetchArgs::maxBodyBytes`, 64 MB unless given):
-// an answer that announces or brings more fails as "answer too large". An
-// answer that must end in a given text (`FetchArgs::bodyEnd`, "</html>" for
-// a page) is no usable answer without it, so a page cut short is a failed
-// page.
-//
-// One broken exchange never poisons the next. A response that is no usable
-// answer closes its connection instead of returning it to WinHTTP's pool,
-// and so does one that leaves bytes after its announced end (a second,
-// unasked answer): that answer is still good, but no later request may
-// read those bytes as its own. To close a connection in time, the last
-// byte of an announced body is read by itself, once the rest has been
-// looked at. WinHTTP under Wine pools kept connections for the whole
-// process, whatever the session; a request learns exactly whether it went
-// out on a kept one from WinHTTP's notice of a new connection. A GET or
-// HEAD whose kept connection broke before any answer came, well within its
-// time-out, is sent again (the server dropped the connection as the
-// request left, or what waited on it was no HTTP response: the rest of a
-// chunked answer broken off, which WinHTTP pooled with its connection),
-// until it goes out on a connection opened for it; never after a time-out,
-// so a silent server is asked once per call.
-//
-// What this cannot catch: bytes nobody asked for that arrive after an
-// answer, while its connection waits in the pool. WinHTTP offers no look at
-// a pooled connection, so the next request on it reads them as its own
-// answer; the callers check that a page is the one they asked for.
-//
-// The request target goes out as written, byte for byte (a doubled slash
-// after the host stays, nothing is re-escaped); only bytes outside printable
-// ASCII (non-ASCII characters, controls, spaces) are sent percent-encoded.
+// decoding, no decompression; no Accept-Encoding is sent) and, on request,
+// the response headers, the status and the server's cookies merged into
+// the caller's cookie text. The jobs pass a URL and decode the body
+// themselves (response_decoding.h). Requests share the sessions of one
+// process-wide client (`WebClient`); failures are silent (`Fetch`); every
+// exchange ends on time and a broken one never poisons the next
+// (http_client.cpp tells how).
 #pragma once
 
 #include <functional>
@@ -73,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/unique.h"
 #include "web/header_text.h"
 
@@ -190,7 +138,7 @@ class WebSessions {
 
   bool oneSocket_ = false;
   WinHttpHandle direct_;  // owned
-  std::mutex mutex_;      // guards proxied_ and connections_
+  SlimLock mutex_;        // guards proxied_ and connections_
   std::vector<std::pair<std::string, WinHttpHandle>> proxied_;  // owned, by proxy name
   std::vector<KeptConnection> connections_;  // newest last; closed before the sessions
 };
@@ -221,6 +169,15 @@ class WebRequest {
   std::optional<int> timeoutMs_;  // last time-out set; nullopt: WinHTTP's own
 };
 
+// All requests share the sessions of one process-wide client
+// (`WebClient::Shared`): a direct one, and one per named proxy, since WinHTTP
+// ties a proxy to its session. Consecutive requests to one host thus reuse a
+// kept-alive connection. A caller that wants an exchange object of its own
+// hands in a `WebRequest`: it owns separate sessions of at most one socket
+// to a server, a connection, and keeps its time-outs from call to call; a
+// connection of the page fetcher is one. WinHTTP's own cookie store is off:
+// the caller's cookie text is the only cookie state.
+//
 // Performs `Fetch` on its sessions. `Shared()` is the process-wide client
 // that the free `Fetch` uses.
 class WebClient {
@@ -232,7 +189,7 @@ class WebClient {
 
   static WebClient& Shared();
 
-  // Returns the response body bytes; see the top of this file.
+  // Returns the response body bytes; see the free Fetch below.
   std::string Fetch(const FetchArgs& args);
 
  private:
@@ -248,6 +205,12 @@ class WebClient {
 };
 
 // WebClient::Shared().Fetch(args).
+//
+// Failures are silent: a bad URL, a name that does not resolve, a refused
+// connection, a time-out or a broken response give an empty body, an empty
+// response header text, status 0 and no response cookies. An HTTP error
+// status is no failure: its body, headers and status come back. No exception
+// leaves `Fetch`, and it may be called from any thread.
 std::string Fetch(const FetchArgs& args);
 
 }  // namespace vb

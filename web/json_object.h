@@ -7,34 +7,7 @@
 // "['600000'].Code" or "[0].ZLCB20R". The wider set of
 // operations (numbers, sub-objects, arrays, changes, serialisation) serves
 // any other caller.
-//
-// Paths are member-access suffixes: segments are a member name after a dot
-// (list, data.total), a quoted key in brackets (['600000'], ["name"]) or an
-// index in brackets ([0]); the first segment may leave out its dot. A key in
-// brackets on an array selects the element whose index it spells, so ['0']
-// is the first element. An empty path names the root. A path whose last
-// segment names nothing in an existing object or array is missing; a path
-// that runs through a missing or scalar value cannot be followed. Every
-// operation takes both forms.
-//
-// The document is a native tree; outside text is only ever parsed as JSON
-// data, never run. A parsed array (the data-centre answer: a hundred
-// thousand records) is first kept as its text, checked whole: reads through
-// one of its elements parse that element alone, so the records never stand
-// in memory as a tree beside their text, and a read of plain members (a
-// string without escapes, a number) takes their text straight from there;
-// any other use builds the tree. Members keep the order in which they were parsed or
-// added. Texts in and out are UTF-8; texts read back pass through the GBK
-// repertoire, so characters GBK lacks read back as "?". Numbers read back as
-// their shortest decimal text that reads back the same (85, 12.5, -0.35).
-//
-// Nothing is reported: a path that names nothing makes reads return their
-// empty value (empty text, 0, false, an empty list) and changes do nothing.
-// No exception leaves the object.
-//
-// Copying gives a second handle on the same document: both see each other's
-// changes. `GetObject` and `GetArrayItemObject` return independent deep
-// copies.
+// Paths, storage, failures and copies are told at the class.
 #pragma once
 
 #include <memory>
@@ -75,6 +48,33 @@ struct JsonItemTextArgs {    // GetArrayItemText
   std::optional<bool> asJson;       // as in JsonTextArgs
 };
 
+// Paths are member-access suffixes: segments are a member name after a dot
+// (list, data.total), a quoted key in brackets (['600000'], ["name"]) or an
+// index in brackets ([0]); the first segment may leave out its dot. A key in
+// brackets on an array selects the element whose index it spells, so ['0']
+// is the first element. An empty path names the root. A path whose last
+// segment names nothing in an existing object or array is missing; a path
+// that runs through a missing or scalar value cannot be followed. Every
+// operation takes both forms.
+//
+// The document is a native tree; outside text is only ever parsed as JSON
+// data, never run. A parsed array (the data-centre answer: a hundred
+// thousand records) is first kept as its text, checked whole: reads through
+// one of its elements parse that element alone, so the records never stand
+// in memory as a tree beside their text, and a read of plain members (a
+// string without escapes, a number) takes their text straight from there;
+// any other use builds the tree. Members keep the order in which they were
+// parsed or added. Texts in and out are UTF-8; texts read back pass through the GBK
+// repertoire, so characters GBK lacks read back as "?". Numbers read back as
+// their shortest decimal text that reads back the same (85, 12.5, -0.35).
+//
+// Nothing is reported: a path that names nothing makes reads return their
+// empty value (empty text, 0, false, an empty list) and changes do nothing.
+// No exception leaves the object.
+//
+// Copying gives a second handle on the same document: both see each other's
+// changes. `GetObject` and `GetArrayItemObject` return independent deep
+// copies.
 class JsonObject {
  public:
   JsonObject();  // the document is {}

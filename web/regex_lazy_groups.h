@@ -7,11 +7,7 @@
 // same matches (leftmost start; each group as short as the rest of the
 // pattern allows; "." any character but a line feed) by scanning for the
 // plain text after each group, which is several times faster on a quote list
-// of thousands of rows. It also remembers, per group, a stretch of a line
-// from which the rest of the pattern cannot match (a group that fails from
-// some position fails from every later one on that line, having fewer ends
-// to choose from), so a line that almost matches costs time in proportion
-// to its length times the groups, never exponential backtracking.
+// of thousands of rows.
 //
 // Texts are the engine's UTF-16 form (regex_translate.h: carriage returns
 // and form feeds by their stand-ins).
@@ -42,6 +38,11 @@ struct LazyGroupSpan {
   int length = 0;
 };
 
+// The matcher remembers, per group, a stretch of a line from which the rest
+// of the pattern cannot match (a group that fails from some position fails
+// from every later one on that line, having fewer ends to choose from), so
+// a line that almost matches costs time in proportion to its length times
+// the groups, never exponential backtracking.
 class LazyGroupMatcher {
  public:
   // `fold` is a table of 65536 case-folded forms, one per UTF-16 unit

@@ -103,6 +103,90 @@ void CollectMatches(size_t size, bool global, Find&& find) {
   }
 }
 
+// The pattern with every "#引号" marker replaced by a double quote.
+std::string WithQuotes(std::string_view pattern) {
+  static constexpr std::string_view kMarker = "#引号";
+  std::string quoted;
+  size_t from = 0;
+  for (size_t at = pattern.find(kMarker); at != std::string_view::npos; at = pattern.find(kMarker, from)) {
+    quoted.append(pattern.substr(from, at - from)).push_back('"');
+    from = at + kMarker.size();
+  }
+  quoted.append(pattern.substr(from));
+  return quoted;
+}
+
+// The engine for `pattern` and the options: `previous` when it was made for
+// the same (an engine never changes once made, also when copies share it),
+// else a new one. A pattern that neither matcher takes gets an engine with
+// neither, so that it stays the current pattern.
+std::shared_ptr<const RegexObject::Engine> EngineFor(std::shared_ptr<const RegexObject::Engine> previous,
+                                                     std::string_view pattern, const SearchOptions& options) {
+  const bool global = options.global.value_or(true);
+  const bool ignoreCase = !options.caseSensitive.value_or(false);
+  const bool multiline = options.multiline.value_or(true);
+  if (previous && previous->pattern == pattern && previous->global == global && previous->ignoreCase == ignoreCase &&
+      previous->multiline == multiline) {
+    return previous;
+  }
+  previous.reset();
+  auto made = std::make_shared<RegexObject::Engine>();
+  made->pattern = pattern;
+  made->global = global;
+  made->ignoreCase = ignoreCase;
+  made->multiline = multiline;
+  const std::wstring widePattern = ToWide(made->pattern);
+  made->lazy = ParseLazyGroupPattern(widePattern);
+  if (made->lazy) return made;
+  const std::optional<std::wstring> translated = TranslatePattern(widePattern, multiline, ignoreCase);
+  if (!translated) return made;
+  boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl | boost::regex_constants::no_mod_s;
+  if (ignoreCase) flags |= boost::regex_constants::icase;
+  try {
+    made->regex.emplace(*translated, flags);
+  } catch (...) {
+    // A pattern the engine rejects, or no memory: no regex.
+  }
+  return made;
+}
+
+// Every match of `engine` in `subject` (the engine's form of it).
+std::shared_ptr<RegexObject::Matches> MatchAll(const RegexObject::Engine& engine, const std::wstring& subject) {
+  auto matches = std::make_shared<RegexObject::Matches>();
+  if (engine.lazy) {
+    matches->groups = engine.lazy->Groups();
+    LazyGroupMatcher matcher(*engine.lazy, subject, engine.ignoreCase ? ScriptCaseFold() : nullptr);
+    std::vector<LazyGroupSpan> spans;
+    CollectMatches(subject.size(), engine.global, [&](size_t start) -> std::optional<Extent> {
+      if (!matcher.Find(start, spans)) return std::nullopt;
+      for (const LazyGroupSpan& span : spans) matches->spans.push_back({span.start, span.length});
+      return Extent{static_cast<size_t>(spans[0].start), static_cast<size_t>(spans[0].start + spans[0].length)};
+    });
+    return matches;
+  }
+  matches->groups = static_cast<int>(engine.regex->mark_count());
+  const wchar_t* begin = subject.data();
+  const wchar_t* end = begin + subject.size();
+  boost::match_results<const wchar_t*> m;
+  CollectMatches(subject.size(), engine.global, [&](size_t start) -> std::optional<Extent> {
+    // Searching on from `start`, the engine still sees the text before it
+    // (for look-behind) and knows it is not the subject's start.
+    auto flags = boost::regex_constants::match_default;
+    if (start > 0) flags |= boost::regex_constants::match_prev_avail;
+    if (!boost::regex_search(begin + start, end, m, *engine.regex, flags, begin)) return std::nullopt;
+    for (int g = 0; g <= matches->groups; ++g) {
+      const auto& sub = m[g];
+      if (sub.matched) {
+        matches->spans.push_back({static_cast<int>(sub.first - begin), static_cast<int>(sub.second - sub.first)});
+      } else {
+        matches->spans.push_back({});
+      }
+    }
+    return Extent{static_cast<size_t>(m[0].first - begin), static_cast<size_t>(m[0].second - begin)};
+  });
+  return matches;
+}
+
 }  // namespace
 
 RegexObject::RegexObject() = default;
@@ -127,59 +211,20 @@ bool RegexObject::SearchAgain(std::string_view pattern, const SearchOptions& opt
 bool RegexObject::Run(std::string_view pattern, std::string_view subject, SubjectFrom from,
                       const SearchOptions& options) {
   // A job searches page after page with one pattern: the engine made for
-  // the last search serves again when pattern and options are the same (it
-  // never changes once made, also when copies share it).
+  // the last search serves again when pattern and options are the same.
   std::shared_ptr<const Engine> previous = std::move(engine_);
   engine_.reset();
   matches_.reset();
   if (from != SubjectFrom::Kept) subject_.clear();
   cursorChar_ = cursorByte_ = 0;
-  std::shared_ptr<const Engine> engine;
   try {
-    std::string effective;
+    std::string quoted;
     if (options.quoteMarker) {
-      static constexpr std::string_view kMarker = "#引号";
-      size_t from = 0;
-      for (size_t at = pattern.find(kMarker); at != std::string_view::npos; at = pattern.find(kMarker, from)) {
-        effective.append(pattern.substr(from, at - from)).push_back('"');
-        from = at + kMarker.size();
-      }
-      effective.append(pattern.substr(from));
-      pattern = effective;
+      quoted = WithQuotes(pattern);
+      pattern = quoted;
     }
-    const bool global = options.global.value_or(true);
-    const bool ignoreCase = !options.caseSensitive.value_or(false);
-    const bool multiline = options.multiline.value_or(true);
-    if (previous && previous->pattern == pattern && previous->global == global &&
-        previous->ignoreCase == ignoreCase && previous->multiline == multiline) {
-      engine = std::move(previous);
-    } else {
-      previous.reset();
-      auto made = std::make_shared<Engine>();
-      made->pattern = pattern;
-      made->global = global;
-      made->ignoreCase = ignoreCase;
-      made->multiline = multiline;
-      engine = made;
-      const std::wstring widePattern = ToWide(made->pattern);
-      made->lazy = ParseLazyGroupPattern(widePattern);
-      if (!made->lazy) {
-        const std::optional<std::wstring> translated = TranslatePattern(widePattern, multiline, ignoreCase);
-        if (!translated) {
-          engine_ = std::move(engine);  // the rejected pattern stays the current one
-          return false;
-        }
-        boost::regex_constants::syntax_option_type flags =
-            boost::regex_constants::perl | boost::regex_constants::no_mod_s;
-        if (ignoreCase) flags |= boost::regex_constants::icase;
-        made->regex.emplace(*translated, flags);
-      }
-    }
-    if (!engine->lazy && !engine->regex) {  // a rejected pattern, made before
-      engine_ = std::move(engine);
-      return false;
-    }
-    engine_ = engine;
+    engine_ = EngineFor(std::move(previous), pattern, options);
+    if (!engine_->lazy && !engine_->regex) return false;  // a rejected pattern stays the current one
 
     if (from == SubjectFrom::Gbk) {
       EngineSubjectOfGbk(subject, subject_);
@@ -187,46 +232,11 @@ bool RegexObject::Run(std::string_view pattern, std::string_view subject, Subjec
       subject_ = EngineSubject(subject);
     }
     if (subject_.size() >= static_cast<size_t>(INT_MAX)) return false;
-
-    auto matches = std::make_shared<Matches>();
-    if (engine->lazy) {
-      matches->groups = engine->lazy->Groups();
-      LazyGroupMatcher matcher(*engine->lazy, subject_, engine->ignoreCase ? ScriptCaseFold() : nullptr);
-      std::vector<LazyGroupSpan> spans;
-      CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
-        if (!matcher.Find(start, spans)) return std::nullopt;
-        for (const LazyGroupSpan& span : spans) matches->spans.push_back({span.start, span.length});
-        return Extent{static_cast<size_t>(spans[0].start), static_cast<size_t>(spans[0].start + spans[0].length)};
-      });
-    } else {
-      matches->groups = static_cast<int>(engine->regex->mark_count());
-      const wchar_t* begin = subject_.data();
-      const wchar_t* end = begin + subject_.size();
-      boost::match_results<const wchar_t*> m;
-      CollectMatches(subject_.size(), engine->global, [&](size_t start) -> std::optional<Extent> {
-        // Searching on from `start`, the engine still sees the text before
-        // it (for look-behind) and knows it is not the subject's start.
-        auto flags = boost::regex_constants::match_default;
-        if (start > 0) flags |= boost::regex_constants::match_prev_avail;
-        if (!boost::regex_search(begin + start, end, m, *engine->regex, flags, begin)) return std::nullopt;
-        for (int g = 0; g <= matches->groups; ++g) {
-          const auto& sub = m[g];
-          if (sub.matched) {
-            matches->spans.push_back({static_cast<int>(sub.first - begin), static_cast<int>(sub.second - sub.first)});
-          } else {
-            matches->spans.push_back({});
-          }
-        }
-        return Extent{static_cast<size_t>(m[0].first - begin), static_cast<size_t>(m[0].second - begin)};
-      });
-    }
-    matches_ = std::move(matches);
+    matches_ = MatchAll(*engine_, subject_);
     return true;
   } catch (...) {
-    // A pattern the engine rejects, an engine limit (Boost throws when a
-    // match grows too complex or its backtracking memory runs out), or no
-    // memory.
-    engine_ = std::move(engine);
+    // An engine limit (Boost throws when a match grows too complex or its
+    // backtracking memory runs out), or no memory.
     matches_.reset();
     return false;
   }

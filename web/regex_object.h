@@ -10,20 +10,6 @@
 // same results. Matching works on whole characters, so "." takes one whole
 // Chinese character. Matches and groups are counted from 1; any index
 // outside gives the empty text.
-//
-// Texts in and out are UTF-8 (a page may also be searched as the GBK bytes
-// it arrived in, `SearchGbk`). The subject ends at its first NUL and is
-// brought into the GBK repertoire (characters GBK lacks become "?"), as a
-// GBK page would hold it; positions are the exact 0-based byte offsets of
-// matches and groups in the GBK form of the subject.
-//
-// Nothing is reported: an invalid pattern, or a match that hits an engine
-// limit, makes `Search` return false, after which `MatchCount` is 0 and every
-// text is empty. No exception leaves the object.
-//
-// Copying gives a second object that shares the compiled engine and the
-// matches of the last `Search` and has its own copy of the subject; a later
-// `Search` on either object replaces only that object's engine and matches.
 #pragma once
 
 #include <memory>
@@ -44,6 +30,19 @@ struct SearchOptions {
   bool quoteMarker = false;           // true: every "#引号" in the pattern becomes a double quote
 };
 
+// Nothing is reported: an invalid pattern, or a match that hits an engine
+// limit, makes `Search` return false, after which `MatchCount` is 0 and every
+// text is empty. No exception leaves the object.
+//
+// Copying gives a second object that shares the compiled engine and the
+// matches of the last `Search` and has its own copy of the subject; a later
+// `Search` on either object replaces only that object's engine and matches.
+//
+// Texts in and out are UTF-8 (a page may also be searched as the GBK bytes
+// it arrived in, `SearchGbk`). The subject ends at its first NUL and is
+// brought into the GBK repertoire (characters GBK lacks become "?"), as a
+// GBK page would hold it; positions are the exact 0-based byte offsets of
+// matches and groups in the GBK form of the subject.
 class RegexObject {
  public:
   RegexObject();

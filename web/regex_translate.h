@@ -4,7 +4,36 @@
 // Callers write patterns in ECMAScript (3rd edition) syntax, the syntax of
 // script regular-expression engines; Boost's Perl syntax reads many of them
 // differently. `TranslatePattern` reads the pattern once and writes every
-// element in a form that means in Boost exactly what it means in ECMAScript:
+// element in a form that means in Boost exactly what it means in ECMAScript
+// (the list is beside it).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+// Stand-ins of the carriage return and the form feed while matching.
+inline constexpr wchar_t kEngineCarriageReturn = 0xFDD0;
+inline constexpr wchar_t kEngineFormFeed = 0xFDD1;
+inline wchar_t ToEngineChar(wchar_t c) {
+  return c == L'\r' ? kEngineCarriageReturn : c == L'\f' ? kEngineFormFeed : c;
+}
+inline wchar_t FromEngineChar(wchar_t c) {
+  return c == kEngineCarriageReturn ? L'\r' : c == kEngineFormFeed ? L'\f' : c;
+}
+
+// Case folding of script engines, one entry per UTF-16 unit: a character
+// stands for its upper-case form when that is one character, except that a
+// non-ASCII character never folds onto an ASCII one. Made once.
+const wchar_t* ScriptCaseFold();
+
+// The Boost form of an ECMAScript pattern, or nothing when the pattern is
+// not valid ECMAScript; compile it with Perl syntax and `no_mod_s` (and
+// `icase` when ignoring case), and match it against a subject made of
+// `ToEngineChar`. `multiline` decides what "^" and "$" mean. Texts are
+// UTF-16. What it writes:
 //  - a backslash before anything that is not an ECMAScript escape stands for
 //    that character (\< is "<", \A is "A"; Boost would read word starts,
 //    buffer anchors, \Q quoting and the like);
@@ -33,34 +62,6 @@
 //    folded form (Boost would fold only the ends of each range).
 // Literal characters and back-references are left to the engine, which
 // folds case with `ScriptCaseFold` (its traits).
-#pragma once
-
-#include <optional>
-#include <string>
-#include <string_view>
-
-namespace vb {
-
-// Stand-ins of the carriage return and the form feed while matching.
-inline constexpr wchar_t kEngineCarriageReturn = 0xFDD0;
-inline constexpr wchar_t kEngineFormFeed = 0xFDD1;
-inline wchar_t ToEngineChar(wchar_t c) {
-  return c == L'\r' ? kEngineCarriageReturn : c == L'\f' ? kEngineFormFeed : c;
-}
-inline wchar_t FromEngineChar(wchar_t c) {
-  return c == kEngineCarriageReturn ? L'\r' : c == kEngineFormFeed ? L'\f' : c;
-}
-
-// Case folding of script engines, one entry per UTF-16 unit: a character
-// stands for its upper-case form when that is one character, except that a
-// non-ASCII character never folds onto an ASCII one. Made once.
-const wchar_t* ScriptCaseFold();
-
-// The Boost form of an ECMAScript pattern, or nothing when the pattern is
-// not valid ECMAScript; compile it with Perl syntax and `no_mod_s` (and
-// `icase` when ignoring case), and match it against a subject made of
-// `ToEngineChar`. `multiline` decides what "^" and "$" mean. Texts are
-// UTF-16.
 std::optional<std::wstring> TranslatePattern(std::wstring_view pattern, bool multiline, bool ignoreCase);
 
 }  // namespace vb

@@ -82,7 +82,7 @@ Spent TwinRun(const vb::Settings& settings, double seconds) {
   vb::cli::ConsoleDisplay display(vb::kKindMainBusiness, 1, {});
   vb::CollectionController controller(settings, table, display);
   const double before = ProcessCpuSeconds();
-  std::thread run([&] { controller.RunSelectedJob(); });
+  std::jthread run([&] { controller.RunSelectedJob(); });
   Sleep(static_cast<DWORD>(seconds * 1000));
   const Spent spent{.cpu = ProcessCpuSeconds() - before, .rows = table.RowCount()};
   controller.CancelRun();

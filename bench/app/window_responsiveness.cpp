@@ -74,7 +74,7 @@ class Prober {
   std::atomic<bool> stop_{false};
   std::vector<double> times_;  // seconds
   int unanswered_ = 0;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 // Runs `action` on the window thread every 50 ms, also inside the run (so the

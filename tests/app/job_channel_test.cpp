@@ -20,7 +20,7 @@ namespace {
 // Makes one call of the form the recording display logs ("caption 运 行",
 // "progress on", "notes off", "count [1/2]", "info ..."), or "value N" and
 // "percent ...", which it keeps without logging.
-void Replay(RunDisplay& display, const std::string& call) {
+void Replay(JobDisplay& display, const std::string& call) {
   const size_t space = call.find(' ');
   const std::string what = call.substr(0, space), arg = call.substr(space + 1);
   if (what == "caption") display.SetStartCaption(arg);
@@ -95,24 +95,24 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
   int changed = 0;
   bool ended = false;
   std::optional<RunOutcome> outcome;
-  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM) -> FilterResult {
     if (message == kMsgJobChanged) {
       ++changed;
       channel.Take(shown);
-      return 0;
+      return Handled(0);
     }
     if (message == kMsgJobEnded) {
       channel.Take(shown);
       outcome = channel.TakeEnd();
       ended = true;
-      return 0;
+      return Handled(0);
     }
-    return -1;
+    return kNotHandled;
   });
   std::atomic<bool> done{false};
-  std::thread job([&] {
+  std::jthread job([&] {
     channel.SetStartCaption("运 行");
-    for (int i = 1; i <= 500; ++i) channel.SetCountText("[" + std::to_string(i) + "/500]");
+    for (int i = 1; i <= 500; ++i) channel.SetCountText(std::string("[").append(std::to_string(i)).append("/500]"));
     channel.Pause(0);
     channel.SetStartCaption("开 始");
     channel.End({.result = RunResult::Incomplete, .message = "未完成"});
@@ -137,7 +137,7 @@ TEST(JobChannel, TheJobNeverWaitsForTheWindow) {
 TEST(JobChannel, StopEndsARestAtOnce) {
   JobChannel channel;
   channel.Open(nullptr, {});
-  std::thread job([&] { channel.Pause(20000); });
+  std::jthread job([&] { channel.Pause(20000); });
   Sleep(50);
   const ULONGLONG stoppedAt = GetTickCount64();
   channel.Stop();

@@ -1286,7 +1286,7 @@ TEST(MainWindow, ExportAsksBeforeWritingRowsTheUserMayNotExpect) {
         EXPECT_EQ(file.find(ToGbk("空值")), std::string::npos);
         // 是 means the data number selected now, on every line.
         if (c.exportKind != 1 && c.exportDataNumber != 1) {
-          const std::string number = "|" + std::to_string(c.exportDataNumber) + "|";
+          const std::string number = std::string("|").append(std::to_string(c.exportDataNumber)).append("|");
           for (size_t at = 0; at < file.size(); at = file.find('\n', at) + 1) {
             EXPECT_EQ(file.compare(at + 8, number.size(), number), 0) << file.substr(at, 20);
           }

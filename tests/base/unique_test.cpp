@@ -97,5 +97,23 @@ TEST_F(UniqueTest, KernelAndFileHandlesAreClosed) {
   EXPECT_EQ(WaitForSingleObject(second.get(), 0), WAIT_OBJECT_0);
 }
 
+// Closing on the way out of a failed call must not change what
+// GetLastError says about that call, even when the close itself fails.
+TEST_F(UniqueTest, ResetKeepsTheLastErrorCode) {
+  UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  event.reset();
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
+
+  HANDLE stale = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(CloseHandle(stale));
+  {
+    UniqueKernelHandle closedAlready(stale);  // its CloseHandle fails
+    SetLastError(ERROR_ACCESS_DENIED);
+  }
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+}
+
 }  // namespace
 }  // namespace vb

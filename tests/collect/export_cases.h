@@ -216,7 +216,7 @@ TYPED_TEST_P(ExportCases, TwoExportsIntoOneFolderAtOnceEachWriteAWholeFile) {
       while (ready.load() < 2) std::this_thread::yield();  // both start together
       outcomes[side] = ExportResults(holders[side].Table(), display);
     };
-    std::thread other(exportSide, 1);
+    std::jthread other(exportSide, 1);
     exportSide(0);
     other.join();
     for (int side = 0; side < 2; ++side) {

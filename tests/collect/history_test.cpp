@@ -147,7 +147,7 @@ TEST(HistoryStore, TwoWritersAtOnceBothKeepEveryRun) {
     }
   };
   int first = 0, second = 0;
-  std::thread a(writer, "60", &first), b(writer, "00", &second);
+  std::jthread a(writer, "60", &first), b(writer, "00", &second);
   a.join();
   b.join();
   EXPECT_EQ(first, kRuns);

@@ -209,8 +209,8 @@ TEST(PageText, TextlessStocksOfKindsWhereMoreThanHalfGaveNoText) {
   for (const auto& c : cases) {
     JobContext context;
     auto pages = [](PageTally& tally, int texts, int empty) {
-      for (int i = 0; i < texts; ++i) CountAnsweredPage(tally, "T" + std::to_string(i), "text");
-      for (int i = 0; i < empty; ++i) CountAnsweredPage(tally, "E" + std::to_string(i), "");
+      for (int i = 0; i < texts; ++i) CountAnsweredPage(tally, std::string("T").append(std::to_string(i)), "text");
+      for (int i = 0; i < empty; ++i) CountAnsweredPage(tally, std::string("E").append(std::to_string(i)), "");
     };
     pages(context.companyPages, c.companyTexts, c.companyEmpty);
     pages(context.conceptPages, c.conceptTexts, c.conceptEmpty);

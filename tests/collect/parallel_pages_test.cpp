@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "base/slim_sync.h"
 #include "collect/controller.h"
 #include "collect/export.h"
 #include "collect/result_table.h"
@@ -39,7 +39,7 @@ struct FakeRequests : RequestWait {
       asked.push_back(args.url);
       threads.insert(std::this_thread::get_id());
     }
-    changed.notify_all();
+    changed.WakeAll();
     if (gate) gate(args.url);
     --out;
     if (args.answered) *args.answered = true;
@@ -48,8 +48,14 @@ struct FakeRequests : RequestWait {
   }
   // Waits (at most 10 s) until `n` requests have been asked for.
   bool WaitForAsked(size_t n) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 10s, [&] { return asked.size() >= n; });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::lock_guard lock(mutex);
+    while (asked.size() < n) {
+      const unsigned long left = MillisecondsUntil(deadline);
+      if (left == 0) return false;
+      changed.Wait(mutex, left);
+    }
+    return true;
   }
   size_t AskedCount() {
     std::lock_guard lock(mutex);
@@ -57,8 +63,8 @@ struct FakeRequests : RequestWait {
   }
 
   std::atomic<int> out{0};
-  std::mutex mutex;  // guards the fields below
-  std::condition_variable changed;
+  SlimLock mutex;  // guards the fields below
+  SlimCondition changed;
   int mostOut = 0;
   std::vector<std::string> asked;
   std::set<std::thread::id> threads;
@@ -144,7 +150,7 @@ TEST(PageFetcher, CancelReturnsAtOnceAndAsksForNothingMore) {
   };
   {
     OrderedPageFetcher pages = run.Make();
-    std::thread canceller([&] {
+    std::jthread canceller([&] {
       run.requests.WaitForAsked(4);
       run.context.cancelled = true;
     });

@@ -62,7 +62,7 @@ TEST(RunLog, WritersAtOnceKeepWholeLines) {
     RunLog log(path, who);
     for (int i = 0; i < 100; ++i) log.Append(std::string(who) + " line " + std::to_string(i) + std::string(40, '.'));
   };
-  std::thread other(write, "second");
+  std::jthread other(write, "second");
   write("first");
   other.join();
   const std::string text = test::ReadFileBytes(path);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/text.h"
 #include "collect/controller.h"
 #include "collect/cost_job.h"
@@ -101,7 +102,7 @@ TEST(CostPages, NullMembersReadAsMissingAndARefusalFailsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> targets;
-    std::mutex mutex;
+    SlimLock mutex;
     LoopbackServer server([&](const RecordedRequest& request) {
       std::lock_guard lock(mutex);
       targets.push_back(request.target);

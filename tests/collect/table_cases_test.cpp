@@ -35,7 +35,7 @@ TEST(ResultTable, AnExportBesideAWriterWritesWholeRows) {
   ResultTable table;
   std::atomic<bool> done{false};
   std::atomic<int> exports{0};
-  std::thread writer([&] {
+  std::jthread writer([&] {
     for (int pass = 0; (pass < 200 || exports < 3) && !done; ++pass) {
       table.Clear();
       for (int i = 1; i <= 400; ++i) {

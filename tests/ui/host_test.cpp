@@ -495,9 +495,9 @@ TEST(HostAnimations, ShowAndCloseRunToTheEndFromTheTimer) {
   EXPECT_EQ(f.host.backBuffer.Pixel(100, 60).GetR(), 0x80);  // the look is intact afterwards
   f.host.SetCloseAnimation(2);
   bool hiddenBeforeDestroy = false;
-  f.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+  f.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> FilterResult {
     if (m == WM_DESTROY) hiddenBeforeDestroy = !IsWindowVisible(w);
-    return -1;
+    return kNotHandled;
   });
   SendMessageW(f.window, WM_CLOSE, 0, 0);  // starts the animation and returns
   EXPECT_TRUE(IsWindow(f.window));
@@ -519,9 +519,9 @@ TEST(HostAnimations, ShowAndCloseRunToTheEndFromTheTimer) {
   EXPECT_TRUE(shown);
   plain.host.SetCloseAnimation(1);
   LONG_PTR exStyleAtDestroy = -1;
-  plain.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+  plain.host.SetMessageFilter([&](HWND w, UINT m, WPARAM, LPARAM) -> FilterResult {
     if (m == WM_DESTROY) exStyleAtDestroy = GetWindowLongPtrW(w, GWL_EXSTYLE);
-    return -1;
+    return kNotHandled;
   });
   SendMessageW(plain.window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(plain.window); }));
@@ -628,12 +628,12 @@ TEST(HostAnimations, CloseFramesComeByTimerWithoutReentryAndASecondCloseIsTheSam
     ShowWindow(w, SW_SHOWNORMAL);
     host.SetCloseAnimation(2);
     int filterCloses = 0;
-    host.SetMessageFilter([&](HWND window, UINT m, WPARAM, LPARAM) -> LRESULT {
+    host.SetMessageFilter([&](HWND window, UINT m, WPARAM, LPARAM) -> FilterResult {
       if (m == WM_CLOSE && ++filterCloses == 1) {
         PostMessageW(window, WM_CLOSE, 0, 0);  // arrives mid-animation
         PostMessageW(window, WM_APP + 7, 0, 0);
       }
-      return -1;
+      return kNotHandled;
     });
     PostMessageW(w, WM_CLOSE, 0, 0);
     ASSERT_TRUE(test::PumpUntil([&] { return destroying ? !IsWindow(w) : ownCloses == 1; }));
@@ -686,9 +686,9 @@ TEST(HostAnimations, ASizeChangeEndsAFadeOrAShowCleanly) {
     HostFixture f(160, 100, {.skinColour = 0x0000FF00, .flags = 0, .windowAlpha = 255, .draggable = 0});
     resized = f.window;
     int suspendedAfterResize = -1;
-    f.host.SetMessageFilter([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+    f.host.SetMessageFilter([&](HWND, UINT m, WPARAM, LPARAM) -> FilterResult {
       if (m == WM_APP + 7) suspendedAfterResize = f.host.paintingSuspended;
-      return -1;
+      return kNotHandled;
     });
     // Resized from a timer that runs between the animation's steps; the
     // message posted after it arrives while the animation would still run.

@@ -79,8 +79,8 @@ TEST(PopupWindows, PrefilterClosesOnEscapeAndResendsMenuKeys) {
   for (int kind : {kPopupMenu, kPopupDropDown, kPopupMessageBox}) {
     HWND w = RecordingWindow();
     SetKind(w, kind);
-    EXPECT_EQ(PopupPrefilter(w, WM_KEYDOWN, VK_ESCAPE, 0), -1);
-    EXPECT_EQ(PopupPrefilter(w, WM_KEYDOWN, 'A', 0), -1);
+    EXPECT_FALSE(PopupPrefilter(w, WM_KEYDOWN, VK_ESCAPE, 0).didHandle);
+    EXPECT_FALSE(PopupPrefilter(w, WM_KEYDOWN, 'A', 0).didHandle);
     test::Pump();
     EXPECT_EQ(CountOf(w, WM_CLOSE), 1) << kind;
     // In a menu every key comes again as a system character.

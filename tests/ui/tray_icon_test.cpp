@@ -55,9 +55,9 @@ TEST(TrayIcon, AddsModifiesAndRemovesOneRecord) {
 TEST(TrayIcon, CallbackReachesTheWindowAndANewTaskbarGetsTheIconAgain) {
   HostFixture f;
   std::vector<LPARAM> seenByWindow;
-  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+  f.host.SetMessageFilter([&](HWND, UINT message, WPARAM, LPARAM lParam) -> FilterResult {
     if (message == kTrayCallbackMessage) seenByWindow.push_back(lParam);
-    return -1;
+    return kNotHandled;
   });
   DuiTrayIcon tray;
   std::vector<UINT> mouse;

@@ -76,12 +76,12 @@ int RecordingControl::Count(int code) const {
 HostFixture::HostFixture(int width, int height, AttachArgs args, DWORD style) {
   window = MakeWindow(width, height, style);
   host.Attach(window, args);
-  host.SetMessageFilter([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+  host.SetMessageFilter([this](HWND, UINT message, WPARAM wParam, LPARAM) -> FilterResult {
     if (message == WM_NCLBUTTONDOWN || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != SC_CLOSE)) {
       swallowed.emplace_back(message, wParam);
-      return 0;
+      return Handled(0);
     }
-    return -1;
+    return kNotHandled;
   });
 }
 

@@ -488,7 +488,7 @@ TEST(Fetch, OnlyAKeptConnectionBrokenBeforeAnyAnswerIsTriedAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::mutex mutex;
+    SlimLock mutex;
     int seconds = 0;  // requests for /second so far
     LoopbackServer server([&](const RecordedRequest& r) {
       if (r.target != "/second") return ScriptedResponse{.raw = HttpResponse(200, "answer to " + r.target)};
@@ -525,7 +525,7 @@ TEST(Fetch, AServerThatClosesGetsANewConnectionPerRequest) {
 TEST(Fetch, IsSafeFromManyThreadsAtOnce) {
   LoopbackServer server([](const RecordedRequest& r) { return ScriptedResponse{.raw = HttpResponse(200, r.target)}; });
   std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
+  std::vector<std::jthread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
@@ -534,7 +534,7 @@ TEST(Fetch, IsSafeFromManyThreadsAtOnce) {
       }
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::jthread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(server.Requests().size(), 100u);
 }

@@ -253,8 +253,9 @@ TEST(JsonObject, RepeatedMemberNamesKeepOnePlace) {
     ASSERT_TRUE(json.Parse(text)) << first;
     const Names keys = KeysOf(json);
     EXPECT_EQ(keys.size(), 50u) << first;
-    EXPECT_EQ(keys.at(first - 1), "m" + std::to_string(first));
-    EXPECT_EQ(json.GetText("m" + std::to_string(first)), "last") << first;
+    const std::string name = std::string("m").append(std::to_string(first));
+    EXPECT_EQ(keys.at(first - 1), name);
+    EXPECT_EQ(json.GetText(name), "last") << first;
   }
 }
 

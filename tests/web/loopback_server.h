@@ -9,13 +9,6 @@
 // counts the connections it accepted, so a test can tell whether a client
 // reused one.
 //
-// The server stops by itself when it is destroyed: its threads wait on their
-// sockets in short ticks, see the stop within milliseconds, close their
-// connections and are joined. A connection that is told never to answer is
-// held for at most `kMaxHoldMs`. The listening, accepting, waiting and
-// sending are the sample service's server core
-// (tools/sample-service/loopback_core.h); this adds the scripted answers.
-//
 // Header-only so that a benchmark program (one .cpp) can use it too.
 #pragma once
 
@@ -27,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "tools/sample-service/loopback_core.h"
 
 namespace vb::test {
@@ -96,6 +90,12 @@ inline std::string HttpResponse(int status, std::string_view body, std::string_v
   return out;
 }
 
+// The server stops by itself when it is destroyed: its threads wait on their
+// sockets in short ticks, see the stop within milliseconds, close their
+// connections and are joined. A connection that is told never to answer is
+// held for at most `kMaxHoldMs`. The listening, accepting, waiting and
+// sending are the sample service's server core
+// (tools/sample-service/loopback_core.h); this adds the scripted answers.
 class LoopbackServer {
  public:
   using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
@@ -199,7 +199,7 @@ class LoopbackServer {
   }
 
   Handler handler_;
-  mutable std::mutex mutex_;  // guards requests_
+  mutable SlimLock mutex_;  // guards requests_
   std::vector<RecordedRequest> requests_;
   LoopbackCore core_;  // last: its threads use the members above
 };

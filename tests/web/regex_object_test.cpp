@@ -26,7 +26,7 @@ constexpr std::string_view kConceptMarkerPattern = "tag=#引号(.*?)#引号>(.*?
 // One quote-list row text: market, code, name and 23 further fields.
 std::string QuoteRow(std::string_view market, std::string_view code, std::string_view name) {
   std::string row = std::string(market) + "," + std::string(code) + "," + std::string(name);
-  for (int i = 4; i <= 26; ++i) row += "," + std::to_string(i * 7 % 13) + ".5";
+  for (int i = 4; i <= 26; ++i) row.append(",").append(std::to_string(i * 7 % 13)).append(".5");
   return row;
 }
 

@@ -10,11 +10,6 @@
 // wrap and effect; the other pages are listed in gallery_pages.cpp, each
 // built by its own file (page_*.cpp). The gallery owns its controls; the
 // window is the caller's.
-//
-// A page builder creates its controls with Add<T>, which records them on
-// the page being built, inside the page area (kPageTop to kPageBottom), and
-// may return a state object (a PageState) that its handlers and the tests
-// reach through FindPage.
 #pragma once
 
 #include <memory>
@@ -77,6 +72,11 @@ struct Gallery {
 
 // Creates a control owned by the gallery and records it on the page being
 // built, e.g. Add<DuiButton>(g)->Create(w, {...}).
+//
+// A page builder creates its controls with Add<T>, which records them on
+// the page being built, inside the page area (kPageTop to kPageBottom), and
+// may return a state object (a PageState) that its handlers and the tests
+// reach through FindPage.
 template <class T, class... Args>
 T* Add(Gallery& g, Args&&... args) {
   auto control = std::make_unique<T>(std::forward<Args>(args)...);

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -28,6 +27,8 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+
+#include "base/slim_sync.h"
 
 namespace vb {
 
@@ -71,7 +72,7 @@ class LoopbackCore {
     }
     port_ = ntohs(address.sin_port);
     stopping_ = false;
-    acceptor_ = std::thread([this] { AcceptLoop(); });
+    acceptor_ = std::jthread([this] { AcceptLoop(); });
     return true;
   }
 
@@ -82,7 +83,7 @@ class LoopbackCore {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    wake_.notify_all();
+    wake_.WakeAll();
     if (acceptor_.joinable()) acceptor_.join();
     if (listener_ != INVALID_SOCKET) {
       closesocket(listener_);
@@ -123,8 +124,14 @@ class LoopbackCore {
 
   // Waits `ms` milliseconds, or until the server stops; false when it stops.
   bool Wait(int ms) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::lock_guard lock(mutex_);
+    while (!stopping_) {
+      const unsigned long left = MillisecondsUntil(deadline);
+      if (left == 0) return true;
+      wake_.Wait(mutex_, left);
+    }
+    return false;
   }
 
   // Sends all of `bytes`; false when the connection fails first.
@@ -140,7 +147,7 @@ class LoopbackCore {
 
  private:
   struct Connection {
-    std::thread thread;
+    std::jthread thread;
     SOCKET socket = INVALID_SOCKET;  // owned; closed by the connection's thread, under `mutex_`
     bool done = false;               // under `mutex_`
   };
@@ -162,7 +169,7 @@ class LoopbackCore {
       connection->socket = client;
       Connection* c = connection.get();
       connections_.push_back(std::move(connection));
-      c->thread = std::thread([this, c, client, number] { Serve(*c, client, number); });
+      c->thread = std::jthread([this, c, client, number] { Serve(*c, client, number); });
     }
   }
 
@@ -198,12 +205,12 @@ class LoopbackCore {
   SOCKET listener_ = INVALID_SOCKET;  // owned
   bool winsock_ = false;              // WSAStartup done, WSACleanup owed
   uint16_t port_ = 0;
-  std::thread acceptor_;
+  std::jthread acceptor_;
   std::atomic<int> connectionCount_{0};
   std::atomic<bool> stopping_{false};  // set under `mutex_`, so that `Wait` sees it
 
-  std::mutex mutex_;  // guards the connections and their sockets
-  std::condition_variable wake_;
+  SlimLock mutex_;  // guards the connections and their sockets
+  SlimCondition wake_;
   std::list<std::unique_ptr<Connection>> connections_;
 };
 

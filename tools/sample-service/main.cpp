@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -83,13 +84,12 @@ constexpr const char* kUsage =
 
 std::atomic<bool> gInputClosed{false};
 
-DWORD WINAPI WatchInput(void* handle) {
+void WatchInput(HANDLE handle) {
   char buffer[256];
   DWORD got = 0;
-  while (ReadFile(static_cast<HANDLE>(handle), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
   }
   gInputClosed = true;
-  return 0;
 }
 
 bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
@@ -275,7 +275,11 @@ std::optional<int> ReadCommandLine(int argc, wchar_t** argv, CommandLine& line) 
 void WatchParentPipe() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_PIPE) {
-    if (HANDLE watcher = CreateThread(nullptr, 0, WatchInput, input, 0, nullptr)) CloseHandle(watcher);
+    try {
+      std::jthread([input] { WatchInput(input); }).detach();  // ends with the process
+    } catch (...) {
+      // No thread to be had: the service then stops by its idle limit only.
+    }
   }
 }
 

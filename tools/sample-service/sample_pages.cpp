@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/slim_sync.h"
 #include "base/text.h"
 #include "tools/sample-service/sample_words.h"
 
@@ -50,7 +51,7 @@ class GbkWriter {
     // down at each connection thread's exit, which the MinGW thread runtime
     // does not do safely). Entries are never removed, so a reference to one
     // stays valid after the lock is released.
-    static std::mutex mutex;
+    static SlimLock mutex;
     static std::unordered_map<const char*, std::string> cache;
     const std::string* gbk;
     {
@@ -457,7 +458,7 @@ std::string StockListPageAnswer(const SampleUniverse& universe, size_t from, int
   for (int k = 0; k < rows; ++k) {
     const SampleStock& stock = universe.stock(from + static_cast<size_t>(k));
     if (k > 0) body += ",";
-    if (asObject) body += "\"" + std::to_string(k) + "\":";
+    if (asObject) body.append("\"").append(std::to_string(k)).append("\":");
     body += "{\"f12\":\"" + stock.code + "\",\"f13\":" + (stock.market == "1" ? "1" : "0") + ",\"f14\":\"" +
             stock.name + "\"}";
   }

@@ -1,25 +1,8 @@
 // The bodies the sample service answers with, built from the universe.
 //
 // Quote-list answers and the data-centre document are UTF-8; the company
-// and concept pages are GBK HTML of 30 to 60 KB, laid out so that the
-// collection jobs' patterns find exactly the intended texts:
-//   - company page: the main-business text is the content of the sixth
-//     <span> written without attributes; before it come five such spans (one
-//     of them in upper case), one plain span whose content runs over a line
-//     break (which the pattern does not count) and many spans with
-//     attributes (which it does not count either);
-//   - concept page: one entry tag="NAME">NAME(n)</a></li> per concept, in
-//     the universe's order, some of them sharing a line; the link text
-//     differs from the tag value, and nothing else on the page has tag=".
-// Those are the pages of `PageLayout::Classic`, the older site. `Label` lays
-// them out as today's company pages: the web address is a plain span too
-// (so the sixth plain span is the link and the labelled main business the
-// seventh), and every concept entry ends with a line break before its
-// </li>. `Table` is `Label` with today's concept page: no concept entries,
-// the names in the cells <td class="gnName" clid="...">  NAME  </td> of a
-// gnContent table, white space round them, explanation cells beside.
-// `Empty` pages hold neither the label nor a plain span nor a concept entry.
-// Every page names its stock in its title, "NAME(CODE) ...".
+// and concept pages are GBK HTML of 30 to 60 KB, laid out (CompanyPage) so
+// that the collection jobs' patterns find exactly the intended texts.
 // Everything is deterministic from the universe's seed.
 #pragma once
 
@@ -52,7 +35,25 @@ std::string TotalAnswer(const std::string& jsTemplate, const SampleUniverse& uni
 // "([" and "])".
 std::string ListAnswer(const SampleUniverse& universe, int rows);
 
-// GBK HTML pages of stock i.
+// GBK HTML pages of stock i, laid out so that the jobs' patterns find
+// exactly the intended texts:
+//   - company page: the main-business text is the content of the sixth
+//     <span> written without attributes; before it come five such spans (one
+//     of them in upper case), one plain span whose content runs over a line
+//     break (which the pattern does not count) and many spans with
+//     attributes (which it does not count either);
+//   - concept page: one entry tag="NAME">NAME(n)</a></li> per concept, in
+//     the universe's order, some of them sharing a line; the link text
+//     differs from the tag value, and nothing else on the page has tag=".
+// Those are the pages of `PageLayout::Classic`, the older site. `Label` lays
+// them out as today's company pages: the web address is a plain span too
+// (so the sixth plain span is the link and the labelled main business the
+// seventh), and every concept entry ends with a line break before its
+// </li>. `Table` is `Label` with today's concept page: no concept entries,
+// the names in the cells <td class="gnName" clid="...">  NAME  </td> of a
+// gnContent table, white space round them, explanation cells beside.
+// `Empty` pages hold neither the label nor a plain span nor a concept entry.
+// Every page names its stock in its title, "NAME(CODE) ...".
 std::string CompanyPage(const SampleUniverse& universe, size_t i, PageLayout layout = PageLayout::Classic);
 std::string ConceptPage(const SampleUniverse& universe, size_t i, PageLayout layout = PageLayout::Classic);
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/slim_sync.h"
 #include "tools/sample-service/loopback_core.h"
 #include "tools/sample-service/sample_http.h"
 #include "tools/sample-service/sample_pages.h"
@@ -172,7 +173,7 @@ struct SampleService::Impl {
 
   SampleService& owner;
 
-  mutable std::mutex stateMutex;  // guards everything below
+  mutable SlimLock stateMutex;  // guards everything below
   SampleServiceStats stats;
   std::vector<SampleRequestRecord> log;
   int totalRequests = 0;          // valid total requests so far: the current pass is totalRequests - 1

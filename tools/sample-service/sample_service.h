@@ -3,33 +3,9 @@
 //
 // One HTTP/1.1 server (keep-alive, Content-Length, one thread per
 // connection, on the server core of loopback_core.h) answers both the older
-// and today's requests of all three on one port:
-//   - today's stock list "/api/qt/clist/get?pn=P&pz=100...", JSON pages of
-//     100 rows (`diff` a list, or an object with ListShape::Object);
-//   - today's data centre "/api/data/v1/get?reportName=RPT_DMSK_TS_STOCKNEW...",
-//     JSON pages of 500 records;
-//   - the quote list  "//EM_Finance2014NumericApplication/JS.aspx?..."
-//     (the total request with pageSize=1 and the js template, then the list
-//     request with pageSize=<total>), UTF-8;
-//   - the basic-data pages "/<code>/company.html" and "/<code>/concept.html",
-//     GBK HTML of 30 to 60 KB, in one of three layouts (sample_pages.h);
-//   - the data centre "/em_mutisvcexpandinterface/api/js/get?type=QGQP_LB...",
-//     a UTF-8 JSON array with one record per stock (at most 100,000, the page
-//     size the query asks for).
-// So the three hosts of the program's settings are all Host().
-//
-// Every request is checked against what the program must send: method GET,
-// the exact path and query (percent-encoding decoded before comparing), the
-// tokens, and the five default headers with a Referer equal to the URL (a
-// page request may instead carry a browser's User-Agent, the site's root as
-// Referer and "Accept-Language: zh-CN,zh;q=0.9"). A
-// request that differs gets 400 with the reason as the body, and the reason
-// is kept in the rejection list so a test can show it.
-//
-// Tests and benchmarks link the library and start the service in-process;
-// the program sample-service.exe (main.cpp) wraps it for the command line.
-// The answers come from a SampleUniverse, which tests read to know the
-// expected rows.
+// and today's requests of all three on one port (the paths are listed at
+// SampleService), so the three hosts of the program's settings are all
+// Host().
 #pragma once
 
 #include <cstdint>
@@ -174,6 +150,32 @@ struct SampleServiceStats {
   std::vector<std::string> rejections;  // reasons, in order (the first 1,000)
 };
 
+// Every request is checked against what the program must send: method GET,
+// the exact path and query (percent-encoding decoded before comparing), the
+// tokens, and the five default headers with a Referer equal to the URL (a
+// page request may instead carry a browser's User-Agent, the site's root as
+// Referer and "Accept-Language: zh-CN,zh;q=0.9"). A
+// request that differs gets 400 with the reason as the body, and the reason
+// is kept in the rejection list so a test can show it.
+//
+// Tests and benchmarks link the library and start the service in-process;
+// the program sample-service.exe (main.cpp) wraps it for the command line.
+// The answers come from a SampleUniverse, which tests read to know the
+// expected rows.
+//
+// What it answers:
+//   - today's stock list "/api/qt/clist/get?pn=P&pz=100...", JSON pages of
+//     100 rows (`diff` a list, or an object with ListShape::Object);
+//   - today's data centre "/api/data/v1/get?reportName=RPT_DMSK_TS_STOCKNEW...",
+//     JSON pages of 500 records;
+//   - the quote list  "//EM_Finance2014NumericApplication/JS.aspx?..."
+//     (the total request with pageSize=1 and the js template, then the list
+//     request with pageSize=<total>), UTF-8;
+//   - the basic-data pages "/<code>/company.html" and "/<code>/concept.html",
+//     GBK HTML of 30 to 60 KB, in one of three layouts (sample_pages.h);
+//   - the data centre "/em_mutisvcexpandinterface/api/js/get?type=QGQP_LB...",
+//     a UTF-8 JSON array with one record per stock (at most 100,000, the page
+//     size the query asks for).
 class SampleService {
  public:
   explicit SampleService(SampleServiceOptions options = {});

@@ -11,14 +11,6 @@
 // code, so a universe of 100,000 stocks costs a few megabytes, not hundreds.
 // All texts are UTF-8 and use only characters that GBK can represent, so a
 // page encoded as GBK and decoded again gives the same text back.
-//
-// Day 0 is the universe as it always was. Days 1, 2, ... are the same
-// universe on successive days: from day 2 on, each day a few codes join the
-// list and a few leave it (count / 500 of each, at least one), and a share
-// of the stocks (kDailyChangePercent each, for the main business and the
-// concepts apart) get a new main business or gain and lose a concept, so
-// that the run history, its fill and the change report can be shown and
-// tested offline. Day 1 lists exactly the stocks of day 0, with their texts.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +50,14 @@ class SampleUniverse {
  public:
   // `count` stocks (at least 0; codes run out at 300,000), sorted by code,
   // as they stand on `day` (0: no days).
+  //
+  // Day 0 is the universe as it always was. Days 1, 2, ... are the same
+  // universe on successive days: from day 2 on, each day a few codes join the
+  // list and a few leave it (count / 500 of each, at least one), and a share
+  // of the stocks (kDailyChangePercent each, for the main business and the
+  // concepts apart) get a new main business or gain and lose a concept, so
+  // that the run history, its fill and the change report can be shown and
+  // tested offline. Day 1 lists exactly the stocks of day 0, with their texts.
   SampleUniverse(int count, uint32_t seed, int day = 0);
 
   size_t size() const { return stocks_.size(); }

@@ -31,6 +31,7 @@
 #include "app/window_wait.h"
 #include "base/file_io.h"
 #include "base/text.h"
+#include "ui/gdi_handles.h"
 #include "tools/sample-service/sample_service.h"
 #include "ui/image.h"
 #include "ui/kit.h"
@@ -98,20 +99,18 @@ bool SaveScreen(const char* name) {
   GetWindowRect(g_window->Window(), &r);
   InflateRect(&r, 30, 30);
   const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
+  const vb::WindowDc screen(nullptr);
+  const vb::UniqueDc memory(CreateCompatibleDC(screen.get()));
+  const vb::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+  {
+    const vb::SelectScope selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width, height, screen.get(), r.left, r.top, SRCCOPY);
+  }
   std::string bytes;
   {
-    Gdiplus::Bitmap picture(bitmap, nullptr);
+    Gdiplus::Bitmap picture(bitmap.get(), nullptr);
     bytes = vb::EncodePng(picture);
   }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   const bool saved = !bytes.empty() && vb::ReplaceFileWhole(g_folder + "\\" + name, bytes);
   if (!saved) g_failed = true;
   return saved;

@@ -15,9 +15,6 @@
 // 1-based index, also when the current row was picked again. An editable
 // combo box covers its text area with a DuiEditBox (edit_box.h) whose text
 // becomes the combo text.
-//
-// Indexes count from 1. Invalid indexes are no error: reading gives 0 or
-// an empty text, writing gives 0 and changes nothing.
 #pragma once
 
 #include <functional>
@@ -55,6 +52,8 @@ int DropDownHeight(int count, int rowHeight = 19);
 // is the host window's screen rectangle, `field` the field in its client.
 POINT DropDownPlace(const RECT& window, const Gdiplus::RectF& field, int height, const WorkArea& area);
 
+// Indexes count from 1. Invalid indexes are no error: reading gives 0 or
+// an empty text, writing gives 0 and changes nothing.
 class DuiComboBox : public DuiControl {
  public:
   DuiComboBox() = default;

@@ -7,14 +7,6 @@
 // the kit's window messages 10240 to 10258; the host delivers events to a
 // control's class (the virtual OnEvent) and then to the first handler the
 // program registered for the event code.
-//
-// A control object is owned by the program (or by the host for the title
-// bar); Create() puts it into a host's tree and Destroy() takes it out
-// again, after which it can be created anew. Its handle is a number that
-// is never given twice in a process (posted events and timers of a
-// destroyed control find nothing); it doubles as the identifier of its
-// class timer (handle) and of its transition timer (handle + 1) on the
-// host window.
 #pragma once
 
 #include <cstdint>
@@ -146,6 +138,13 @@ struct TransitionFrameRecord {
   Gdiplus::RectF rect;
 };
 
+// A control object is owned by the program (or by the host for the title
+// bar); Create() puts it into a host's tree and Destroy() takes it out
+// again, after which it can be created anew. Its handle is a number that
+// is never given twice in a process (posted events and timers of a
+// destroyed control find nothing); it doubles as the identifier of its
+// class timer (handle) and of its transition timer (handle + 1) on the
+// host window.
 class DuiControl {
  public:
   DuiControl() = default;

@@ -11,16 +11,7 @@
 // characters: a surrogate pair is one character in every mode. Typed
 // characters (WM_CHAR) go in unless they are control codes (below 32, and
 // 127); the two halves of a pair go in together.
-//
-// Keys (routed by the host to the focused control): Ctrl+A/C/V/X, Backspace,
-// Delete, Enter (multi-line), Home, End, the arrows, with Shift extending
-// the selection. The mouse places the caret, drags a selection, selects a
-// word on a double click, opens EditMenu (ui/controls/popup_menu.h) on a
-// right click, and in multi-line mode the wheel scrolls. The menu's
-// commands come back as WM_COMMAND 88, 67, 86, 65. The clipboard carries
-// CF_UNICODETEXT. Input modes: read-only, password (shown masked; no copy,
-// no menu), integer and decimal. A multi-line box has two DuiScrollBar
-// children (scroll_bar.h).
+// The keys and the mouse are told at OnEvent.
 #pragma once
 
 #include <functional>
@@ -78,6 +69,15 @@ class DuiEditBox : public DuiControl {
   DuiEditBox() = default;
   ~DuiEditBox() override;
 
+  // Keys (routed by the host to the focused control): Ctrl+A/C/V/X, Backspace,
+  // Delete, Enter (multi-line), Home, End, the arrows, with Shift extending
+  // the selection. The mouse places the caret, drags a selection, selects a
+  // word on a double click, opens EditMenu (ui/controls/popup_menu.h) on a
+  // right click, and in multi-line mode the wheel scrolls. The menu's
+  // commands come back as WM_COMMAND 88, 67, 86, 65. The clipboard carries
+  // CF_UNICODETEXT. Input modes: read-only, password (shown masked; no copy,
+  // no menu), integer and decimal. A multi-line box has two DuiScrollBar
+  // children (scroll_bar.h).
   LRESULT OnEvent(int code, WPARAM wParam, LPARAM lParam) override;
   ControlHandle Create(ControlParent parent, const EditBoxCreateArgs& args);
   void Paint();

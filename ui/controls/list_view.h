@@ -10,26 +10,10 @@
 // a page and move the selection with it, Enter raises the row's click (the
 // combo box's drop-down is used this way without a mouse).
 //
-// Drawing is cached in three surfaces: the background (fill and border) and
-// the header are rebuilt only on resize and column changes; the rows surface
-// is as high as the body and holds only the visible rows. Operations change
-// the model at once and only mark what looks different (one row, or the
-// visible range after a scroll); the drawing happens once per display frame
-// when the host calls FramePaint (host_window.h), so a job that appends
-// thousands of rows, sets their cells and scrolls after each pays for the
-// pixels of at most one frame at a time. A scroll moves the pixels of the
-// rows surface and draws only the rows it uncovers.
-//
 // Rows and columns count from 1; invalid indexes are ignored (reading gives
 // 0, -1 or empty text). The main window's result list is one of these; it
 // shows the rows of the result table (app/result_list.h).
-//
-// A list may keep its cell texts elsewhere: with a cell source
-// (SetCellSource) its rows hold only their state, colour and value, and
-// every text that is read or drawn (only the visible rows are drawn) is
-// asked of the source. Such a list has no icons in its cells, and setting
-// a cell's text only marks the row to be drawn again. The result list
-// draws this way from the result table, which holds the rows once.
+// The drawing cache and cell sources are told at the class.
 #pragma once
 
 #include <climits>
@@ -108,6 +92,22 @@ struct AddRowArgs {
   bool redraw = true;
 };
 
+// Drawing is cached in three surfaces: the background (fill and border) and
+// the header are rebuilt only on resize and column changes; the rows surface
+// is as high as the body and holds only the visible rows. Operations change
+// the model at once and only mark what looks different (one row, or the
+// visible range after a scroll); the drawing happens once per display frame
+// when the host calls FramePaint (host_window.h), so a job that appends
+// thousands of rows, sets their cells and scrolls after each pays for the
+// pixels of at most one frame at a time. A scroll moves the pixels of the
+// rows surface and draws only the rows it uncovers.
+//
+// A list may keep its cell texts elsewhere: with a cell source
+// (SetCellSource) its rows hold only their state, colour and value, and
+// every text that is read or drawn (only the visible rows are drawn) is
+// asked of the source. Such a list has no icons in its cells, and setting
+// a cell's text only marks the row to be drawn again. The result list
+// draws this way from the result table, which holds the rows once.
 class DuiListView : public DuiControl {
  public:
   // Column record.
@@ -288,6 +288,17 @@ class DuiListView : public DuiControl {
   void EnsureRowsSurface();
   void ShiftRows(int delta);
   void DrawRowPixels(int row);
+  // The steps of DrawRowPixels: one cell, placed by `CellPlace`, and a row
+  // of the report view.
+  struct RowPaint;
+  struct CellPlace {
+    int layout = 4;  // 4: icon and text side by side; 6: the text under the icon
+    float a = 0, b = 0, gap = 0;  // offsets from the cell's left and top; icon to text
+    int alignment = 0;
+    bool widenText = false;  // the text box spans the whole cell
+  };
+  void DrawRowCell(const RowPaint& p, const Cell& cell, const Gdiplus::RectF& c, const CellPlace& place);
+  void DrawReportRow(const RowPaint& p, int r, Row& row);  // row r
   void Compose(int top, int bottom);
   void DrawFocusMark(int top, int bottom);
   void SyncBars();

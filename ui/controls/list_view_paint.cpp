@@ -189,6 +189,108 @@ void DuiListView::ShiftRows(int delta) {
   for (int r = first; r <= last; ++r) MarkRow(r);
 }
 
+// What every cell of one row is drawn with.
+struct DuiListView::RowPaint {
+  Gdiplus::Graphics* g = nullptr;  // on rowsSurface_, clipped to the row
+  DisplayScale scale;
+  int rx = 0, ry = 0, rw = 0, rh = 0;  // the row, in layout pixels
+  Argb colour = 0;                     // of the text
+  Gdiplus::SolidBrush* brush = nullptr;  // in `colour`
+  const Gdiplus::Font* font = nullptr;
+  int iw = 0, ih = 0, iconCount = 0;  // the row icons
+  float textHeight = 0;
+};
+
+// Places a cell's icon and text (layout 4: side by side; 6: the text
+// under the icon) and draws them.
+void DuiListView::DrawRowCell(const RowPaint& p, const Cell& cell, const Gdiplus::RectF& c, const CellPlace& place) {
+  Gdiplus::Graphics& g = *p.g;
+  const bool icon = cell.icon >= 0 && cell.icon < p.iconCount;
+  const float cw = icon ? float(p.iw) : 0, ch = icon ? float(p.ih) : 0;
+  std::wstring text = cell.text.empty() ? std::wstring() : ToWide(cell.text);
+  Gdiplus::RectF box;
+  int ix, iy;
+  if (place.layout == 6) {
+    Gdiplus::RectF measured;
+    if (p.font && !text.empty()) {
+      if (text_->Ready()) measured.Width = float(text_->Width(text)) + p.font->GetSize() / 3;
+      else g.MeasureString(text.c_str(), int(text.size()), p.font, Gdiplus::PointF(0, 0), FormatFor(place.alignment),
+                           &measured);
+    }
+    ix = Floor(c.X + place.a + (c.Width - cw) / 2);
+    iy = Floor(c.Y + place.b);
+    box = Gdiplus::RectF(float(Floor(c.X + place.a + (c.Width - measured.Width) / 2)),
+                         float(Floor(float(iy) + ch + place.gap)), float(Floor(measured.Width + 5)), p.textHeight);
+  } else {
+    ix = Floor(c.X + place.a);
+    iy = Floor(c.Y + place.b + (c.Height - ch) / 2);
+    box = Gdiplus::RectF(float(Floor(float(ix) + cw + place.gap)),
+                         float(Floor(c.Y + place.b + (c.Height - lineHeight_) / 2)),
+                         float(Floor(c.Width - cw - place.gap - place.a)), p.textHeight);
+  }
+  if (place.widenText) {
+    box.X -= 2;
+    box.Width = c.Width;
+  }
+  if (icon) {
+    GdiFlush();
+    ImageList_Draw(rowIcons_, cell.icon, rowsSurface_.Dc(), p.scale.Pixels(float(ix)), p.scale.Pixels(float(iy)),
+                   ILD_TRANSPARENT);
+    GdiFlush();
+  }
+  if (text.empty() || !p.font || box.Width <= 0) return;
+  if (text_->Ready()) {
+    text_->Draw(rowsSurface_, text, box, place.alignment, p.colour, RECT{p.rx, p.ry, p.rx + p.rw, p.ry + p.rh});
+  } else {
+    const Gdiplus::StringFormat* format = FormatFor(place.alignment);
+    const std::wstring fitted = EllipsisFit(g, text, p.font, format, box.Width);
+    const std::wstring& shown = fitted.empty() ? text : fitted;
+    g.DrawString(shown.c_str(), int(shown.size()), p.font, box, format, p.brush);
+  }
+}
+
+// A row of the report view: every column's cell (the first after the
+// row's indent and check box), then the grid lines.
+void DuiListView::DrawReportRow(const RowPaint& p, int r, Row& row) {
+  int x = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const Column& column = columns_[i];
+    if (column.width > 0) {
+      Gdiplus::RectF inner(float(x + 1), float(p.ry + 1), float(column.width - 3), float(p.rh - 2));
+      if (i == 0 && row.indent > 0) {
+        const float shift = float(row.indent * p.iw);
+        inner.X += shift;
+        inner.Width -= shift;
+      }
+      if (i == 0 && checkBoxes_) {
+        inner.X += 18;
+        inner.Width -= 18;
+        const float bx = inner.X - 18, by = float(Floor(inner.Y + (inner.Height - kCheckBox) / 2));
+        row.checkX = rect.X + body_.X + bx;
+        row.checkY = rect.Y + body_.Y + by;
+        if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
+          DrawArt(*p.g, ArtFor(skin, VB_IDR_LIST_CHECK, p.scale), Gdiplus::RectF(bx, by, kCheckBox, kCheckBox),
+                  Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
+        }
+      }
+      DrawRowCell(p, CellAt(r, int(i) + 1), inner,
+                  {.layout = 4, .a = 1, .b = 0, .gap = 0, .alignment = column.alignment});
+    }
+    x += column.width;
+  }
+  if (gridFlags_ & kGridColumns) {
+    int edge = 0;
+    for (const Column& column : columns_) {
+      edge += column.width;
+      if (column.width < 1) continue;
+      FillPixels(rowsSurface_, p.scale, float(edge - 1), float(p.ry), 1, float(p.rh), kLineColour);
+    }
+  }
+  if (gridFlags_ & kGridRows) {
+    FillPixels(rowsSurface_, p.scale, float(p.rx), float(p.ry + p.rh - 1), float(p.rw), 1, kLineColour);
+  }
+}
+
 void DuiListView::DrawRowPixels(int r) {
   if (r < firstVisible_ || r > lastVisible_ || rowsSurface_.Empty()) return;
   const Gdiplus::RectF rr = RowRect(r);
@@ -213,58 +315,11 @@ void DuiListView::DrawRowPixels(int r) {
     fill = selectedBackground_ ? selectedBackground_ : ToArgb(skin, 102);
     if (selectedText_) colour = selectedText_;
   }
-  const Gdiplus::Font* font = Font();
   Gdiplus::SolidBrush brush(GdiColor(colour));
-  const int iw = IconWidth(rowIcons_), ih = IconHeight(rowIcons_);
-  const int iconCount = rowIcons_ ? ImageList_GetImageCount(rowIcons_) : 0;
-  const float textHeight = float(Floor(lineHeight_) + 2);
-
-  // Places a cell's icon and text (layout 4 or 6) and draws them.
-  auto drawCell = [&](const Cell& cell, const Gdiplus::RectF& c, int layout, float a, float b, float gap,
-                      int alignment, bool widenText) {
-    const bool icon = cell.icon >= 0 && cell.icon < iconCount;
-    const float cw = icon ? float(iw) : 0, ch = icon ? float(ih) : 0;
-    std::wstring text = cell.text.empty() ? std::wstring() : ToWide(cell.text);
-    Gdiplus::RectF box;
-    int ix, iy;
-    if (layout == 6) {
-      Gdiplus::RectF measured;
-      if (font && !text.empty()) {
-        if (text_->Ready()) measured.Width = float(text_->Width(text)) + font->GetSize() / 3;
-        else g.MeasureString(text.c_str(), int(text.size()), font, Gdiplus::PointF(0, 0), FormatFor(alignment),
-                             &measured);
-      }
-      ix = Floor(c.X + a + (c.Width - cw) / 2);
-      iy = Floor(c.Y + b);
-      box = Gdiplus::RectF(float(Floor(c.X + a + (c.Width - measured.Width) / 2)), float(Floor(float(iy) + ch + gap)),
-                           float(Floor(measured.Width + 5)), textHeight);
-    } else {
-      ix = Floor(c.X + a);
-      iy = Floor(c.Y + b + (c.Height - ch) / 2);
-      box = Gdiplus::RectF(float(Floor(float(ix) + cw + gap)), float(Floor(c.Y + b + (c.Height - lineHeight_) / 2)),
-                           float(Floor(c.Width - cw - gap - a)), textHeight);
-    }
-    if (widenText) {
-      box.X -= 2;
-      box.Width = c.Width;
-    }
-    if (icon) {
-      GdiFlush();
-      ImageList_Draw(rowIcons_, cell.icon, rowsSurface_.Dc(), scale.Pixels(float(ix)), scale.Pixels(float(iy)),
-                     ILD_TRANSPARENT);
-      GdiFlush();
-    }
-    if (!text.empty() && font && box.Width > 0) {
-      if (text_->Ready()) {
-        text_->Draw(rowsSurface_, text, box, alignment, colour, RECT{rx, ry, rx + rw, ry + rh});
-      } else {
-        const Gdiplus::StringFormat* format = FormatFor(alignment);
-        const std::wstring fitted = EllipsisFit(g, text, font, format, box.Width);
-        const std::wstring& shown = fitted.empty() ? text : fitted;
-        g.DrawString(shown.c_str(), int(shown.size()), font, box, format, &brush);
-      }
-    }
-  };
+  const RowPaint paint{.g = &g, .scale = scale, .rx = rx, .ry = ry, .rw = rw, .rh = rh, .colour = colour,
+                       .brush = &brush, .font = Font(), .iw = IconWidth(rowIcons_), .ih = IconHeight(rowIcons_),
+                       .iconCount = rowIcons_ ? ImageList_GetImageCount(rowIcons_) : 0,
+                       .textHeight = float(Floor(lineHeight_) + 2)};
 
   if (viewMode_ != kListReport) {
     Gdiplus::RectF cell{float(rx), float(ry), float(rw), float(rh)};
@@ -272,44 +327,17 @@ void DuiListView::DrawRowPixels(int r) {
     if (fill) FillPixels(rowsSurface_, scale, cell.X, cell.Y, cell.Width, cell.Height, fill);
     const int alignment = columns_.empty() ? 0 : columns_[0].alignment;
     if (!columns_.empty()) {
-      if (viewMode_ == kListIcon) drawCell(CellAt(r, 1), cell, 6, 0, 3, 2, alignment, true);
-      else drawCell(CellAt(r, 1), cell, 4, 2, 0, 2, alignment, true);
+      if (viewMode_ == kListIcon) {
+        DrawRowCell(paint, CellAt(r, 1), cell,
+                    {.layout = 6, .a = 0, .b = 3, .gap = 2, .alignment = alignment, .widenText = true});
+      } else {
+        DrawRowCell(paint, CellAt(r, 1), cell,
+                    {.layout = 4, .a = 2, .b = 0, .gap = 2, .alignment = alignment, .widenText = true});
+      }
     }
   } else {
     if (fill) FillPixels(rowsSurface_, scale, float(rx), float(ry), float(rw), float(rh), fill);
-    int x = 0;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-      const Column& column = columns_[i];
-      if (column.width > 0) {
-        Gdiplus::RectF inner(float(x + 1), float(ry + 1), float(column.width - 3), float(rh - 2));
-        if (i == 0 && row.indent > 0) {
-          const float shift = float(row.indent * iw);
-          inner.X += shift;
-          inner.Width -= shift;
-        }
-        if (i == 0 && checkBoxes_) {
-          inner.X += 18;
-          inner.Width -= 18;
-          const float bx = inner.X - 18, by = float(Floor(inner.Y + (inner.Height - kCheckBox) / 2));
-          row.checkX = rect.X + body_.X + bx;
-          row.checkY = rect.Y + body_.Y + by;
-          if (Gdiplus::Bitmap* skin = ListCheckSkin()) {
-            DrawArt(g, ArtFor(skin, VB_IDR_LIST_CHECK, scale), Gdiplus::RectF(bx, by, kCheckBox, kCheckBox),
-                    Gdiplus::RectF(row.checked ? 34.0f : 0.0f, 0.0f, float(kCheckBox), float(kCheckBox)));
-          }
-        }
-        drawCell(CellAt(r, int(i) + 1), inner, 4, 1, 0, 0, column.alignment, false);
-      }
-      x += column.width;
-    }
-    if (gridFlags_ & kGridColumns) {
-      int edge = 0;
-      for (const Column& column : columns_) {
-        edge += column.width;
-        if (column.width >= 1) FillPixels(rowsSurface_, scale, float(edge - 1), float(ry), 1, float(rh), kLineColour);
-      }
-    }
-    if (gridFlags_ & kGridRows) FillPixels(rowsSurface_, scale, float(rx), float(ry + rh - 1), float(rw), 1, kLineColour);
+    DrawReportRow(paint, r, row);
   }
   if (host && host->rememberedControl == this && r == selectedRow_ && row.state == kRowSelected) {
     OutlineRect(g, Gdiplus::RectF(float(rx), float(ry), float(rw), float(rh)), ToArgb(0, 120), Gdiplus::DashStyleDash);

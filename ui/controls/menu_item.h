@@ -8,13 +8,6 @@
 // which the popup's message filter turns into a system character) closes the
 // whole menu and then either sends the item's command to the menu's owner
 // window as WM_COMMAND or calls the item's routine.
-//
-// A submenu item holds its submenu (a DuiPopupMenu of its own). Hovering it
-// for 500 ms, clicking it, or Right or Enter while it is lit opens the
-// submenu beside it; the item stays lit as the open branch (its handle is
-// the menu window's "Ex_DirectUI_Act"). Hovering another item of the menu
-// closes the branch again, as do Left and Escape in the submenu. A choice in
-// any menu of the chain closes them all.
 #pragma once
 
 #include <functional>
@@ -68,6 +61,12 @@ int MenuItemHeight(const MenuItemRecord& item);
 // the menu to the foreground and frees what the submenu made.
 void CloseSubmenuOf(HWND menuWindow);
 
+// A submenu item holds its submenu (a DuiPopupMenu of its own). Hovering it
+// for 500 ms, clicking it, or Right or Enter while it is lit opens the
+// submenu beside it; the item stays lit as the open branch (its handle is
+// the menu window's "Ex_DirectUI_Act"). Hovering another item of the menu
+// closes the branch again, as do Left and Escape in the submenu. A choice in
+// any menu of the chain closes them all.
 class DuiMenuItem : public DuiControl {
  public:
   DuiMenuItem() = default;

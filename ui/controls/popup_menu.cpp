@@ -76,7 +76,7 @@ void MenuKey(HWND window, WPARAM key) {
 
 // The message filter of menu popups: PopupPrefilter's rules, the menu keys,
 // and for a submenu the way back to the menu it opened from.
-LRESULT MenuFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult MenuFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND owner = GetWindow(window, GW_OWNER);
   if (message == WM_DESTROY && owner && GetPropW(owner, kMenuSubProperty) == window) {
     // The branch is closed: its item is no longer the open one. Back from
@@ -97,7 +97,7 @@ LRESULT MenuFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   PopupPrefilter(window, message, wParam, lParam);
   if (message == WM_KEYDOWN && IsWindow(window)) MenuKey(window, wParam);
-  return -1;
+  return kNotHandled;
 }
 
 }  // namespace

@@ -11,13 +11,6 @@
 // presses into accelerators. A chosen item sends WM_COMMAND to the owner
 // window (lParam: the owner's control that was under the mouse) or calls
 // its routine. EditMenu() is the shared context menu of the text fields.
-//
-// A menu popped beside a window that is itself a kit menu is that menu's
-// submenu (menu_item.h): it opens and returns at once, and the loop of the
-// first menu of the chain serves it. The keys of an open menu: Up and Down
-// light the next item, Right or Enter opens the lit item's submenu (Enter
-// chooses a command item), Left or Escape closes a submenu, Escape the
-// first menu.
 #pragma once
 
 #include <functional>
@@ -80,6 +73,13 @@ class DuiPopupMenu {
   void Release();
   // Pops up at the screen point; with x and y both 0 (or missing) at the
   // mouse. The owner may be null.
+  //
+  // A menu popped beside a window that is itself a kit menu is that menu's
+  // submenu (menu_item.h): it opens and returns at once, and the loop of the
+  // first menu of the chain serves it. The keys of an open menu: Up and Down
+  // light the next item, Right or Enter opens the lit item's submenu (Enter
+  // chooses a command item), Left or Escape closes a submenu, Escape the
+  // first menu.
   void Popup(HWND owner, std::optional<int> x = {}, std::optional<int> y = {});
   // Appends an item; `text` is UTF-8 with an optional "&" accelerator.
   void AddItem(std::string_view text, const MenuItemArgs& args = {});

@@ -200,39 +200,76 @@ void DuiScrollBar::Draw(int mode, POINT pointer, bool force, bool mayDrag) {
   if (mode == kScrollPress && window) SetTimer(window, handle, kScrollRepeatPeriod, nullptr);
 }
 
+void DuiScrollBar::OnDestroyed() {
+  if (window && handle) KillTimer(window, handle);
+  thumbLength = position = maximum = minimum = 0;
+  pressedPart = hoverPart = kPartNone;
+  handler = nullptr;
+  drawn_ = Look{};
+}
+
+// A tick of the timer of a held arrow: one step towards its end, which
+// stops the timer.
+void DuiScrollBar::OnRepeatTick() {
+  if (pressedPart == kPartFirstArrow) {
+    position -= step;
+    if (position <= minimum) {
+      KillTimer(window, handle);
+      position = minimum;
+    }
+  } else if (pressedPart == kPartSecondArrow) {
+    position += step;
+    if (position >= maximum) {
+      KillTimer(window, handle);
+      position = maximum;
+    }
+  } else {
+    KillTimer(window, handle);
+    return;
+  }
+  Draw(kScrollHover, lastPointer_, false, false);
+  FireHandler();
+}
+
+void DuiScrollBar::OnButtonUp(LPARAM lParam) {
+  lastPointer_ = PointerOf(lParam);
+  if (!liveTracking && pressedPart == kPartThumb) FireHandler();
+  if (!Created()) return;
+  pressedPart = kPartNone;
+  // Show the part under the pointer again (a held arrow lost its mark
+  // when the pointer left it); leaving the bar repaints it idle.
+  Draw(kScrollHover, lastPointer_, false, false);
+}
+
+// The wheel moves the bar by whole notches (a child bar leaves it to its
+// parent); the rest of a notch waits for the next turn.
+LRESULT DuiScrollBar::OnWheel(WPARAM wParam, LPARAM lParam) {
+  if (parent) return Deliver(parent, WM_MOUSEWHEEL, wParam, lParam);
+  wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  if (notches == 0) return 0;
+  const int moved = ClampPosition(int(std::clamp<int64_t>(int64_t(position) - int64_t(notches) * step,
+                                                           INT32_MIN, INT32_MAX)));
+  if (moved != position) {
+    position = moved;
+    Refresh();
+    FireHandler();
+  }
+  return 0;
+}
+
 LRESULT DuiScrollBar::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
   switch (code) {
     case kEventDestroyed:
-      if (window && handle) KillTimer(window, handle);
-      thumbLength = position = maximum = minimum = 0;
-      pressedPart = hoverPart = kPartNone;
-      handler = nullptr;
-      drawn_ = Look{};
+      OnDestroyed();
       return -1;
     case kEventPaint:
       Refresh();
       return -1;
-    case kEventTimer: {
-      if (pressedPart == kPartFirstArrow) {
-        position -= step;
-        if (position <= minimum) {
-          KillTimer(window, handle);
-          position = minimum;
-        }
-      } else if (pressedPart == kPartSecondArrow) {
-        position += step;
-        if (position >= maximum) {
-          KillTimer(window, handle);
-          position = maximum;
-        }
-      } else {
-        KillTimer(window, handle);
-        return -1;
-      }
-      Draw(kScrollHover, lastPointer_, false, false);
-      FireHandler();
+    case kEventTimer:
+      OnRepeatTick();
       return -1;
-    }
     case WM_MOUSEMOVE:
       if (pressedPart == kPartFirstArrow || pressedPart == kPartSecondArrow) return -1;
       lastPointer_ = PointerOf(lParam);
@@ -243,13 +280,7 @@ LRESULT DuiScrollBar::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
       Paint(kScrollPress, lastPointer_);
       return -1;
     case WM_LBUTTONUP:
-      lastPointer_ = PointerOf(lParam);
-      if (!liveTracking && pressedPart == kPartThumb) FireHandler();
-      if (!Created()) return -1;
-      pressedPart = kPartNone;
-      // Show the part under the pointer again (a held arrow lost its mark
-      // when the pointer left it); leaving the bar repaints it idle.
-      Draw(kScrollHover, lastPointer_, false, false);
+      OnButtonUp(lParam);
       return -1;
     case kEventMouseEnter:
     case kEventMouseLeave:
@@ -269,21 +300,8 @@ LRESULT DuiScrollBar::OnEvent(int code, WPARAM wParam, LPARAM lParam) {
     case kEventTransitionFinished:
       transitionFrames = 0;
       return -1;
-    case WM_MOUSEWHEEL: {
-      if (parent) return Deliver(parent, code, wParam, lParam);
-      wheelRest_ += GET_WHEEL_DELTA_WPARAM(wParam);
-      const int notches = wheelRest_ / kWheelNotch;
-      wheelRest_ -= notches * kWheelNotch;
-      if (notches == 0) return 0;
-      const int moved = ClampPosition(int(std::clamp<int64_t>(int64_t(position) - int64_t(notches) * step,
-                                                               INT32_MIN, INT32_MAX)));
-      if (moved != position) {
-        position = moved;
-        Refresh();
-        FireHandler();
-      }
-      return 0;
-    }
+    case WM_MOUSEWHEEL:
+      return OnWheel(wParam, lParam);
     default:
       return -1;
   }

@@ -8,21 +8,7 @@
 // position every 100 ms on a timer of the host window (identifier: the
 // control handle) until the limit; dragging the thumb moves the position
 // with the pointer. The position always stays within minimum ... maximum.
-//
-// Embedding in another control (list view, edit box): create the bar as a
-// child of that control, passing the control as parent, at host client
-// coordinates inside it (children move with their parent; on a resize of the
-// parent, Move the bar yourself), 10 pixels thick, usually with
-// .focusable = 0 so the parent keeps the keyboard focus when the bar is
-// pressed. Set Maximum to how far the content can scroll (0 or less: no
-// thumb, the bar never reports), and register the position handler with
-// SetHandler: it runs with (parent control, bar, new position) whenever the
-// user moves the position (on every change while dragging with live
-// tracking on, on release with it off, on every arrow repeat). Setting the
-// position from the program (Position) repaints but does not call the
-// handler. A wheel event that reaches a bar with a parent control is handed
-// to the parent, so wheel scrolling keeps working after the bar was pressed;
-// a top-level bar moves one step per wheel notch itself.
+// How another control embeds one is told at the class.
 #pragma once
 
 #include <functional>
@@ -77,6 +63,20 @@ inline constexpr int kScrollRepeatPeriod = 100;
 // Shortest thumb along the track, in pixels.
 inline constexpr int kMinimumThumbLength = 30;
 
+// Embedding in another control (list view, edit box): create the bar as a
+// child of that control, passing the control as parent, at host client
+// coordinates inside it (children move with their parent; on a resize of the
+// parent, Move the bar yourself), 10 pixels thick, usually with
+// .focusable = 0 so the parent keeps the keyboard focus when the bar is
+// pressed. Set Maximum to how far the content can scroll (0 or less: no
+// thumb, the bar never reports), and register the position handler with
+// SetHandler: it runs with (parent control, bar, new position) whenever the
+// user moves the position (on every change while dragging with live
+// tracking on, on release with it off, on every arrow repeat). Setting the
+// position from the program (Position) repaints but does not call the
+// handler. A wheel event that reaches a bar with a parent control is handed
+// to the parent, so wheel scrolling keeps working after the bar was pressed;
+// a top-level bar moves one step per wheel notch itself.
 class DuiScrollBar : public DuiControl {
  public:
   DuiScrollBar() = default;
@@ -142,6 +142,11 @@ class DuiScrollBar : public DuiControl {
   };
 
   void Draw(int mode, POINT pointer, bool force, bool mayDrag);
+  // The steps of OnEvent.
+  void OnDestroyed();
+  void OnRepeatTick();
+  void OnButtonUp(LPARAM lParam);
+  LRESULT OnWheel(WPARAM wParam, LPARAM lParam);
   // Repaints in the look the bar has now (hover while hot or captured).
   void Refresh();
   int Along(POINT pointer) const { return orientation == kScrollVertical ? pointer.y : pointer.x; }

@@ -11,11 +11,6 @@
 // ancestors are subclassed so the mask follows the target when it moves or
 // is resized and goes with it when it is destroyed; the saved window
 // procedures are put back when the last mask under them goes.
-//
-// Masks are children of their target, except the layered form and masks
-// over a per-pixel-alpha (layered) target, whose children would not show:
-// those are popups owned by the target and kept over its client area.
-// Everything runs on the GUI thread.
 #pragma once
 
 #include <optional>
@@ -53,6 +48,11 @@ struct DimArgs {
 // Lays a mask over the target's client area, replacing the one it had; a
 // blurred mask covers the target's root window. Returns the mask window, or
 // null when the target is not a window or the mask cannot be made.
+//
+// Masks are children of their target, except the layered form and masks
+// over a per-pixel-alpha (layered) target, whose children would not show:
+// those are popups owned by the target and kept over its client area.
+// Everything runs on the GUI thread.
 HWND ShowMask(HWND target, const MaskArgs& args = {});
 // ShowMask without blur.
 HWND DimWindow(HWND target, const DimArgs& args = {});

@@ -271,10 +271,10 @@ bool OpenBox(Box& box, HWND owner, const MessageBoxArgs& a, const WorkArea& plac
 // name the box's result).
 void WireBox(Box& box) {
   Box* self = &box;
-  box.host.SetMessageFilter([self](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+  box.host.SetMessageFilter([self](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> FilterResult {
     // The letter shown after a caption ("是(&Y)") answers without Alt too:
     // a box has no text field that would want it.
-    if (message == WM_CHAR && wParam > L' ' && self->host.OnSysChar(WM_SYSCHAR, wParam, lParam)) return 0;
+    if (message == WM_CHAR && wParam > L' ' && self->host.OnSysChar(WM_SYSCHAR, wParam, lParam)) return Handled(0);
     return PopupPrefilter(window, message, wParam, lParam);
   });
   box.host.SetResizedCallback([self](HWND, int width, int height) {

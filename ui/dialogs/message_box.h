@@ -12,9 +12,6 @@
 // returns. Enter and Space press the focused button (the default one at
 // first), Escape closes the box, and the letter of a caption's "&"
 // ("是(&Y)", "否(&N)") presses its button with or without Alt.
-//
-// NoticeStyle() is the one argument set the program shows its completion
-// and warning messages with; NoticeSkin() is its skin picture.
 #pragma once
 
 #include <functional>
@@ -96,6 +93,9 @@ int DuiMessageBox(HWND owner, const std::string& text, const MessageBoxArgs& arg
 // style 2, grow-from-centre open animation, shrinking close animation and
 // message-box buttons. On the light face of that skin the title is dark,
 // without the halo of title bars on dark skins.
+//
+// NoticeStyle() is the one argument set the program shows its completion
+// and warning messages with; NoticeSkin() is its skin picture.
 MessageBoxArgs NoticeStyle();
 // The skin picture of the program's notices (PNG bytes, 433 x 209).
 std::string_view NoticeSkin();

@@ -79,36 +79,78 @@ int DuiHostWindow::OnResizeBorder(UINT message, LPARAM lParam) {
   return 1;
 }
 
+// While a press holds the capture every mouse message goes to the pressed
+// control; the release ends the press with a click or a leave.
+void DuiHostWindow::OnCapturedMouse(UINT message, WPARAM wParam, LPARAM lParam, float x, float y) {
+  DuiControl* pressed = pressedControl;
+  DuiControl::Deliver(pressed, int(message), reinterpret_cast<WPARAM>(pressed), lParam);
+  if (message != WM_LBUTTONUP || !window) return;
+  CallHost(onMouseUp, nullptr, wParam, lParam);
+  ReleaseCapture();
+  DuiControl* hit = HitTest(x, y);
+  pressed = pressedControl;  // the handlers may have destroyed it
+  // The press is over before the click is told: a click handler may run
+  // a nested message loop (a collection run, a message box), and the mouse
+  // input inside it must reach the controls under the pointer, not the
+  // control that was pressed.
+  capture = false;
+  pressedControl = nullptr;
+  hotControl = hit;
+  if (pressed && hit == pressed) {
+    DuiControl::Deliver(pressed, kEventClicked, reinterpret_cast<WPARAM>(pressed), lParam);
+    if (DuiControl::IsLive(pressed)) CallHost(onClicked, pressed, wParam, lParam);
+  } else {
+    if (pressed && pressed->visible) {
+      DuiControl::Deliver(pressed, kEventMouseLeave, 0, reinterpret_cast<LPARAM>(hit));
+      CallHost(onMouseLeave, pressed, wParam, lParam);
+    }
+    if (DuiControl::IsLive(hit)) MouseEnter(hit, wParam, lParam);
+  }
+}
+
+// A press (a double click when wParam is kDoubleClickMark) on `hit`, or on
+// no control: the window takes the focus; a pressable control is pressed
+// and may take the focus; elsewhere the press may maximise or drag.
+void DuiHostWindow::OnLeftButtonDown(DuiControl* hit, WPARAM wParam, LPARAM lParam, float y) {
+  const bool doubleClick = wParam == kDoubleClickMark;
+  if (GetFocus() != window) SetFocus(window);
+  if (hit && Pressable(hit)) {
+    CallHost(onMouseDown, hit, wParam, lParam);
+    capture = true;
+    pressedControl = hit;
+    if (hit->focusable && focusedControl != hit) {
+      DuiControl* old = focusedControl;
+      focusedControl = hit;
+      if (old) {
+        DuiControl::Deliver(old, kEventFocusLost, 0, reinterpret_cast<LPARAM>(hit));
+        CallHost(onFocusLost, old, wParam, lParam);
+      }
+      rememberedControl = nullptr;
+      DuiControl::Deliver(hit, kEventFocusGained, 0, reinterpret_cast<LPARAM>(old));
+      CallHost(onFocusGained, hit, wParam, lParam);
+    }
+    if (doubleClick) CallHost(onDoubleClicked, hit, wParam, lParam);
+    SetCapture(window);
+  } else if (hit) {
+    if (doubleClick && titleLabel && hit == static_cast<DuiControl*>(titleLabel.get()) && (flags & kFlagTitle) && (flags & kFlagMaximise)) {
+      ToggleMaximise();
+    }
+  }
+  if (hit && !capture && draggable) {
+    SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+  } else if (!hit) {
+    if (doubleClick && y < 30 && (flags & kFlagMaximise)) ToggleMaximise();
+    else if (!doubleClick && draggable) SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+  }
+}
+
 void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
   lParam = LayoutPoint(lParam);  // controls and handlers see layout pixels
   if (paintingSuspended || OnResizeBorder(message, lParam)) return;
   const float x = float(GET_X_LPARAM(lParam)), y = float(GET_Y_LPARAM(lParam));
 
   if (capture) {
-    DuiControl* pressed = pressedControl;
-    DuiControl::Deliver(pressed, int(message), reinterpret_cast<WPARAM>(pressed), lParam);
-    if (message != WM_LBUTTONUP || !window) return;
-    CallHost(onMouseUp, nullptr, wParam, lParam);
-    ReleaseCapture();
-    DuiControl* hit = HitTest(x, y);
-    pressed = pressedControl;  // the handlers may have destroyed it
-    // The press is over before the click is told: a click handler may run
-    // a nested message loop (a collection run, a message box), and the mouse
-    // input inside it must reach the controls under the pointer, not the
-    // control that was pressed.
-    capture = false;
-    pressedControl = nullptr;
-    hotControl = hit;
-    if (pressed && hit == pressed) {
-      DuiControl::Deliver(pressed, kEventClicked, reinterpret_cast<WPARAM>(pressed), lParam);
-      if (DuiControl::IsLive(pressed)) CallHost(onClicked, pressed, wParam, lParam);
-    } else {
-      if (pressed && pressed->visible) {
-        DuiControl::Deliver(pressed, kEventMouseLeave, 0, reinterpret_cast<LPARAM>(hit));
-        CallHost(onMouseLeave, pressed, wParam, lParam);
-      }
-      if (DuiControl::IsLive(hit)) MouseEnter(hit, wParam, lParam);
-    }
+    OnCapturedMouse(message, wParam, lParam, x, y);
     return;
   }
 
@@ -122,36 +164,7 @@ void DuiHostWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam) {
   hit = DuiControl::IsLive(hit) ? hit : nullptr;
 
   if (message == WM_LBUTTONDOWN) {
-    const bool doubleClick = wParam == kDoubleClickMark;
-    if (GetFocus() != window) SetFocus(window);
-    if (hit && Pressable(hit)) {
-      CallHost(onMouseDown, hit, wParam, lParam);
-      capture = true;
-      pressedControl = hit;
-      if (hit->focusable && focusedControl != hit) {
-        DuiControl* old = focusedControl;
-        focusedControl = hit;
-        if (old) {
-          DuiControl::Deliver(old, kEventFocusLost, 0, reinterpret_cast<LPARAM>(hit));
-          CallHost(onFocusLost, old, wParam, lParam);
-        }
-        rememberedControl = nullptr;
-        DuiControl::Deliver(hit, kEventFocusGained, 0, reinterpret_cast<LPARAM>(old));
-        CallHost(onFocusGained, hit, wParam, lParam);
-      }
-      if (doubleClick) CallHost(onDoubleClicked, hit, wParam, lParam);
-      SetCapture(window);
-    } else if (hit) {
-      if (doubleClick && titleLabel && hit == static_cast<DuiControl*>(titleLabel.get()) && (flags & kFlagTitle) && (flags & kFlagMaximise)) {
-        ToggleMaximise();
-      }
-    }
-    if (hit && !capture && draggable) {
-      SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
-    } else if (!hit) {
-      if (doubleClick && y < 30 && (flags & kFlagMaximise)) ToggleMaximise();
-      else if (!doubleClick && draggable) SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
-    }
+    OnLeftButtonDown(hit, wParam, lParam, y);
     if (!window) return;
   } else if (message == WM_RBUTTONDOWN) {
     CallHost(onRightDown, hit, wParam, lParam);

@@ -79,84 +79,88 @@ void DrawSoftEdged(DibSurface& target, Gdiplus::Bitmap* picture, float x, float 
 
 }  // namespace
 
-void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Colour> colour, int mode,
-                            bool notifyControls) {
-  if (!window || backBuffer.Empty()) return;
-  SuspendPainting();
+// The skin of the source window when one is set and alive, else the
+// picture given (its mean colour the skin colour) and then the colour.
+void DuiHostWindow::TakeSkin(const std::optional<std::string>& picture, std::optional<Colour> colour) {
   DuiHostWindow* source = (skinSourceWindow && IsWindow(skinSourceWindow)) ? HostOf(skinSourceWindow) : nullptr;
   if (source && source != this) {
     borrowedSkin = source->SkinPicture();
     skinColour = source->skinColour;
+    return;
+  }
+  borrowedSkin = nullptr;
+  if (picture) {
+    skinPicture = LoadImageFromBytes(*picture);
+    if (skinPicture) skinColour = MeanColour(skinPicture.get());
+  }
+  if (colour && *colour != kNoColour) skinColour = *colour & 0xFFFFFFu;
+}
+
+// The current look, kept for the fade to the new one.
+void DuiHostWindow::SnapshotForFade() {
+  fadeSnapshot = std::make_unique<DibSurface>();
+  if (fadeSnapshot->Create(pixelWidth, pixelHeight)) {
+    GdiFlush();
+    std::memcpy(fadeSnapshot->Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
+  }
+}
+
+// Frame style 1: the picture over the whole window, at its own size or as a
+// nine-grid with the margins.
+void DuiHostWindow::PaintNineGridSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic) {
+  if (!pic) return;
+  const bool noGrid = !nineGrid.left && !nineGrid.top && !nineGrid.right && !nineGrid.bottom;
+  const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
+  if (noGrid) {
+    DrawImageRect(g, pic, Gdiplus::RectF(0, 0, pw, ph));
   } else {
-    borrowedSkin = nullptr;
-    if (picture) {
-      skinPicture = LoadImageFromBytes(*picture);
-      if (skinPicture) skinColour = MeanColour(skinPicture.get());
-    }
-    if (colour && *colour != kNoColour) skinColour = *colour & 0xFFFFFFu;
+    DrawNineGrid(g, pic, Gdiplus::RectF(0, 0, pw, ph),
+                 Gdiplus::RectF(float(nineGrid.left), float(nineGrid.top), pw - nineGrid.left - nineGrid.right,
+                                ph - nineGrid.top - nineGrid.bottom),
+                 Gdiplus::RectF(0, 0, float(width), float(height)));
   }
+}
 
-  if (mode == 1 && Layered()) {
-    fadeSnapshot = std::make_unique<DibSurface>();
-    if (fadeSnapshot->Create(pixelWidth, pixelHeight)) {
-      GdiFlush();
-      std::memcpy(fadeSnapshot->Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
-    }
-  }
-
-  backBuffer.Clear();
-  Gdiplus::Graphics& g = *backBuffer.Graphics();
-  g.ResetClip();
-  const Gdiplus::RectF inner(5, 5, float(width - 10), float(height - 10));
-  Gdiplus::Bitmap* pic = SkinPicture();
+// The other frame styles: the skin colour, and the picture in its layout,
+// inside the frame (the clip stays set for the background painter).
+void DuiHostWindow::PaintFramedSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic) {
   const bool square = frameStyle == 0;
-  if (frameStyle == 1) {
-    if (pic) {
-      const bool noGrid = !nineGrid.left && !nineGrid.top && !nineGrid.right && !nineGrid.bottom;
-      const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
-      if (noGrid) {
-        DrawImageRect(g, pic, Gdiplus::RectF(0, 0, pw, ph));
-      } else {
-        DrawNineGrid(g, pic, Gdiplus::RectF(0, 0, pw, ph),
-                     Gdiplus::RectF(float(nineGrid.left), float(nineGrid.top), pw - nineGrid.left - nineGrid.right,
-                                    ph - nineGrid.top - nineGrid.bottom),
-                     Gdiplus::RectF(0, 0, float(width), float(height)));
-      }
-    }
-  } else {
-    {
-      const UniqueRegion clipRegion = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
-      SetDeviceClip(g, clipRegion.get());
-    }
-    const Gdiplus::RectF all(0, 0, float(width), float(height));
-    if (pic) {
-      Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, 255)));
-      g.FillRectangle(&fill, all);
-      const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
-      if (pictureLayout == 1) DrawImageRect(g, pic, inner);
-      else if (pictureLayout == 2) {
-        const float x = inner.X + (inner.Width - pw) / 2, y = inner.Y + (inner.Height - ph) / 2;
-        if (softEdges) {
-          // Drawn through GDI: keep it inside the frame as the clip above does.
-          g.Flush(Gdiplus::FlushIntentionSync);
-          const UniqueRegion frame = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
-          SelectClipRgn(backBuffer.Dc(), frame.get());
-          DrawSoftEdged(backBuffer, pic, x, y, scale);
-          GdiFlush();
-          SelectClipRgn(backBuffer.Dc(), nullptr);
-        } else {
-          DrawImageRect(g, pic, Gdiplus::RectF(x, y, pw, ph));
-        }
-      } else DrawImageRect(g, pic, Gdiplus::RectF(5, 5, pw, ph));
-      if (Layered()) ScaleAlpha(backBuffer, windowAlpha);
-    } else {
-      Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, Layered() ? windowAlpha : 255)));
-      g.FillRectangle(&fill, all);
-    }
+  const Gdiplus::RectF inner(5, 5, float(width - 10), float(height - 10));
+  {
+    const UniqueRegion clipRegion = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+    SetDeviceClip(g, clipRegion.get());
   }
+  const Gdiplus::RectF all(0, 0, float(width), float(height));
+  if (!pic) {
+    Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, Layered() ? windowAlpha : 255)));
+    g.FillRectangle(&fill, all);
+    return;
+  }
+  Gdiplus::SolidBrush fill(GdiColor(ToArgb(skinColour, 255)));
+  g.FillRectangle(&fill, all);
+  const float pw = float(ImageWidth(pic)), ph = float(ImageHeight(pic));
+  if (pictureLayout == 1) DrawImageRect(g, pic, inner);
+  else if (pictureLayout == 2) {
+    const float x = inner.X + (inner.Width - pw) / 2, y = inner.Y + (inner.Height - ph) / 2;
+    if (softEdges) {
+      // Drawn through GDI: keep it inside the frame as the clip above does.
+      g.Flush(Gdiplus::FlushIntentionSync);
+      const UniqueRegion frame = LayoutRegion(6, 6, width - 5, height - 5, square ? 0 : 4);
+      SelectClipRgn(backBuffer.Dc(), frame.get());
+      DrawSoftEdged(backBuffer, pic, x, y, scale);
+      GdiFlush();
+      SelectClipRgn(backBuffer.Dc(), nullptr);
+    } else {
+      DrawImageRect(g, pic, Gdiplus::RectF(x, y, pw, ph));
+    }
+  } else DrawImageRect(g, pic, Gdiplus::RectF(5, 5, pw, ph));
+  if (Layered()) ScaleAlpha(backBuffer, windowAlpha);
+}
 
-  if (onPaintBackground) onPaintBackground(window, g, width, height);
-
+// The border lines, then the window region (not layered) or the shadow
+// rings (layered, with the shadow flag).
+void DuiHostWindow::PaintFrameEdges(Gdiplus::Graphics& g) {
+  const bool square = frameStyle == 0;
   if (frameStyle != 1) {
     OutlineRounded(g, Gdiplus::RectF(6, 6, float(width - 12), float(height - 12)), square ? 0 : 7,
                    ToArgb(0x606060, 204));
@@ -174,13 +178,17 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
     static constexpr int kSquareArcs[4] = {1, 4, 7, 11};
     static constexpr int kAlphas[4] = {45, 25, 10, 5};
     const Colour shadow = shadowColour == kNoColour ? 0 : shadowColour;
-    Gdiplus::RectF ring = inner;
+    Gdiplus::RectF ring(5, 5, float(width - 10), float(height - 10));
     for (int i = 0; i < 4; ++i) {
       OutlineRounded(g, ring, float(square ? kSquareArcs[i] : kRoundArcs[i]), ToArgb(shadow, kAlphas[i]));
       ring = Gdiplus::RectF(ring.X - 1, ring.Y - 1, ring.Width + 2, ring.Height + 2);
     }
   }
+}
 
+// Keeps the painted skin as the background buffer and clips the back
+// buffer to the frame region.
+void DuiHostWindow::KeepSkinBackground(Gdiplus::Graphics& g) {
   GdiFlush();
   // The skin without controls; a buffer lost or of another size is made again.
   if ((backgroundBuffer.Width() == pixelWidth && backgroundBuffer.Height() == pixelHeight) ||
@@ -188,13 +196,16 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
     backgroundBuffer.ScaleGraphics(scale.Factor());
     std::memcpy(backgroundBuffer.Bits(), backBuffer.Bits(), size_t(pixelWidth) * size_t(pixelHeight) * 4);
   }
-
   frameRegion.reset();
   if (frameStyle != 1) {
-    frameRegion = LayoutRegion(7, 7, width - 6, height - 6, square ? 0 : 3);
+    frameRegion = LayoutRegion(7, 7, width - 6, height - 6, frameStyle == 0 ? 0 : 3);
     SetDeviceClip(g, frameRegion.get());
   }
+}
 
+// The title bar laid out and every visible control composited on the new
+// skin (told of it first when `notifyControls`).
+void DuiHostWindow::CompositeOnSkin(Gdiplus::Graphics& g, bool notifyControls) {
   repaintQueue.clear();
   LayoutTitleBar();
   if (notifyControls) {
@@ -207,19 +218,42 @@ void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Co
   DuiControl::Composite(this, firstControl, Gdiplus::RectF(0, 0, float(width), float(height)));
   SelectClipRgn(backBuffer.Dc(), nullptr);
   g.ResetClip();
-  ResumePainting();
+}
 
-  if (blur && Layered() && frameStyle != 1 && Kit().OsMajorVersion == 6) {
-    BOOL composition = FALSE;
-    if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && composition) {
-      const UniqueRegion region = LayoutRegion(6, 6, width - 5, height - 5, 6);
-      DWM_BLURBEHIND behind{};
-      behind.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
-      behind.fEnable = TRUE;
-      behind.hRgnBlur = region.get();
-      DwmEnableBlurBehindWindow(window, &behind);
-    }
+// DWM blur behind the frame, where Windows 6.x composes.
+void DuiHostWindow::EnableBlurBehind() {
+  if (!blur || !Layered() || frameStyle == 1 || Kit().OsMajorVersion != 6) return;
+  BOOL composition = FALSE;
+  if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition) return;
+  const UniqueRegion region = LayoutRegion(6, 6, width - 5, height - 5, 6);
+  DWM_BLURBEHIND behind{};
+  behind.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
+  behind.fEnable = TRUE;
+  behind.hRgnBlur = region.get();
+  DwmEnableBlurBehindWindow(window, &behind);
+}
+
+void DuiHostWindow::SetSkin(std::optional<std::string> picture, std::optional<Colour> colour, int mode,
+                            bool notifyControls) {
+  if (!window || backBuffer.Empty()) return;
+  SuspendPainting();
+  TakeSkin(picture, colour);
+  if (mode == 1 && Layered()) SnapshotForFade();
+
+  backBuffer.Clear();
+  Gdiplus::Graphics& g = *backBuffer.Graphics();
+  g.ResetClip();
+  if (frameStyle == 1) {
+    PaintNineGridSkin(g, SkinPicture());
+  } else {
+    PaintFramedSkin(g, SkinPicture());
   }
+  if (onPaintBackground) onPaintBackground(window, g, width, height);
+  PaintFrameEdges(g);
+  KeepSkinBackground(g);
+  CompositeOnSkin(g, notifyControls);
+  ResumePainting();
+  EnableBlurBehind();
 
   if (mode == 0) {
     Present();

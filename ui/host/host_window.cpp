@@ -359,10 +359,53 @@ LRESULT DuiHostWindow::PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (messageFilter) {
-    const LRESULT r = messageFilter(window, message, wParam, lParam);
-    if (r != -1) return r;
+    const FilterResult filtered = messageFilter(window, message, wParam, lParam);
+    if (filtered.didHandle) return filtered.result;
     if (!window) return 0;  // the filter detached the host
   }
+  if (const std::optional<LRESULT> r = OnWindowMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnFrameMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnMouseMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnKeyMessage(message, wParam, lParam)) return *r;
+  if (const std::optional<LRESULT> r = OnKitMessage(message, wParam, lParam)) return *r;
+  if (!window) return 0;
+  return PassOn(message, wParam, lParam);
+}
+
+// Activation: a press held over it gets the focus back. Deactivation: the
+// hot control is left and a held press lets go.
+void DuiHostWindow::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) != WA_INACTIVE) {
+    if (pressedControl) DuiControl::Deliver(pressedControl, kEventFocusGained);
+    return;
+  }
+  if (DuiControl* hot = hotControl) {
+    hotControl = nullptr;  // the next mouse move enters it again
+    DuiControl::Deliver(hot, kEventMouseLeave);
+  }
+  if (capture) {
+    DuiControl::Deliver(pressedControl, kEventFocusLost);
+    ReleaseCapture();
+    capture = false;
+  }
+}
+
+// WM_PAINT: the invalid part comes from the back buffer.
+void DuiHostWindow::PaintFromBackBuffer() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(window, &ps);
+  if (!backBuffer.Empty()) {
+    GdiFlush();
+    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
+           backBuffer.Dc(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+  }
+  ::EndPaint(window, &ps);
+}
+
+// The window's own messages: lifetime, size, activation, title, painting
+// and closing. An answer ends the message here; none passes it on to the
+// window's own procedure.
+std::optional<LRESULT> DuiHostWindow::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY: {
       HWND w = window;
@@ -372,22 +415,10 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
       OnSize(window, wParam, lParam);
-      break;
+      return std::nullopt;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) {
-        if (pressedControl) DuiControl::Deliver(pressedControl, kEventFocusGained);
-      } else {
-        if (DuiControl* hot = hotControl) {
-          hotControl = nullptr;  // the next mouse move enters it again
-          DuiControl::Deliver(hot, kEventMouseLeave);
-        }
-        if (capture) {
-          DuiControl::Deliver(pressedControl, kEventFocusLost);
-          ReleaseCapture();
-          capture = false;
-        }
-      }
-      break;
+      OnActivate(wParam);
+      return std::nullopt;
     case WM_SETTEXT: {
       const LRESULT r = PassOn(message, wParam, lParam);
       if ((flags & kFlagTitle) && r == 1 && titleLabel && lParam) {
@@ -397,17 +428,9 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // the back buffer covers the whole client area: no flash of the class brush
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(window, &ps);
-      if (!backBuffer.Empty()) {
-        GdiFlush();
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, backBuffer.Dc(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-      }
-      ::EndPaint(window, &ps);
-      break;
-    }
+    case WM_PAINT:
+      PaintFromBackBuffer();
+      return std::nullopt;
     case WM_PRINTCLIENT:
       // PrintWindow (the blur mask's capture) gets what the window shows.
       if (!backBuffer.Empty() && wParam) {
@@ -415,7 +438,7 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, pixelWidth, pixelHeight, backBuffer.Dc(), 0, 0, SRCCOPY);
         return 0;
       }
-      break;
+      return std::nullopt;
     case WM_CLOSE:
       // The close animation runs from the timer and passes the close on at
       // its end; a close asked for while it runs is that same close.
@@ -424,13 +447,23 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowWindow(window, SW_HIDE);
       if (!window) return 0;
       if (closeAnimation != 0 && Layered()) Present();
-      break;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The frame's messages: cursor, non-client activation and size, the
+// window's minimum and maximum size, its style. An answer ends the message
+// here; none passes it on.
+std::optional<LRESULT> DuiHostWindow::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window) {
         ::SetCursor(hotControl && hotControl->cursor ? hotControl->cursor : hostCursor);
         return 1;
       }
-      break;
+      return std::nullopt;
     case WM_NCACTIVATE:
       return 1;
     case WM_GETMINMAXINFO:
@@ -442,7 +475,7 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           SetWindowLongPtrW(window, GWL_STYLE, change->styleNew & ~DWORD(WS_DLGFRAME | WS_BORDER));
         }
       }
-      break;
+      return std::nullopt;
     case WM_DPICHANGED:
       OnDpiChanged(wParam, lParam);
       return 0;
@@ -450,7 +483,16 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Leaving the proposed rectangle as it is makes the client area the
       // whole window.
       if (wParam == TRUE) return 0;
-      break;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Mouse messages (the routing of host_input.cpp). An answer ends the
+// message here; none passes it on.
+std::optional<LRESULT> DuiHostWindow::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_MOUSEMOVE:
       if (!mouseTracking) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
@@ -458,14 +500,14 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         mouseTracking = true;
       }
       OnMouse(message, wParam, lParam);
-      break;
+      return std::nullopt;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
       OnMouse(message, wParam, lParam);
       if (!window) return 0;
-      break;
+      return std::nullopt;
     case WM_LBUTTONDBLCLK:
       SendMessageW(window, WM_LBUTTONDOWN, kDoubleClickMark, lParam);
       return 0;
@@ -477,14 +519,24 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         CallHost(onMouseLeave, hot, 0, 0);
         hotControl = nullptr;
       }
-      break;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Keyboard, command, wheel and timer messages: the focused control gets
+// them (Tab, Enter, Space and accelerators first go through the host), the
+// timers step the frame, the animation or the control they belong to.
+std::optional<LRESULT> DuiHostWindow::OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_KEYDOWN:
       OnKeyDown(message, wParam, lParam);
       if (!window) return 0;
-      break;
+      return std::nullopt;
     case WM_SYSCHAR:
       if (OnSysChar(message, wParam, lParam)) return 0;
-      break;
+      return std::nullopt;
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYDOWN:
@@ -494,7 +546,7 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       if (focusedControl) DuiControl::Deliver(focusedControl, int(message), wParam, lParam);
       if (!window) return 0;
-      break;
+      return std::nullopt;
     case WM_TIMER:
       if (wParam == kFrameTimerId) {
         FlushFrame();
@@ -507,20 +559,10 @@ LRESULT DuiHostWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (DuiControl* c = DuiControl::FromHandle(ControlHandle(wParam))) {
         DuiControl::Deliver(c, kEventTimer, wParam, lParam);
       }
-      break;
-    case kMsgSetFocusControl:
-    case kMsgSetAccelerator:
-    case kMsgPresent:
-    case kMsgInvalidate:
-    case kMsgControlMoved:
-    case kMsgDeliverEvent:
-      if (const std::optional<LRESULT> r = OnKitMessage(message, wParam, lParam)) return *r;
-      break;
+      return std::nullopt;
     default:
-      break;
+      return std::nullopt;
   }
-  if (!window) return 0;
-  return PassOn(message, wParam, lParam);
 }
 
 // The kit's own messages from controls and popups. An answer ends the

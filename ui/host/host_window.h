@@ -8,19 +8,11 @@
 // (colour or picture, rounded frame, border lines, shadow), the title bar
 // (icon, title label, system buttons), the list of top-level controls
 // (ui/controls/control.h), the repaint queue, the tooltip and the show and
-// close animations. The implementation is split by part: attaching, the
-// title bar and the window procedure in host_window.cpp, the skin and its
-// fade in host_skin.cpp, repaints, presentation and frame pacing in
-// host_frames.cpp, the show and close animations in host_animation.cpp,
-// mouse, keyboard and focus routing in host_input.cpp. Detaching happens
-// on WM_DESTROY; a host can be attached again afterwards.
-//
-// A window is attached with its size in layout pixels (the 96-dpi numbers
-// of the program's tables) and takes its physical size at the scale of its
-// monitor (ui/display_scale.h); from then on the host's width, height,
-// control rectangles and routed mouse positions are layout pixels, while
-// the buffers, regions and presentation are physical. WM_DPICHANGED takes
-// the suggested rectangle and makes every surface again at the new scale.
+// close animations, split by part over host_window.cpp (attaching, title
+// bar, window procedure), host_skin.cpp, host_frames.cpp (repaints,
+// presentation), host_animation.cpp and host_input.cpp (routing).
+// Detaching happens on WM_DESTROY; a host can be attached again
+// afterwards. Layout and physical pixels are told at the class.
 #pragma once
 
 #include <deque>
@@ -140,6 +132,24 @@ struct ShowAnimationArgs {
 // A host-level callback: (window, control, wParam, lParam, control type).
 using HostCallback = std::function<void(HWND, DuiControl*, WPARAM, LPARAM, int)>;
 
+// What a host's message filter says of one message: handled (`didHandle`)
+// with the window procedure's `result`, which the host returns at once, or
+// not handled (kNotHandled), and the host goes on with the message as if
+// there were no filter.
+struct FilterResult {
+  bool didHandle = false;
+  LRESULT result = 0;
+};
+inline constexpr FilterResult kNotHandled{};
+constexpr FilterResult Handled(LRESULT result) { return {.didHandle = true, .result = result}; }
+using MessageFilter = std::function<FilterResult(HWND, UINT, WPARAM, LPARAM)>;
+
+// A window is attached with its size in layout pixels (the 96-dpi numbers
+// of the program's tables) and takes its physical size at the scale of its
+// monitor (ui/display_scale.h); from then on the host's width, height,
+// control rectangles and routed mouse positions are layout pixels, while
+// the buffers, regions and presentation are physical. WM_DPICHANGED takes
+// the suggested rectangle and makes every surface again at the new scale.
 class DuiHostWindow {
  public:
   DuiHostWindow();
@@ -195,7 +205,7 @@ class DuiHostWindow {
   void SetCursor(uintptr_t cursor, bool isHandle);
 
   void SetBackgroundPainter(std::function<void(HWND, Gdiplus::Graphics&, int, int)> f) { onPaintBackground = std::move(f); }
-  void SetMessageFilter(std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> f) { messageFilter = std::move(f); }
+  void SetMessageFilter(MessageFilter f) { messageFilter = std::move(f); }
   void SetResizedCallback(std::function<void(HWND, int, int)> f) { onResized = std::move(f); }
   void SetMouseDownCallback(HostCallback f) { onMouseDown = std::move(f); }
   void SetMouseUpCallback(HostCallback f) { onMouseUp = std::move(f); }
@@ -301,7 +311,7 @@ class DuiHostWindow {
   Gdiplus::Bitmap* borrowedSkin = nullptr;       // not owned: a skin source's picture
   HWND skinSourceWindow = nullptr;
 
-  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> messageFilter;
+  MessageFilter messageFilter;
   std::function<void(HWND, Gdiplus::Graphics&, int, int)> onPaintBackground;
   std::function<void(HWND, int, int)> onResized;
   std::function<void()> onFrame;
@@ -339,7 +349,15 @@ class DuiHostWindow {
   static constexpr UINT_PTR kFrameTimerId = 2;  // presents the last frame of a burst of repaints
   static constexpr UINT_PTR kAnimationTimerId = 3;  // steps a show or close animation
   LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
-  // The kit messages (HostMessage); nullopt passes the message on.
+  // The steps of WindowProc: the window's own messages, the frame's, the
+  // mouse's, the keyboard's and timers', and the kit messages
+  // (HostMessage); nullopt passes the message on.
+  std::optional<LRESULT> OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void PaintFromBackBuffer();
+  std::optional<LRESULT> OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
   std::optional<LRESULT> OnKitMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnGetMinMaxInfo(LPARAM lParam);
   // WM_DPICHANGED: the window takes the suggested rectangle and everything
@@ -370,6 +388,19 @@ class DuiHostWindow {
   void FinishAnimation();
   void PresentSurface(const DibSurface& surface, int alpha, std::optional<Gdiplus::RectF> dirty = {});
   void MouseEnter(DuiControl* control, WPARAM wParam, LPARAM lParam);
+  // The steps of SetSkin, in its order (host_skin.cpp).
+  void TakeSkin(const std::optional<std::string>& picture, std::optional<Colour> colour);
+  void SnapshotForFade();
+  void PaintNineGridSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic);
+  void PaintFramedSkin(Gdiplus::Graphics& g, Gdiplus::Bitmap* pic);
+  void PaintFrameEdges(Gdiplus::Graphics& g);
+  void KeepSkinBackground(Gdiplus::Graphics& g);
+  void CompositeOnSkin(Gdiplus::Graphics& g, bool notifyControls);
+  void EnableBlurBehind();
+  // The steps of OnMouse: a message while a press holds the capture, and a
+  // left press on `hit` (or on no control).
+  void OnCapturedMouse(UINT message, WPARAM wParam, LPARAM lParam, float x, float y);
+  void OnLeftButtonDown(DuiControl* hit, WPARAM wParam, LPARAM lParam, float y);
   void ToggleMaximise();
   void CallHost(const HostCallback& f, DuiControl* control, WPARAM wParam, LPARAM lParam);
   void ForgetControl(DuiControl* control);

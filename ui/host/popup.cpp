@@ -89,7 +89,7 @@ void RunModalLoop(HWND window) { RunLoopOf(window, true); }
 
 void RunPopupLoop(HWND popup) { RunLoopOf(popup, false); }
 
-LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+FilterResult PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int kind = int(reinterpret_cast<intptr_t>(GetPropW(window, kPopupKindProperty)));
   switch (message) {
     case WM_ACTIVATE:
@@ -121,7 +121,7 @@ LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     default: break;
   }
-  return -1;
+  return kNotHandled;
 }
 
 }  // namespace vb

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/gdiplus.h"
+#include "ui/host/host_window.h"
 
 namespace vb {
 
@@ -48,6 +49,6 @@ void RunModalLoop(HWND window);
 void RunPopupLoop(HWND popup);
 // The message filter of kit popups; always answers -1 so the host's own
 // handling follows.
-LRESULT PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+FilterResult PopupPrefilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vb
