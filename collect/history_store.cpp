@@ -91,6 +91,14 @@ std::string Column(sqlite3_stmt* statement, int column) {
               : std::string();
 }
 
+// A text column as it lies in the statement, valid until its next step or reset.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                 static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+              : std::string_view();
+}
+
 void Bind(sqlite3_stmt* statement, int index, std::string_view text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -332,15 +340,17 @@ namespace {
 // Keeps one value: when the text is the stock's last one, only the day it
 // was seen moves on; else the last row is closed at the day it was last
 // seen and a new row starts.
-int KeepText(const HistoryStore::Steps& s, const StockText& text, int64_t run, const std::string& day) {
+int KeepText(const HistoryStore::Steps& s, const StockTextView& text, int64_t run, const std::string& day) {
   Bind(s.last, 1, text.code);
   sqlite3_bind_int(s.last, 2, static_cast<int>(text.field));
   int code = sqlite3_step(s.last);
   const bool known = code == SQLITE_ROW;
-  const bool same = known && Column(s.last, 1) == text.value;
+  // The kept text is compared where SQLite holds it; only a changed
+  // value's close needs the last day copied out.
+  const bool same = known && ColumnView(s.last, 1) == text.value;
   const int64_t firstRun = known ? sqlite3_column_int64(s.last, 0) : 0;
   const int64_t seenRun = known ? sqlite3_column_int64(s.last, 2) : 0;
-  const std::string seenDay = known ? Column(s.last, 3) : std::string();
+  const std::string seenDay = known && !same ? Column(s.last, 3) : std::string();
   sqlite3_reset(s.last);
   if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
   if (known && !same) {
@@ -459,13 +469,18 @@ std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
   if (int code = StepDone(insertRun.get()); code != SQLITE_OK) return fail(code);
   const int64_t id = sqlite3_last_insert_rowid(db_);
 
+  const Steps steps{.last = s.lastText.get(), .close = s.closeText.get(), .insert = s.insertText.get(),
+                    .seen = s.touchSeen.get()};
+  int kept = SQLITE_OK;
+  const TextKeeper keep = [&](const StockTextView& text) {
+    kept = KeepText(steps, text, id, run.day);
+    return kept == SQLITE_OK;
+  };
   for (const StockText& text : run.texts) {
-    const Steps steps{.last = s.lastText.get(), .close = s.closeText.get(), .insert = s.insertText.get(),
-                      .seen = s.touchSeen.get()};
-    if (int code = KeepText(steps, text, id, run.day); code != SQLITE_OK) {
-      return fail(code);
-    }
+    if (!keep({.code = text.code, .field = text.field, .value = text.value})) break;
   }
+  if (kept == SQLITE_OK && run.moreTexts) run.moreTexts(keep);
+  if (kept != SQLITE_OK) return fail(kept);
   if (reports) {
     if (int code = RecordListing(db_, s.upsertStock.get(), run.listing, id); code != SQLITE_OK) return fail(code);
   }

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -54,6 +56,19 @@ struct StockText {
   std::string value;
 };
 
+// One value seen in a run, read where it lies (a cell of the result table).
+struct StockTextView {
+  std::string_view code;
+  TextField field = TextField::MainBusiness;
+  std::string_view value;
+};
+
+// Hands a run's values one by one to `keep`; stops when `keep` returns
+// false. A run of 100,000 stocks is recorded from its result table this
+// way, a few rows at a time, with no copy of all its texts.
+using TextKeeper = std::function<bool(const StockTextView&)>;
+using TextSource = std::function<void(const TextKeeper& keep)>;
+
 // One stock of the run's stock list.
 struct ListedStock {
   std::string code;
@@ -72,6 +87,7 @@ struct RunRecord {
   int failed = 0;       // stocks whose pages still failed after the retries
   int refused = 0;      // of those, pages the site refused (403, 401, a verification page)
   std::vector<StockText> texts;     // the answered stocks' values
+  TextSource moreTexts;             // more of them, kept after `texts`; may be empty
   std::vector<ListedStock> listing;  // the run's stock list; empty: the list is not updated
 };
 

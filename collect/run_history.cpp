@@ -1,5 +1,6 @@
 #include "collect/run_history.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,31 +20,59 @@ std::vector<ListedStock> RunListing(const JobContext& context) {
   return listing;
 }
 
-// What a run leaves in the history: the values of its answered rows and,
-// for a completed run of kinds 1 to 3, its stock list.
-RunRecord MakeRecord(const JobContext& context, int kind, bool completed, const std::vector<ResultRow>& rows) {
-  const std::set<int> failed(context.failedRows.begin(), context.failedRows.end());
+// Rows read from the result table at a time while a run is recorded.
+constexpr int kRecordBatchRows = 1024;
+
+// Hands the answered rows' values to `keep` straight from the table, a
+// batch at a time, so a run of 100,000 rows is never copied whole.
+void KeepAnsweredTexts(const ResultTable& table, int kind, const std::vector<bool>& failed,
+                       const TextKeeper& keep) {
+  RowBatch batch;
+  for (int first = 1;; first += kRecordBatchRows) {
+    table.CopyRows(first, kRecordBatchRows, batch);
+    if (batch.rows.empty()) return;
+    for (size_t r = 0; r < batch.rows.size(); ++r) {
+      const ResultRowView& row = batch.rows[r];
+      const std::string_view code = row[kColumnCode - 1];
+      const size_t index = size_t(first) + r;  // 1-based
+      if (code.empty() || (index < failed.size() && failed[index])) continue;
+      const TextField field = FieldOfRow(kind, row[kColumnDataNumber - 1]);
+      if (!keep({.code = code, .field = field, .value = row[kColumnText - 1]})) return;
+    }
+  }
+}
+
+// What a run leaves in the history: the values of its answered rows, read
+// from the table while it is recorded (`failed` must outlive the record)
+// and, for a completed run of kinds 1 to 3, its stock list.
+RunRecord MakeRecord(const JobContext& context, int kind, bool completed, const std::vector<bool>& failed) {
+  const ResultTable& table = *context.table;
+  const int failedCount = static_cast<int>(std::count(failed.begin(), failed.end(), true));
   RunRecord record{.kind = kind,
                    .day = context.startedAt.substr(0, 10),
                    .started = context.startedAt,
                    .ended = NowText(),
                    .outcome = completed ? "completed" : "incomplete",
                    .expected = context.expected,
-                   .answered = static_cast<int>(rows.size() - failed.size()),
-                   .failed = static_cast<int>(failed.size()),
+                   .answered = table.RowCount() - failedCount,
+                   .failed = failedCount,
                    .refused = context.refusedPages};
   if (record.day.empty()) record.day = TodayText();
   if (!completed) return record;
-  record.texts.reserve(rows.size());
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const ResultRow& row = rows[r];
-    const std::string& code = row[kColumnCode - 1];
-    if (code.empty() || failed.contains(static_cast<int>(r + 1))) continue;
-    record.texts.push_back(
-        {.code = code, .field = FieldOfRow(kind, row[kColumnDataNumber - 1]), .value = row[kColumnText - 1]});
-  }
+  record.moreTexts = [&table, kind, &failed](const TextKeeper& keep) {
+    KeepAnsweredTexts(table, kind, failed, keep);
+  };
   if (FillsKind(kind)) record.listing = RunListing(context);
   return record;
+}
+
+// The failed rows of the run as flags by row (1-based).
+std::vector<bool> FailedRowFlags(const JobContext& context) {
+  std::vector<bool> failed(size_t(context.table->RowCount()) + 1, false);
+  for (const int row : context.failedRows) {
+    if (row >= 1 && size_t(row) < failed.size()) failed[size_t(row)] = true;
+  }
+  return failed;
 }
 
 }  // namespace
@@ -52,7 +81,7 @@ std::string HistoryUnavailableNote(const std::string& problem) {
   return "历史记录不可用：" + problem + "，本次采集不使用历史数据\n";
 }
 
-TextField FieldOfRow(int kind, const std::string& dataNumberCell) {
+TextField FieldOfRow(int kind, std::string_view dataNumberCell) {
   switch (kind) {
     case kKindMainConcept: return dataNumberCell == "3" ? TextField::Concepts : TextField::MainBusiness;
     case kKindConceptTheme: return TextField::Concepts;
@@ -106,7 +135,8 @@ HistoryNote RunHistory::AfterRun(JobContext& context, int kind, bool completed) 
     note.filledStocks = FillFailedRows(context, kind, *store);
   }
   // The filled rows are the failed ones: their texts are not recorded.
-  const std::optional<int64_t> run = store->Record(MakeRecord(context, kind, completed, context.table->Rows()));
+  const std::vector<bool> failed = FailedRowFlags(context);
+  const std::optional<int64_t> run = store->Record(MakeRecord(context, kind, completed, failed));
   if (run) {
     note.run = *run;
     return note;

@@ -63,6 +63,6 @@ std::string HistoryUnavailableNote(const std::string& problem);
 
 // The kind of text of a row of `kind`: kind 1's rows carry data number "2"
 // (company page) or "3" (concept page) in `dataNumberCell`.
-TextField FieldOfRow(int kind, const std::string& dataNumberCell);
+TextField FieldOfRow(int kind, std::string_view dataNumberCell);
 
 }  // namespace vb

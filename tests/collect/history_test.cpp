@@ -340,6 +340,39 @@ TEST(RunHistory, MainForceCostIsNeverFilled) {
   }
 }
 
+// A run of more rows than are read at a time keeps each answered row's own
+// text and none of the failed rows, on either side of a batch's edge.
+TEST(RunHistory, LongRunKeepsEveryAnsweredRowAndNoFailedOne) {
+  test::TestFolder folder;
+  RunHistory history({.path = folder.File("history.db")});
+  constexpr int kRows = 2500;
+  const auto code = [](int row) { return "C" + std::to_string(100000 + row); };
+  const auto text = [](int row) { return "成本" + std::to_string(row); };
+  ResultTable table;
+  for (int row = 1; row <= kRows; ++row) table.AppendRow(MakeResultRow("0", code(row), "1", text(row)));
+  const std::vector<int> failed = {1, 1024, 1025, 2048, 2049, kRows};
+  test::RecordingDisplay display;
+  JobContext context;
+  context.table = &table;
+  context.display = &display;
+  context.failedRows = failed;
+  context.startedAt = NowText();
+  const HistoryNote note = history.AfterRun(context, kKindMainForceCost, true);
+  ASSERT_NE(note.run, 0) << note.unavailable;
+  HistoryStore& store = *history.Store();
+  EXPECT_EQ(Count(store, "SELECT count(*) FROM texts"), kRows - int(failed.size()));
+  EXPECT_EQ(Count(store, "SELECT count(*) FROM runs WHERE answered = 2494 AND failed = 6"), 1);
+  std::vector<std::string> codes;
+  for (int row = 1; row <= kRows; ++row) codes.push_back(code(row));
+  const std::map<std::string, LastText> kept = store.LastTexts(TextField::Cost, codes);
+  for (int row = 1; row <= kRows; ++row) {
+    const bool wasFailed = std::find(failed.begin(), failed.end(), row) != failed.end();
+    const auto found = kept.find(code(row));
+    ASSERT_EQ(found == kept.end(), wasFailed) << row;
+    if (!wasFailed) ASSERT_EQ(found->second.value, text(row)) << row;
+  }
+}
+
 // The concepts of each code in a sample universe.
 std::map<std::string, std::vector<std::string>> ConceptsByCode(const SampleUniverse& universe) {
   std::map<std::string, std::vector<std::string>> concepts;
