@@ -369,7 +369,9 @@ TEST(RunHistory, LongRunKeepsEveryAnsweredRowAndNoFailedOne) {
     const bool wasFailed = std::find(failed.begin(), failed.end(), row) != failed.end();
     const auto found = kept.find(code(row));
     ASSERT_EQ(found == kept.end(), wasFailed) << row;
-    if (!wasFailed) ASSERT_EQ(found->second.value, text(row)) << row;
+    if (!wasFailed) {
+      ASSERT_EQ(found->second.value, text(row)) << row;
+    }
   }
 }
 
