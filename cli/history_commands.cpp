@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "collect/change_report.h"
 #include "collect/history_store.h"
 #include "collect/number_text.h"
@@ -32,25 +33,6 @@ bool IsDay(std::string_view text) {
     if (text[i] < '0' || text[i] > '9') return false;
   }
   return true;
-}
-
-// Splits "--option value" and "--option=value" pairs; the problem or empty.
-std::string WalkOptions(const std::vector<std::string>& rest,
-                        const std::function<std::string(const std::string&, const std::string&)>& take) {
-  for (size_t i = 0; i < rest.size(); ++i) {
-    std::string option = rest[i];
-    std::string value;
-    if (!option.starts_with("--")) return "unexpected argument \"" + option + "\"";
-    if (const size_t equals = option.find('='); equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option.resize(equals);
-    } else {
-      if (i + 1 >= rest.size()) return option + " needs a value";
-      value = rest[++i];
-    }
-    if (std::string problem = take(option, value); !problem.empty()) return problem;
-  }
-  return {};
 }
 
 std::string ParseChanges(const std::vector<std::string>& args, ChangesOptions& options) {

@@ -21,6 +21,7 @@
 #include "cli/console_cancel.h"
 #include "cli/console_display.h"
 #include "cli/history_commands.h"
+#include "cli/options.h"
 #include "collect/run_history.h"
 #include "collect/result_table.h"
 #include "collect/number_text.h"
@@ -156,6 +157,29 @@ struct CollectCommand {
   vb::Settings settings;
 };
 
+// Takes one option of "collect" that the settings do not; the problem or
+// empty.
+std::string TakeCollectOption(const std::string& option, const std::string& value, CollectCommand& command,
+                              std::optional<int>& dataNumber, std::string& out) {
+  if (option == "--kind") {
+    const std::optional<int> kind = vb::WholeNumber(value, 1, 4);
+    if (!kind) return "--kind: 1 to 4, not \"" + value + "\"";
+    command.kind = *kind;
+  } else if (option == "--data-number") {
+    dataNumber = vb::WholeNumber(value, 1, 20);
+    if (!dataNumber) return "--data-number: 1 to 20, not \"" + value + "\"";
+  } else if (option == "--out") {
+    if (value.empty()) return "--out needs a folder";
+    out = value;
+  } else if (option == "--log") {
+    if (value.empty()) return "--log needs a file";
+    command.logFile = value;
+  } else {
+    return "unknown option " + option;
+  }
+  return {};
+}
+
 // Parses "collect ..." after the command word. Returns an empty text or the
 // problem.
 std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& command) {
@@ -166,33 +190,11 @@ std::string ParseCollect(const std::vector<std::string>& args, CollectCommand& c
   }
   std::optional<int> dataNumber;
   std::string out;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    std::string option = rest[i];
-    std::string value;
-    if (!option.starts_with("--")) return "unexpected argument \"" + option + "\"";
-    if (const size_t equals = option.find('='); equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option.resize(equals);
-    } else {
-      if (i + 1 >= rest.size()) return option + " needs a value";
-      value = rest[++i];
-    }
-    if (option == "--kind") {
-      const std::optional<int> kind = vb::WholeNumber(value, 1, 4);
-      if (!kind) return "--kind: 1 to 4, not \"" + value + "\"";
-      command.kind = *kind;
-    } else if (option == "--data-number") {
-      dataNumber = vb::WholeNumber(value, 1, 20);
-      if (!dataNumber) return "--data-number: 1 to 20, not \"" + value + "\"";
-    } else if (option == "--out") {
-      if (value.empty()) return "--out needs a folder";
-      out = value;
-    } else if (option == "--log") {
-      if (value.empty()) return "--log needs a file";
-      command.logFile = value;
-    } else {
-      return "unknown option " + option;
-    }
+  if (std::string problem = vb::cli::WalkOptions(rest, [&](const std::string& option, const std::string& value) {
+        return TakeCollectOption(option, value, command, dataNumber, out);
+      });
+      !problem.empty()) {
+    return problem;
   }
   if (command.kind == 0) return "--kind is required";
   if (out.empty()) return "--out is required";
