@@ -1,21 +1,12 @@
 // The main window's result list: the DuiListView that shows the collected
 // rows, and ResultListView, which brings it up to the result table.
 //
-// CreateResultList makes the list as the main window has it (780 x 360 at
-// (10, 30), report mode, header hidden, horizontal grid lines only, light
-// grey text on dark grey, sunken border, six columns of which the first and
-// the last have no width) and gives it the row image list. The rows
-// themselves live in the result table (collect/result_table.h), which the
-// jobs write and the export reads; the list keeps no copy of their texts:
-// ResultListView makes the table the list's cell source, so the list asks
-// the table for the cells of the rows it draws. ResultListView::Update, on
-// the window thread, adds the rows the list lacks (all of them anew after
-// the table was cleared), marks the rows whose cells changed (a page that
-// answered on retry, or a failed page filled from the run history) and
-// scrolls the newest row into view; the list draws them at its next frame.
-// A row whose first cell holds a day holds the last text the run history
-// kept for a page that failed: it is drawn grey, and its tooltip names that
-// day. Texts stay UTF-8.
+// The rows live in the result table (collect/result_table.h), which the
+// jobs write and the export reads; the list keeps no copy of their texts
+// but draws them from the table as its cell source. `Update`, on the window
+// thread, adds the rows the list lacks, marks the rows whose cells changed
+// (a retried page, a row filled from the run history, drawn grey with its
+// day in the tooltip) and scrolls the newest row into view.
 #pragma once
 
 #include "collect/result_table.h"
@@ -53,7 +44,10 @@ struct ResultListPlace {
 };
 
 // Creates `list` on the window's host with the result list's look and
-// columns; false when the window has no host.
+// columns (report mode, header hidden, horizontal grid lines only, light
+// grey text on dark grey, sunken border, six columns of which the first and
+// the last have no width) and the row images; false when the window has no
+// host.
 bool CreateResultList(HWND window, DuiListView& list, const ResultListPlace& place = {});
 
 // Appends one row to a list that holds its own cells (the kit gallery's);

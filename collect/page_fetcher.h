@@ -1,23 +1,14 @@
 // OrderedPageFetcher: the pages of one pass of a job, fetched over up to
 // `Settings::connections` connections at once and handed back in list order.
 //
-// A THS job walks its stock list one record after the other; for each it
-// takes the next page from the fetcher (`Take`) and fills the row exactly as
-// before. With one connection nothing runs ahead: `Take` makes the request
-// then and there on the job's thread, so the run is what it always was.
-// With more, helper threads fetch the following pages while the job works
-// on the current one, at most `connections` pages ahead of it, so rows,
-// progress and the export keep the order (and the bytes) of a one-connection
-// run. Each connection is a request object of its own (web/http_client.h's
-// `WebRequest`: its own sessions, at most one socket to the server, dropped
-// after any anomaly). A page is answered only when its document ends
-// ("</html>") within the bound of a page (Settings::maxAnswerMb). Each
-// request goes through `JobFetch` (run_frame.h) with the job's
-// time-out, so failures, time-outs and a cancel are those of one request:
-// a cancelled run sends nothing more, and `Take` returns at once with no
-// answer. A page is asked for only once the job has handed out its URL:
-// the URLs come from the job's thread (`urlOf`), which alone reads the
-// stock list.
+// The job takes the next page (`Take`) for each record and fills its row as
+// before. With one connection `Take` makes the request then and there on
+// the job's thread; with more, helper threads fetch at most `connections`
+// pages ahead, so rows, progress and the export keep the order and bytes of
+// a one-connection run. Each connection is a `WebRequest` of its own
+// (web/http_client.h), and each request goes through `JobFetch`
+// (run_frame.h) with the job's time-out, so failures and a cancel are those
+// of one request. Only the job's thread reads the stock list (`urlOf`).
 #pragma once
 
 #include <cstddef>
@@ -87,6 +78,9 @@ class OrderedPageFetcher {
   // Page i; every page is taken once, in order (0, 1, 2, ...). Waits until
   // its request has ended; after a cancel returns at once with no answer.
   // Taking a page lifts a hold that would keep it from being asked for.
+  // A page is answered only when its document ends ("</html>") within the
+  // bound of a page (Settings::maxAnswerMb), and asked for only once its URL
+  // was handed out; a cancelled run sends nothing more.
   FetchedPage Take(int i);
 
   // Pages from index `first` on are not asked for until the next call

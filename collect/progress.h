@@ -1,25 +1,13 @@
 // The progress display of a run and the rules every row shares.
 //
-// After each record a job calls `UpdateProgress`, which sets the progress
-// bar, the count label "[done/total]" and the percentage label
-// "已完成：p%". The percentage is rounded halves away from zero, and values
-// below 10 are raised by one, so the bar never looks empty: 0 to 9 show as
-// 1 to 10, 10 and above as computed (also past 100 when more records came
-// than announced). A total of 0 or less counts as 0%.
-//
-// With a `RunClock` (the jobs keep one per run in their JobContext) the
-// percentage also tells the time left, "已完成：40% 剩余约3分10秒", once the
-// run has done 20 records or run for 5 s: the records still to come at the
-// rate of the last minute outside its rests, plus the rests still to come
-// (`SecondsLeft`, `TimeLeftText`), so a rest neither slows the rate after it
-// nor surprises the estimate: the time left does not rise after a rest.
-// The window and the console twin show the same text. `RestWithCountdown`
-// is the rest at every thousand records: the percentage reads "休息5秒…",
-// counting down, and then what it read before.
-//
-// The cell rules: the market flag ("1" Shanghai, "0" Shenzhen) from the
-// quote list's market field or from the first digit of a code, and the
-// data-number cell ("空值" for data number 1, else its decimal text).
+// After each record a job calls `UpdateProgress`: the bar, the count label
+// "[done/total]" and the percentage "已完成：p%", which with the job's
+// `RunClock` adds the time left ("已完成：40% 剩余约3分10秒", the rate of
+// the last minute outside its rests plus the rests still to come, so it
+// does not rise after a rest). `RestWithCountdown` is the rest at every
+// thousand records ("休息5秒…", counting down). The window and the console
+// twin show the same texts. Below them, the market flag and data-number
+// cells of a row.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +76,10 @@ class RunClock {
 // The steady clock the jobs' RunClock reads (ms).
 uint64_t SteadyMs();
 
-// The value the progress bar gets for `processed` of `total` records.
+// The value the progress bar gets for `processed` of `total` records: the
+// percentage rounded halves away from zero, values below 10 raised by one
+// so the bar never looks empty (0 to 9 show as 1 to 10), past 100 when more
+// records came than announced; a total of 0 or less counts as 0%.
 int ProgressValue(int processed, double total);
 
 // Sets bar value, count text "[" + processed + "/" + totalText + "]" and
@@ -117,7 +108,8 @@ std::string QuoteMarketFlag(std::string_view market);
 // 8 give "".
 std::string_view CodeMarketFlag(std::string_view code);
 
-// The data-number cell of kinds 2 to 4.
+// The data-number cell of kinds 2 to 4: "空值" for data number 1, else its
+// decimal text.
 std::string DataNumberCell(int dataNumber);
 
 }  // namespace vb
