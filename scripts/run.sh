@@ -46,37 +46,18 @@ esac
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# The service reads its standard input from a pipe that this script holds
-# open; closing it (on any exit) stops the service. It also stops by itself
-# after a minute without requests.
-work=$(mktemp -d)
-mkfifo "$work/stdin"
+# The service stops when this script ends (or after a minute without
+# requests).
+source "$root/scripts/sample_service.sh"
 idle=60
 ((window)) && idle=86400  # the window may sit idle for long; it stops the service when it ends
-"$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" --page-layout "$layout" \
-  --idle-exit-seconds "$idle" \
-  <"$work/stdin" >"$work/service.log" 2>&1 &
-service=$!
-exec 3>"$work/stdin"
-stop_service() {
-  exec 3>&- || true
-  wait "$service" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap stop_service EXIT
-
-host=""
-for _ in $(seq 1 600); do
-  host=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$work/service.log" | head -n 1)
-  [[ -n "$host" ]] && break
-  kill -0 "$service" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ -z "$host" ]]; then
-  echo "run.sh: the sample service did not start:" >&2
-  cat "$work/service.log" >&2
+trap stop_sample_service EXIT
+if ! start_sample_service "$root/cmake/wine-run.sh" "$build/bin/sample-service.exe" --stocks "$stocks" \
+  --page-layout "$layout" --idle-exit-seconds "$idle"; then
+  echo "run.sh: the sample service did not start" >&2
   exit 1
 fi
+host=$sample_host
 echo "Sample service with $stocks stocks listening on $host ($services services)"
 # The sample service speaks plain HTTP; a bare host would take the scheme of
 # the chosen services (https for current).

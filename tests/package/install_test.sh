@@ -67,26 +67,16 @@ answer=$(in_prefix "$install/vellbrook-cli.exe" --version | tr -d '\r')
 
 # A kind-2 collection against the sample service (in the build's own
 # prefix), exported into the program's folder.
-work=$(mktemp -d)
-mkfifo "$work/stdin"
-"$run" "$build/bin/sample-service.exe" --stocks 30 --idle-exit-seconds 60 <"$work/stdin" >"$work/service.log" 2>&1 &
-service=$!
-exec 3>"$work/stdin"
-stop_service() { exec 3>&- || true; wait "$service" 2>/dev/null || true; rm -rf "$work"; }
-trap stop_service EXIT
-host=""
-for _ in $(seq 1 600); do
-  host=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$work/service.log" | head -n 1)
-  [[ -n "$host" ]] && break
-  kill -0 "$service" 2>/dev/null || break
-  sleep 0.1
-done
-[[ -n "$host" ]] || { cat "$work/service.log" >&2; echo "FAIL: the sample service did not start" >&2; exit 1; }
+source "$root/scripts/sample_service.sh"
+trap stop_sample_service EXIT
+start_sample_service "$run" "$build/bin/sample-service.exe" --stocks 30 --idle-exit-seconds 60 ||
+  { fail "the sample service did not start"; exit 1; }
+host=$sample_host
 status=0
 # The sample service speaks plain HTTP; a bare host would take https.
 in_prefix "$install/vellbrook-cli.exe" collect --kind 2 --out "Z:${install//\//\\}" --rest-ms 0 \
   --quote-host "http://$host" --page-host "http://$host" --datacenter-host "http://$host" >/dev/null || status=$?
-stop_service
+stop_sample_service
 trap - EXIT
 [[ $status -eq 0 ]] || fail "the installed vellbrook-cli collect ended with status $status"
 export_file=$install/主营业务.txt
