@@ -1476,9 +1476,10 @@ TEST(MainWindow, ClosingDuringARunStopsTheJobAtOnce) {
   }
 }
 
-// A close right after "开 始", before the job has taken its first step on
-// its thread, ends the run all the same: no request at all.
-TEST(MainWindow, ACloseRightAfterTheStartSendsNoRequest) {
+// A close right after "开 始", while the job's thread is still starting,
+// ends the run all the same. Nothing orders the thread's first request
+// after the close, so that one may already be out; none follows it.
+TEST(MainWindow, ACloseRightAfterTheStartSendsNoFurtherRequest) {
   for (int kind : {kKindMainConcept, kKindMainBusiness, kKindMainForceCost}) {
     SCOPED_TRACE(kind);
     WindowRun run({.stockCount = 10});
@@ -1489,8 +1490,9 @@ TEST(MainWindow, ACloseRightAfterTheStartSendsNoRequest) {
     w.EndProgram();
     EXPECT_TRUE(PumpUntilDone([&] { return w.Closed(); }, 10000));
     w.WaitForJob();
-    EXPECT_EQ(run.requests.count, 0);
-    EXPECT_EQ(run.service.Stats().requests, 0);
+    EXPECT_LE(run.requests.count, 1);
+    EXPECT_LE(run.service.Stats().requests, 1);
+    EXPECT_EQ(w.Table().RowCount(), 0);
   }
 }
 
