@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   vb::Settings settings;
+  // The sample service speaks plain HTTP: the older requests, as the other
+  // window benchmarks ask.
+  settings.services = vb::Services::Classic;
   settings.quoteHost = settings.pageHost = settings.datacenterHost = service.Host();
   settings.restMs = 0;
   std::printf("Processor time over %.0f s of a kind-2 run at 50 ms a page (user + kernel of the process)\n", seconds);
