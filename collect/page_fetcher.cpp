@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/slim_sync.h"
+#include "base/text.h"
 #include "collect/run_frame.h"
 #include "web/http_client.h"
 
@@ -43,6 +44,11 @@ size_t FindIgnoringCase(std::string_view text, std::string_view word, size_t fro
     if (k == word.size()) return at;
   }
   return std::string_view::npos;
+}
+
+// Whether a NUL stands in the first `count` bytes of `text`.
+bool NulBefore(std::string_view text, size_t count) {
+  return text.substr(0, count).find('\0') != std::string_view::npos;
 }
 
 // The six digits right after a stockCode name, in double or single quotes:
@@ -101,17 +107,24 @@ std::string PageRequestHeaders(const Settings& settings) {
 }
 
 std::string_view PageTitle(std::string_view body) {
-  body = body.substr(0, body.find('\0'));
+  // The text ends at its first NUL. Only the bytes up to the title's end
+  // are looked at for one: the title stands near the top of a page, and
+  // every page is asked for its title, so no page is scanned whole here.
   const size_t title = FindIgnoringCase(body, "<title");
-  if (title == std::string_view::npos) return {};
+  if (title == std::string_view::npos || NulBefore(body, title)) return {};
   const size_t end = FindIgnoringCase(body, "</title", title);
-  return body.substr(title, end == std::string_view::npos ? 300 : end - title);
+  std::string_view tag = body.substr(title, end == std::string_view::npos ? 300 : end - title);
+  if (tag.find('\0') != std::string_view::npos) {
+    // The "</title" lies past the text's end: as if the page had none.
+    tag = body.substr(title, 300);
+    tag = tag.substr(0, tag.find('\0'));
+  }
+  return tag;
 }
 
 std::string PageStockCode(std::string_view body) {
-  body = body.substr(0, body.find('\0'));
   std::string code = BracketedCode(PageTitle(body));
-  return code.empty() ? StockCodeValue(body) : code;
+  return code.empty() ? StockCodeValue(UpToNul(body)) : code;
 }
 
 // What the job's thread and the connection threads share.

@@ -279,11 +279,14 @@ void CloseAfterThisAnswer(HINTERNET request) {
   WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &close, sizeof(close));
 }
 
+// Whether `part` stands anywhere in `text`, in any letter case. The text
+// asked for is a body's end ("</html>"), so the search runs from the back:
+// a whole page answers after a few bytes instead of a pass over all of it.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   if (part.empty()) return true;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
+  return std::search(text.rbegin(), text.rend(), part.rbegin(), part.rend(), same) != text.rend();
 }
 
 // What a body read learns on the way, for the connection's fate.

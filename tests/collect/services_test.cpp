@@ -184,6 +184,13 @@ TEST(PageText, APageNamesItsStockInItsTitleOrItsStockCode) {
       {"verification page", Page("安全验证", "<span>请完成验证</span>"), "", true},
       {"verification page in upper-case tags", ToGbk("<HTML><HEAD><TITLE>访问受限</TITLE></HEAD></HTML>"), "", true},
       {"a stock's title that speaks of checking", Page("验证科技(300001) 公司资料", ""), "300001", false},
+      // The text ends at its first NUL: what follows it is not read.
+      {"a NUL before the title", std::string("<html>\0", 7) + Page("平安银行(000001) 公司资料", ""), "", false},
+      {"a NUL inside the title", ToGbk("<html><title>平安银行") + std::string("\0", 1) + ToGbk("(000001)</title>"), "",
+       false},
+      {"a stockCode after a NUL",
+       ToGbk("<html><title>公司资料</title><p>") + std::string("\0", 1) + "<input id=\"stockCode\" value=\"600519\"/>",
+       "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
