@@ -158,13 +158,17 @@ compared() {
 }
 : >"$work/compared.txt"
 # twin HOST OUT KIND ARGS...: sets `twin` to the command of the console
-# twin's run as a scheduled task runs it, over the design's services (the
-# sample service's single answers) unless ARGS choose them.
+# twin's run as a scheduled task runs it, over the older services (the
+# sample service's single answers) unless ARGS choose them. Each run keeps
+# its run history, as a user's run does, in a file of its own in OUT: the
+# default file of this machine's prefix holds every earlier run of the
+# benchmarks and the tests, and grows with each, so the figures would
+# depend on how often they ran before.
 twin() {
   local services=(--services classic)
   [[ " $* " == *" --services "* ]] && services=()
   twin=("$run" "$bin/vellbrook-cli.exe" collect --kind "$3" --out "Z:$2" --quote-host "$1" --page-host "$1"
-        --datacenter-host "$1" "${services[@]}" "${@:4}")
+        --datacenter-host "$1" --history "Z:$2/history.db" "${services[@]}" "${@:4}")
 }
 
 echo "running the compared benchmarks ($rounds pairs) ..."
@@ -248,7 +252,12 @@ echo
 echo "Ours under Wine, the Python peer natively with $(${python:-echo} --version 2>&1 || true); each side's figure"
 echo "is its median over the pairs; the ratio is the median (min) of the per-pair ratios. Load average at the end:"
 echo "$(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors."
+# The connections runs rest at every thousand of their 5,000 records, 5 s
+# each and all connections at once, as a user's run does: 25 s in each
+# run, whatever the connections.
+connection_rests=25
 awk -v texts="$texts_same" -v exported="$export_same" -v conns="$conns" -v k2lines="$kind2_lines" \
+    -v rests="$connection_rests" \
     -v clisame="$cli_same" -v paged4="$paged4" -v paged2="$paged2" '
   { v[$1 "," $3 "," $2] = $5; unit[$3] = $6; if (!($2 in seen)) { seen[$2] = 1; pairs[++np] = $2 } }
   function sorted_median(a, n,   i, j, t) {
@@ -320,6 +329,15 @@ awk -v texts="$texts_same" -v exported="$export_same" -v conns="$conns" -v k2lin
     row("  CPU, A/B", "paged", "kind2_services_cpu", "single", "kind2_services_cpu", "/", "", 0, "")
     row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3, default rests (" conns ")")
     row("  CPU, A/B", "four", "connections_cpu", "ours", "connections_cpu", "/", "", 0, "")
+    # What the rests leave to the connections: with R seconds of rests in
+    # both runs, even a perfect split of the fetching gives (T1 - R) / 4 + R.
+    t1 = side("ours", "connections"); t4 = side("four", "connections")
+    if (t1 != "" && t4 != "" && t1 > rests) {
+      printf "%-42s %s %s  %6.2fx %10s %-36s\n", "  least 4/1 the rests allow; A rests, B 1", fig(rests, "s"), fig(t1, "s"),
+             ((t1 - rests) / 4 + rests) / t1, "", "(T1 - rests) / 4 + rests, over T1"
+      printf "%-42s %s %s  %6.2fx %10s %-36s\n", "  fetching alone (rests taken off), 4/1", fig(t4 - rests, "s"),
+             fig(t1 - rests, "s"), (t4 - rests) / (t1 - rests), "", "(no goal; 0.25 is a perfect split)"
+    }
   }' "$results"
 echo "(Per request, ours and the bare loop run turn about in one process; the bare loop does what ours must: same"
 echo " proxy mode, headers, time-outs and reads. Under Wine a kept-alive page costs several times what it does natively,"
