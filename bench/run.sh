@@ -30,7 +30,9 @@
 # from /proc), and their CPU seconds stand beside their wall time. The
 # connections figure takes fewer pairs (default 2) and runs with the
 # default rests, as a user's run does: one run with one connection takes
-# a few minutes.
+# a few minutes. The rests are the same 25 s in both runs, so the table
+# also gives the least ratio they allow and, marked against the goal, the
+# ratio of the fetching alone.
 # Then, unless --compared-only, the other benchmarks print their own
 # figures. Build first (./scripts/setup.sh); VELLBROOK_BUILD names another
 # build folder.
@@ -327,16 +329,19 @@ awk -v texts="$texts_same" -v exported="$export_same" -v conns="$conns" -v k2lin
     row("  CPU, A/B", "paged", "kind4_services_cpu", "single", "kind4_services_cpu", "/", "", 0, "")
     row("kind 2 paged list (~50 pages) / one list", "paged", "kind2_services", "single", "kind2_services", "/", "", 0, "(no goal; export " paged2 ")")
     row("  CPU, A/B", "paged", "kind2_services_cpu", "single", "kind2_services_cpu", "/", "", 0, "")
-    row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "<=", 0.3, "4/1 <= 0.3, default rests (" conns ")")
+    row("connections at 20 ms; A 4, B 1, A/B", "four", "connections", "ours", "connections", "/", "", 0, "default rests (" conns ")")
     row("  CPU, A/B", "four", "connections_cpu", "ours", "connections_cpu", "/", "", 0, "")
     # What the rests leave to the connections: with R seconds of rests in
-    # both runs, even a perfect split of the fetching gives (T1 - R) / 4 + R.
+    # both runs, even a perfect split of the fetching gives (T1 - R) / 4 + R
+    # over T1, so 0.3 of the whole run is out of reach of any program; the
+    # goal of 0.3 is marked on the fetching, the rests taken off both runs.
     t1 = side("ours", "connections"); t4 = side("four", "connections")
     if (t1 != "" && t4 != "" && t1 > rests) {
       printf "%-42s %s %s  %6.2fx %10s %-36s\n", "  least 4/1 the rests allow; A rests, B 1", fig(rests, "s"), fig(t1, "s"),
              ((t1 - rests) / 4 + rests) / t1, "", "(T1 - rests) / 4 + rests, over T1"
-      printf "%-42s %s %s  %6.2fx %10s %-36s\n", "  fetching alone (rests taken off), 4/1", fig(t4 - rests, "s"),
-             fig(t1 - rests, "s"), (t4 - rests) / (t1 - rests), "", "(no goal; 0.25 is a perfect split)"
+      fetching = (t4 - rests) / (t1 - rests)
+      printf "%-42s %s %s  %6.2fx %10s %-36s %s\n", "  the fetching alone (rests off), 4/1", fig(t4 - rests, "s"),
+             fig(t1 - rests, "s"), fetching, "", "4/1 <= 0.3 (0.25: a perfect split)", met(fetching, "<=", 0.3)
     }
   }' "$results"
 echo "(Per request, ours and the bare loop run turn about in one process; the bare loop does what ours must: same"
