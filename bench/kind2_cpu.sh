@@ -67,11 +67,15 @@ measure() {
   echo "$name $(cat "$work/time")" | tee -a "$work/figures"
 }
 # The sample service answers plain HTTP: the older services' requests, where
-# the console twin has the choice (a build before it has only those).
-services=()
-if "$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | grep -q -- "--services"; then services=(--services classic); fi
+# the console twin has the choice (a build before it has only those). The
+# run history goes to a file of this benchmark's own, where the twin keeps
+# one: the prefix's default file holds every earlier run and grows with each.
+options=()
+twin_help=$("$run" "$bin/vellbrook-cli.exe" --help 2>/dev/null | tr -d '\r' || true)
+[[ $twin_help == *--services* ]] && options+=(--services classic)
+[[ $twin_help == *--history* ]] && options+=(--history "Z:$work/out/history.db")
 ours() {
-  measure ours "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$work/out" --rest-ms 0 "${services[@]}" \
+  measure ours "$run" "$bin/vellbrook-cli.exe" collect --kind 2 --out "Z:$work/out" --rest-ms 0 "${options[@]}" \
     --quote-host "$host" --page-host "$host"
 }
 bare() { measure bare "$run" "$bin/bench-winhttp_loop.exe" "Z:$work/inputs/kind2_urls.txt"; }
