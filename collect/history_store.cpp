@@ -74,6 +74,16 @@ INSERT INTO seen(code, field, last_run, last_day)
 PRAGMA user_version = 2;
 )";
 
+// Version 3: `seen` also holds the current value's first run and a digest
+// of its text, so a run compares each of its texts with the small `seen`
+// table alone and reads `texts` only for a value that changed. Rows of
+// older files get both at their next run.
+constexpr char kMigrationTo3[] = R"(
+ALTER TABLE seen ADD COLUMN first_run INTEGER;
+ALTER TABLE seen ADD COLUMN digest INTEGER;
+PRAGMA user_version = 3;
+)";
+
 struct CloseStatement {
   bool operator()(sqlite3_stmt* statement) const { return sqlite3_finalize(statement) == SQLITE_OK; }
 };
@@ -128,15 +138,17 @@ std::string LocalTime(const char* format) {
 
 // The prepared statements of the frequent steps.
 struct HistoryStore::Statements {
+  Statement currentText;  // code, field -> seen first_run, digest, last_run, last_day
   Statement lastText;     // code, field -> first_run, value, seen last_run, seen last_day
   Statement closeText;    // last_run, last_day, code, field, first_run: a value that was followed
   Statement insertText;   // code, field, first_run, first_day, value
-  Statement touchSeen;    // code, field, last_run, last_day
+  Statement touchSeen;    // code, field, last_run, last_day, first_run, digest
   Statement upsertStock;  // code, name, run
   Statement previousText;  // code, field, before run -> value
 };
 
 struct HistoryStore::Steps {
+  sqlite3_stmt* current = nullptr;  // not owned: the stock's current value as `seen` has it
   sqlite3_stmt* last = nullptr;    // not owned: the stock's last value and when it was seen
   sqlite3_stmt* close = nullptr;   // not owned: closes a followed value
   sqlite3_stmt* insert = nullptr;  // not owned: a new value
@@ -220,7 +232,7 @@ int MigrateSchema(sqlite3* db, std::string& problem) {
     problem = "数据库来自更新版本的程序（版本" + std::to_string(version) + "）";
     return SQLITE_ERROR;
   }
-  const char* steps[] = {kSchemaVersion1, kMigrationTo2};
+  const char* steps[] = {kSchemaVersion1, kMigrationTo2, kMigrationTo3};
   for (int v = version; v < HistoryStore::kSchemaVersion; ++v) {
     if (int code = Exec(db, "BEGIN IMMEDIATE"); code != SQLITE_OK) return code;
     // Another program may have migrated it meanwhile.
@@ -337,31 +349,75 @@ std::map<std::string, LastText> HistoryStore::LastTexts(TextField field, const s
 
 namespace {
 
-// Keeps one value: when the text is the stock's last one, only the day it
-// was seen moves on; else the last row is closed at the day it was last
-// seen and a new row starts.
-int KeepText(const HistoryStore::Steps& s, const StockTextView& text, int64_t run, const std::string& day) {
+// A 64-bit FNV-1a digest of a value's text: equal texts have equal
+// digests, and two texts of one stock that differ share one by chance
+// about once in 2^64.
+int64_t ValueDigest(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return static_cast<int64_t>(hash);
+}
+
+// A stock's current value of one kind of text, as a run compares it.
+struct CurrentValue {
+  bool known = false;     // the stock has a value of this kind
+  bool same = false;      // it is the run's text
+  int64_t firstRun = 0;   // its row in `texts`
+  int64_t seenRun = 0;    // when it was last seen
+  std::string seenDay;    // the day of that run, copied only for a changed value
+};
+
+// The current value from `seen` when the row has its digest (version 3 on);
+// else from `texts` itself, comparing the text where SQLite holds it.
+int FindCurrentValue(const HistoryStore::Steps& s, const StockTextView& text, int64_t digest, CurrentValue& value) {
+  Bind(s.current, 1, text.code);
+  sqlite3_bind_int(s.current, 2, static_cast<int>(text.field));
+  int code = sqlite3_step(s.current);
+  const bool hasDigest = code == SQLITE_ROW && sqlite3_column_type(s.current, 0) != SQLITE_NULL &&
+                         sqlite3_column_type(s.current, 1) != SQLITE_NULL;
+  if (hasDigest) {
+    value = {.known = true,
+             .same = sqlite3_column_int64(s.current, 1) == digest,
+             .firstRun = sqlite3_column_int64(s.current, 0),
+             .seenRun = sqlite3_column_int64(s.current, 2)};
+    if (!value.same) value.seenDay = Column(s.current, 3);
+  }
+  sqlite3_reset(s.current);
+  if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
+  if (hasDigest) return SQLITE_OK;
+
   Bind(s.last, 1, text.code);
   sqlite3_bind_int(s.last, 2, static_cast<int>(text.field));
-  int code = sqlite3_step(s.last);
-  const bool known = code == SQLITE_ROW;
-  // The kept text is compared where SQLite holds it; only a changed
-  // value's close needs the last day copied out.
-  const bool same = known && ColumnView(s.last, 1) == text.value;
-  const int64_t firstRun = known ? sqlite3_column_int64(s.last, 0) : 0;
-  const int64_t seenRun = known ? sqlite3_column_int64(s.last, 2) : 0;
-  const std::string seenDay = known && !same ? Column(s.last, 3) : std::string();
+  code = sqlite3_step(s.last);
+  value = {};
+  if (code == SQLITE_ROW) {
+    value.known = true;
+    value.same = ColumnView(s.last, 1) == text.value;
+    value.firstRun = sqlite3_column_int64(s.last, 0);
+    value.seenRun = sqlite3_column_int64(s.last, 2);
+    if (!value.same) value.seenDay = Column(s.last, 3);
+  }
   sqlite3_reset(s.last);
-  if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
-  if (known && !same) {
-    sqlite3_bind_int64(s.close, 1, seenRun);
-    Bind(s.close, 2, seenDay);
+  return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Keeps one value: when the text is the stock's last one, only the day it
+// was seen moves on; else the last row is closed at the day it was last
+// seen and a new row starts. `texts` is read only for a new value.
+int KeepText(const HistoryStore::Steps& s, const StockTextView& text, int64_t run, const std::string& day) {
+  const int64_t digest = ValueDigest(text.value);
+  CurrentValue current;
+  int code = FindCurrentValue(s, text, digest, current);
+  if (code != SQLITE_OK) return code;
+  if (current.known && !current.same) {
+    sqlite3_bind_int64(s.close, 1, current.seenRun);
+    Bind(s.close, 2, current.seenDay);
     Bind(s.close, 3, text.code);
     sqlite3_bind_int(s.close, 4, static_cast<int>(text.field));
-    sqlite3_bind_int64(s.close, 5, firstRun);
+    sqlite3_bind_int64(s.close, 5, current.firstRun);
     if ((code = StepDone(s.close)) != SQLITE_OK) return code;
   }
-  if (!same) {
+  if (!current.same) {
     Bind(s.insert, 1, text.code);
     sqlite3_bind_int(s.insert, 2, static_cast<int>(text.field));
     sqlite3_bind_int64(s.insert, 3, run);
@@ -373,6 +429,8 @@ int KeepText(const HistoryStore::Steps& s, const StockTextView& text, int64_t ru
   sqlite3_bind_int(s.seen, 2, static_cast<int>(text.field));
   sqlite3_bind_int64(s.seen, 3, run);
   Bind(s.seen, 4, day);
+  sqlite3_bind_int64(s.seen, 5, current.same ? current.firstRun : run);
+  sqlite3_bind_int64(s.seen, 6, digest);
   return StepDone(s.seen);
 }
 
@@ -406,6 +464,11 @@ int RecordListing(sqlite3* db, sqlite3_stmt* upsert, const std::vector<ListedSto
 bool HistoryStore::PrepareSteps() {
   auto steps = std::make_unique<Statements>();
   // Each is checked at once, so the problem is the failing one's.
+  if (!(steps->currentText = Prepare(db_,
+                                     "SELECT first_run, digest, last_run, last_day FROM seen "
+                                     "WHERE code = ?1 AND field = ?2"))) {
+    return false;
+  }
   if (!(steps->lastText = Prepare(db_,
                                   "SELECT t.first_run, t.value, coalesce(s.last_run, t.last_run), "
                                   "coalesce(s.last_day, t.last_day) FROM texts t "
@@ -424,9 +487,11 @@ bool HistoryStore::PrepareSteps() {
     return false;
   }
   if (!(steps->touchSeen = Prepare(db_,
-                                   "INSERT INTO seen(code, field, last_run, last_day) VALUES(?1, ?2, ?3, ?4) "
+                                   "INSERT INTO seen(code, field, last_run, last_day, first_run, digest) "
+                                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
                                    "ON CONFLICT(code, field) DO UPDATE SET last_run = excluded.last_run, "
-                                   "last_day = excluded.last_day"))) {
+                                   "last_day = excluded.last_day, first_run = excluded.first_run, "
+                                   "digest = excluded.digest"))) {
     return false;
   }
   if (!(steps->upsertStock = Prepare(db_,
@@ -469,8 +534,8 @@ std::optional<int64_t> HistoryStore::Record(const RunRecord& run) {
   if (int code = StepDone(insertRun.get()); code != SQLITE_OK) return fail(code);
   const int64_t id = sqlite3_last_insert_rowid(db_);
 
-  const Steps steps{.last = s.lastText.get(), .close = s.closeText.get(), .insert = s.insertText.get(),
-                    .seen = s.touchSeen.get()};
+  const Steps steps{.current = s.currentText.get(), .last = s.lastText.get(), .close = s.closeText.get(),
+                    .insert = s.insertText.get(), .seen = s.touchSeen.get()};
   int kept = SQLITE_OK;
   const TextKeeper keep = [&](const StockTextView& text) {
     kept = KeepText(steps, text, id, run.day);

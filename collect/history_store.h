@@ -155,7 +155,7 @@ struct HistoryOpen {
 class HistoryStore {
  public:
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // Opens or creates the database at `path` (UTF-8; its environment
   // variables expanded), creating its folder,

@@ -127,6 +127,14 @@ TEST(HistoryStore, MigrationFromTheFirstSchemaKeepsEveryRow) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].kind, ChangeKind::BusinessChanged);
   EXPECT_EQ(changes[0].oldText, "吸收公众存款");
+  // A value from before the digests (000001) and one recorded since, both
+  // unchanged: no new rows, and both now compare through `seen`.
+  ASSERT_TRUE(store->Record({.kind = 2, .day = "2027-01-05", .outcome = "completed",
+                             .texts = {{"600000", TextField::MainBusiness, "吸收公众存款；发放贷款"},
+                                       {"000001", TextField::MainBusiness, "商业银行业务"}},
+                             .listing = {{"600000", "浦发银行"}, {"000001", "平安银行"}}}));
+  EXPECT_EQ(Count(*store, "SELECT count(*) FROM texts"), 3);
+  EXPECT_EQ(Count(*store, "SELECT count(*) FROM seen WHERE digest IS NOT NULL AND first_run IS NOT NULL"), 2);
   store.reset();
   EXPECT_EQ(OpenStore(path)->StockHistory("000001").size(), 1u);  // opening again migrates nothing
 }
